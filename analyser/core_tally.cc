@@ -1,0 +1,51 @@
+#include "core_tally.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace analyser {
+
+CoreTally& core() {
+  static CoreTally tally;
+  return tally;
+}
+
+void total_core() {
+  CoreTally& t = core();
+  t.total_bytes = t.logical_file_bytes + t.physical_file_bytes +
+                  t.physical_tree_bytes + t.logical_tree_bytes +
+                  t.executable_bytes;
+}
+
+bool core_allows(int64_t bytes) {
+  const CoreTally& t = core();
+  int64_t sum = int64_t{t.logical_file_bytes} + t.physical_file_bytes +
+                t.physical_tree_bytes + t.logical_tree_bytes +
+                t.executable_bytes;
+  return sum + bytes <= t.budget_bytes;
+}
+
+int64_t resident_bytes() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f == nullptr) return 0;
+  long size = 0, resident = 0;
+  int got = std::fscanf(f, "%ld %ld", &size, &resident);
+  std::fclose(f);
+  if (got != 2) return 0;
+  return int64_t{resident} * sysconf(_SC_PAGESIZE);
+}
+
+void report_executable_core() {
+  CoreTally& t = core();
+  int64_t bytes = resident_bytes();
+  t.executable_bytes = static_cast<int32_t>(bytes);
+  std::printf("  VELMOR executable core used: %ldK\n",
+              static_cast<long>(bytes / 1024));
+  t.logical_file_bytes = 0;
+  t.physical_file_bytes = 0;
+  t.physical_tree_bytes = 0;
+  t.logical_tree_bytes = 0;
+  t.total_bytes = t.executable_bytes;
+}
+
+}  // namespace analyser

@@ -1,0 +1,39 @@
+// The CoreTally: the one record of requested byte counts behind every
+// "core used" figure, and the memory budget that stops a runaway run.
+#pragma once
+#include <cstdint>
+
+namespace analyser {
+
+// Past this total an allocation counted in the tally fails as if the heap
+// were exhausted, so an endless expansion stops with the memory message.
+inline constexpr int64_t CORE_BUDGET_BYTES = 256LL * 1024 * 1024;
+
+struct CoreTally {
+  int32_t logical_file_bytes = 0;
+  int32_t physical_file_bytes = 0;
+  int32_t physical_tree_bytes = 0;
+  int32_t logical_tree_bytes = 0;
+  int32_t executable_bytes = 0;
+  int32_t total_bytes = 0;
+  int64_t budget_bytes = CORE_BUDGET_BYTES;
+};
+
+// The program's single tally.
+CoreTally& core();
+
+// Recomputes total_bytes as the sum of the five counters.
+void total_core();
+
+// True when `bytes` more can be counted without passing the budget.
+// Counting is the caller's job; this only answers.
+bool core_allows(int64_t bytes);
+
+// Takes the process's resident size as the executable's footprint, prints
+// "  VELMOR executable core used: %ldK\n", zeroes the other counters.
+void report_executable_core();
+
+// Resident set size of this process in bytes (0 when it cannot be read).
+int64_t resident_bytes();
+
+}  // namespace analyser

@@ -1,0 +1,23 @@
+#include "file_names.h"
+
+#include <cstring>
+
+#include "fatal.h"
+
+namespace analyser {
+
+FileNamePair make_file_names(const char* name, const char* first_ext,
+                             const char* second_ext) {
+  const char* dot = std::strrchr(name, '.');
+  if (dot == nullptr) report_and_exit("\nFile must have an extension\n");
+  std::string stem(name, static_cast<size_t>(dot - name));
+  if (stem.size() > 40) stem.resize(40);
+  size_t sep = stem.find_last_of("/\\");
+  if (sep != std::string::npos) {
+    stem = stem.substr(sep + 1);
+    if (stem.size() > 15) stem.resize(15);
+  }
+  return {stem + first_ext, stem + second_ext};
+}
+
+}  // namespace analyser

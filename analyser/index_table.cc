@@ -1,0 +1,66 @@
+#include "index_table.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace analyser {
+
+namespace {
+
+// Byte order over at most 32 bytes; a name ends at its zero byte or at 32.
+int compare_names(const char* a, const char* b) {
+  return std::strncmp(a, b, MAX_NAME);
+}
+
+}  // namespace
+
+bool build_index_table(const TreeLists& lists, IndexTable& table) {
+  int32_t n = 0;
+  for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
+    if (e->kind == DEFN) ++n;
+  try {
+    table.entries.clear();
+    table.entries.reserve(static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (TreeEntry* e = lists.physical_head; e != nullptr; e = e->next) {
+    if (e->kind != DEFN) continue;
+    IndexEntry ie;
+    std::memset(ie.name, 0, sizeof ie.name);
+    std::memcpy(ie.name, e->name, std::min(std::strlen(e->name), sizeof ie.name));
+    ie.definition = e;
+    table.entries.push_back(ie);
+  }
+  std::stable_sort(table.entries.begin(), table.entries.end(),
+                   [](const IndexEntry& a, const IndexEntry& b) {
+                     return compare_names(a.name, b.name) < 0;
+                   });
+  table.count = n;
+  return true;
+}
+
+TreeEntry* find_definition(const char* name, const IndexTable& table) {
+  // Leftmost match, so the first of several same-named definitions wins.
+  int32_t low = 0;
+  int32_t high = table.count;
+  while (low < high) {
+    int32_t mid = low + (high - low) / 2;
+    if (compare_names(table.entries[static_cast<size_t>(mid)].name, name) < 0)
+      low = mid + 1;
+    else
+      high = mid;
+  }
+  if (low < table.count &&
+      compare_names(table.entries[static_cast<size_t>(low)].name, name) == 0)
+    return table.entries[static_cast<size_t>(low)].definition;
+  return nullptr;
+}
+
+void release_index_table(IndexTable& table) {
+  std::vector<IndexEntry>().swap(table.entries);
+  table.count = 0;
+}
+
+}  // namespace analyser

@@ -1,0 +1,24 @@
+// The reserved name tables: names the scanner never records (C keywords,
+// run-time library names, pragma names) and the type words that mark a
+// line as a declaration.
+#pragma once
+
+namespace analyser {
+
+struct NameList {
+  const char* const* names;  // in byte order, for the binary search
+  int count;
+};
+
+extern const NameList C_KEYWORDS;
+extern const NameList LIBRARY_NAMES;
+extern const NameList PRAGMA_NAMES;
+extern const NameList TYPE_WORDS;
+
+// True when `name` equals one of the list's names, byte for byte.
+bool name_in_list(const char* name, const NameList& list);
+
+// True when the scanner drops the name: keyword, library or pragma name.
+bool is_reserved_name(const char* name);
+
+}  // namespace analyser

@@ -1,0 +1,62 @@
+// The C scanner: one pass over each source line, character by character,
+// following comments, literals and brace depth, recording every function
+// definition, function-like macro, call, goto and label of a file at the
+// end of the Physical Tree. It does not parse C and does not preprocess.
+#pragma once
+#include <cstdint>
+
+#include "source_reader.h"
+#include "trees.h"
+
+namespace analyser {
+
+struct ScanState {
+  // Carried from line to line.
+  int16_t line_number = 0;
+  int16_t comment_depth = 0;  // 1 inside a block comment
+  int16_t brace_depth = 0;
+  int16_t goto_seen = 0;
+  int16_t case_seen = 0;
+  // Reset with every line.
+  int16_t paren_depth = 0;
+  int16_t in_string = 0;
+  int16_t in_char = 0;
+  int16_t question_marks = 0;
+  bool define_line = false;  // the line holds "#define"
+  int16_t declaration_seen = 0;
+  int16_t after_blank = 0;
+  int16_t digit_start = 0;
+  bool line_comment = false;  // after "//" up to the end of the source line
+  char name[MAX_NAME + 1] = {};
+  int16_t name_length = 0;
+  char line[LINE_BUFFER_CHARS + 1] = {};
+  int16_t column = 0;
+  int32_t line_start = 0;
+};
+
+// Scans one file and appends its entries; adds its lines to `total_lines`
+// and returns its own line count in `line_count`. Unmatched braces at the
+// end of the file stop the run.
+void scan_source_file(const char* file_name, TreeLists& lists,
+                      int16_t file_index, int32_t& total_lines,
+                      int16_t& line_count);
+
+// Scans the lines of one chunk or text already in memory; the reader and
+// the state belong to the caller. Used by scan_source_file and by tests.
+void scan_chunk(SourceReader& reader, ScanState& state, TreeLists& lists,
+                int16_t file_index, int32_t& total_lines, int16_t& line_count,
+                bool& new_line);
+
+// Drops reserved names and prototypes, else appends a new entry.
+void record_entry(const char* name, int16_t line, int16_t kind,
+                  TreeLists& lists, int16_t file_index);
+
+// True when the line shows a definition head and a body start together.
+bool one_line_definition(const char* line, int column);
+
+// True when what follows the parameter list (from `start` in the raw
+// chunk, at parenthesis depth `depth`) is a ";".
+bool prototype_follows(const unsigned char* chunk, int32_t start,
+                       int32_t length, int16_t depth);
+
+}  // namespace analyser

@@ -1,0 +1,250 @@
+#include "scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core_tally.h"
+#include "test_support.h"
+
+namespace {
+
+using testing_support::scan_text;
+using Entries = std::vector<std::string>;
+
+struct Case {
+  const char* what;
+  std::string text;
+  Entries expected;
+};
+
+// Wraps body lines in a definition of m() whose head is on line 1.
+std::string body(const std::string& lines) {
+  return "void m(void)\n{\n" + lines + "}\n";
+}
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
+class ScannerTable : public ::testing::TestWithParam<Case> {
+ protected:
+  testing_support::ScratchDir dir;
+};
+
+TEST_P(ScannerTable, RecordsTheseEntries) {
+  const Case& c = GetParam();
+  EXPECT_EQ(scan_text(c.text), c.expected) << c.what;
+}
+
+const std::string LONG_NAME = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";
+
+INSTANTIATE_TEST_SUITE_P(
+    Definitions, ScannerTable,
+    ::testing::Values(
+        Case{"prototype at file level", "int f(int a);\n", {}},
+        Case{"head then brace line", "int f(int a)\n{\n}\n", {"DEFN f 1 0"}},
+        Case{"no type word", "f(a, b)\n{\n}\n", {"DEFN f 1 0"}},
+        Case{"one-line definition",
+             "int f(void) { return g(1); }\n",
+             {"DEFN f 1 0", "CALL g 1 1"}},
+        Case{"a semicolon in a comment is not blanked",
+             "/* ; */ f(a) { g(); }\n",
+             {"CALL f 1 1", "CALL g 1 1"}},
+        Case{"string with brace inside a one-line body",
+             "void f(void) { g(\"}\"); }\n",
+             {"DEFN f 1 0", "CALL g 1 1"}},
+        Case{"extern is a type word", "extern f();\n", {}},
+        Case{"prototype over two lines, LF",
+             "int f(int a,\n      int b);\n", {}},
+        Case{"prototype over two lines, CR LF",
+             "int f(int a,\r\n      int b);\r\n", {}},
+        Case{"look-ahead skips LF", "int f(void)\n;\n", {}},
+        Case{"look-ahead stops at CR", "int f(void)\r\n;\r\n",
+             {"DEFN f 1 0"}},
+        Case{"CR LF definition", "int f(void)\r\n{\r\n}\r\n",
+             {"DEFN f 1 0"}},
+        Case{"star glued to the type hides it", "int* f(void);\n",
+             {"CALL f 1 1"}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, ScannerTable,
+    ::testing::Values(
+        Case{"calls, declarations, keywords, library",
+             body("  x = g(1);\n  int h(void);\n  if (x) k();\n"
+                  "  while (y) ;\n  printf(\"hi\");\n  sizeof(x);\n"
+                  "  exit(1); malloc(n); _bios_timeofday(0, &t);\n"),
+             {"DEFN m 1 0", "CALL g 3 1", "CALL k 5 1"}},
+        Case{"case matters for reserved names", body("  Exit(1);\n"),
+             {"DEFN m 1 0", "CALL Exit 3 1"}},
+        Case{"member calls", body("  s.fn(1);\n  p->fn(2);\n  (*fp)(1);\n"),
+             {"DEFN m 1 0", "CALL fn 3 1", "CALL fn 4 1"}},
+        Case{"a name after a blank starts afresh",
+             body("  return exit(1);\n  return open_log(f);\n"),
+             {"DEFN m 1 0", "CALL open_log 4 1"}},
+        Case{"case and goto end a name in any letter case",
+             body("  Case(1);\n  GOTO(2);\n  showcase(3);\n"),
+             {"DEFN m 1 0", "CALL showcase 5 1"}},
+        Case{"comments and strings hide calls",
+             body("  /* g(1); */ h(2);\n  x = \"k(1)\"; n(3);\n"),
+             {"DEFN m 1 0", "CALL h 3 1", "CALL n 4 1"}},
+        Case{"goto and label", body("  goto out;\nout:\n  ;\n"),
+             {"DEFN m 1 0", "GOTO out 3 1", "LABEL out 4 1"}},
+        Case{"case, default, ?: and bit fields record nothing",
+             body("  switch (x) { case 3: break; default: ; }\n"
+                  "  y = x ? a : b;\n  y = x ? a :\n   b;\n") +
+                 "struct s {\n  unsigned f : 3;\n};\n",
+             {"DEFN m 1 0"}},
+        Case{"a ':' on a line after the '?' is a label",
+             body("  y = x ?\n  a : b;\n"),
+             {"DEFN m 1 0", "LABEL a 4 1"}},
+        Case{"long name keeps what follows the 33rd character",
+             body("  " + LONG_NAME + "(1);\n"),
+             {"DEFN m 1 0", "CALL HIJKLMN 3 1"}},
+        Case{"32-character name", body("  " + LONG_NAME.substr(0, 32) + "(1);\n"),
+             {"DEFN m 1 0", "CALL " + LONG_NAME.substr(0, 32) + " 3 1"}},
+        Case{"numbers are not names", body("  x = 123(4); y = 0x1f(2);\n"),
+             {"DEFN m 1 0"}},
+        Case{"escaped backslash closes the character constant",
+             body("  if (c == '\\\\') g();\n"),
+             {"DEFN m 1 0", "CALL g 3 1"}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Macros, ScannerTable,
+    ::testing::Values(
+        Case{"function-like macro", "#define SQR(x) ((x)*(x))\n",
+             {"MACRO SQR 1 0"}},
+        Case{"macro with a semicolon", "#define CALLF(x) f(x);\n",
+             {"CALL CALLF 1 1", "CALL f 1 1"}},
+        Case{"# define is not #define", "# define F(x) x\n", {"DEFN F 1 0"}},
+        Case{"#define inside a comment", "/* #define */ f(x)\n{\n}\n",
+             {"DEFN f 1 0"}},
+        Case{"pragma names", "#pragma pack(1)\n", {}},
+        Case{"macro after a function",
+             "void f(void)\n{\n  g();\n}\n#define M(a) (a)\n",
+             {"DEFN f 1 0", "CALL g 3 1", "MACRO M 5 0"}}));
+
+// Comments, strings and character constants read as C reads them.
+INSTANTIATE_TEST_SUITE_P(
+    Literals, ScannerTable,
+    ::testing::Values(
+        Case{"comment marker inside a string",
+             body("  s = \"/usr/*\"; g(1);\n  h(2);\n"),
+             {"DEFN m 1 0", "CALL g 3 1", "CALL h 4 1"}},
+        Case{"double quote in a character constant",
+             body("  c = '\"'; g(1);\n"), {"DEFN m 1 0", "CALL g 3 1"}},
+        Case{"escaped backslash closes the string",
+             body("  s = \"\\\\\"; g(1);\n"), {"DEFN m 1 0", "CALL g 3 1"}},
+        Case{"escaped quote stays in the string",
+             body("  s = \"a\\\"b(1)\"; g(1);\n"),
+             {"DEFN m 1 0", "CALL g 3 1"}},
+        Case{"comments do not nest",
+             body("  /* a /* b */ g(1);\n"), {"DEFN m 1 0", "CALL g 3 1"}},
+        Case{"close marker outside a comment is no marker",
+             body("  x = a */ b; g(1);\n"), {"DEFN m 1 0", "CALL g 3 1"}},
+        Case{"line comments hide calls and braces",
+             "// {\n" + body("  // g(1);\n  h(2); // k(3); }\n"),
+             {"DEFN m 2 0", "CALL h 5 1"}},
+        Case{"quote inside a comment opens nothing",
+             body("  /* it's */ g(1);\n"), {"DEFN m 1 0", "CALL g 3 1"}},
+        Case{"block comment across lines",
+             body("  /* g(1);\n     h(2); */ k(3);\n"),
+             {"DEFN m 1 0", "CALL k 4 1"}},
+        Case{"call after a closing marker", body("  /* x */ g(1);\n"),
+             {"DEFN m 1 0", "CALL g 3 1"}}));
+
+class Scanner : public ::testing::Test {
+ protected:
+  testing_support::ScratchDir dir;
+};
+
+TEST_F(Scanner, LinePiecesKeepTheirLineNumber) {
+  // A 133-character piece is beyond the 132-character ";" test, so f( is a
+  // definition; the empty rest of that line is not a line of its own.
+  std::string exact = "f(x);" + std::string(128, ' ');
+  ASSERT_EQ(exact.size(), 133u);
+  std::string shorter = "f(x);" + std::string(127, ' ');
+  EXPECT_EQ(scan_text(exact + "\ng(y);\n"),
+            (Entries{"DEFN f 1 0", "CALL g 2 1"}));
+  EXPECT_EQ(scan_text(shorter + "\ng(y);\n"),
+            (Entries{"CALL f 1 1", "CALL g 2 1"}));
+  std::string wide = "  x = 1;" + std::string(190, ' ') + "g(1);";
+  EXPECT_EQ(scan_text(body(wide + "\n  h(2);\n")),
+            (Entries{"DEFN m 1 0", "CALL g 3 1", "CALL h 4 1"}));
+}
+
+TEST_F(Scanner, CountsRealLines) {
+  testing_support::write_file("t.c", "a;\n\nb;\r\n\r\nc;\rd;" +
+                                         std::string(300, 'x') + "\n");
+  analyser::TreeLists lists;
+  int32_t total = 10;
+  int16_t count = 0;
+  analyser::scan_source_file("t.c", lists, 0, total, count);
+  EXPECT_EQ(count, 6);
+  EXPECT_EQ(total, 16);
+}
+
+TEST_F(Scanner, OddBytesDoNotDisturbIt) {
+  std::string text = body(std::string("  \x80\xff g(1);\n  x = 1") +
+                          std::string(1, '\0') + "h(2);\n  k(3);\n");
+  EXPECT_EQ(scan_text(text), (Entries{"DEFN m 1 0", "CALL g 3 1", "CALL k 5 1"}));
+}
+
+TEST_F(Scanner, UnmatchedBracesStopTheRun) {
+  EXPECT_EXIT(scan_text("void f(void)\n{\n"), ::testing::ExitedWithCode(1),
+              "");
+  testing_support::write_file("u.c", "void f(void)\n{\n#if A\n{\n#else\n{\n#endif\n}\n");
+  analyser::TreeLists lists;
+  int32_t total = 0;
+  int16_t count = 0;
+  testing::internal::CaptureStdout();
+  EXPECT_EXIT(
+      {
+        analyser::scan_source_file("u.c", lists, 0, total, count);
+      },
+      ::testing::ExitedWithCode(1), "");
+  testing::internal::GetCapturedStdout();
+}
+
+TEST_F(Scanner, MemoryBudgetStopsTheRecording) {
+  analyser::CoreTally saved = analyser::core();
+  analyser::core() = analyser::CoreTally{};
+  analyser::core().budget_bytes = 100;
+  EXPECT_EXIT(scan_text(body("  a(); b(); c(); d(); e1(); f(); g();\n")),
+              ::testing::ExitedWithCode(1), "Cannot allocate any more memory");
+  analyser::core() = saved;
+}
+
+TEST(OneLineDefinition, NeedsBraceAfterColumnAndBeforeSemicolon) {
+  struct {
+    const char* line;
+    int column;
+    bool expected;
+  } cases[] = {
+      {"int f(void) { return 0; }", 5, true},
+      {"int f(void) { return 0; }", 13, false},  // brace left of the column
+      {"int f(void); {", 5, false},              // semicolon first
+      {"int f(void) {", 5, false},               // no semicolon
+      {"f(\"{;\")", 1, false},                   // both inside a string
+      {"f('{') ;", 1, false},                    // brace in a constant
+      {"f(x) { \";\" ; }", 1, false},  // the first semicolon is in a string
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(analyser::one_line_definition(c.line, c.column), c.expected)
+        << c.line << " at " << c.column;
+}
+
+TEST(PrototypeFollows, LooksAcrossTheParameterList) {
+  auto follows = [](const std::string& text, int16_t depth) {
+    return analyser::prototype_follows(
+        reinterpret_cast<const unsigned char*>(text.data()), 0,
+        static_cast<int32_t>(text.size()), depth);
+  };
+  EXPECT_TRUE(follows("int a, int (*g)(void));", 1));
+  EXPECT_TRUE(follows("void) \t\n ;", 1));
+  EXPECT_FALSE(follows("void)\r\n;", 1));
+  EXPECT_FALSE(follows("void) {", 1));
+  EXPECT_FALSE(follows("void", 1));                       // chunk ends first
+  EXPECT_TRUE(follows("a" + std::string(600, ' '), 1));   // 512 looked at
+}
+
+}  // namespace

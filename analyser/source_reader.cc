@@ -1,0 +1,124 @@
+#include "source_reader.h"
+
+#include <new>
+#include <sys/stat.h>
+
+#include "fatal.h"
+
+namespace analyser {
+
+namespace {
+
+[[noreturn]] void fail_closed(SourceReader& reader, const char* message) {
+  if (reader.handle) std::fclose(reader.handle);
+  reader.handle = nullptr;
+  report_and_exit(message);
+}
+
+void allocate_chunk(SourceReader& reader, int32_t size) {
+  if (reader.chunk != nullptr && reader.buffer_size == size) return;
+  delete[] reader.chunk;
+  reader.chunk = nullptr;
+  reader.buffer_size = 0;
+  try {
+    reader.chunk = new unsigned char[static_cast<size_t>(size)];
+  } catch (const std::bad_alloc&) {
+    fail_closed(reader, "\nUnable to allocate required memory\n");
+  }
+  reader.buffer_size = size;
+}
+
+// Reads exactly `count` bytes at `offset`; a short read ends the text there.
+int32_t read_at(SourceReader& reader, int32_t offset, int32_t count) {
+  if (std::fseek(reader.handle, offset, SEEK_SET) != 0) return 0;
+  size_t got = std::fread(reader.chunk, 1, static_cast<size_t>(count),
+                          reader.handle);
+  return static_cast<int32_t>(got);
+}
+
+bool is_line_end(unsigned char c) { return c == '\r' || c == '\n'; }
+
+}  // namespace
+
+bool load_source_chunk(SourceReader& reader, const char* file_name) {
+  if (reader.file_size == 0) {
+    reader.handle = std::fopen(file_name, "rb");
+    if (reader.handle == nullptr)
+      report_and_exit("\nUnable to open input source file\n");
+    struct stat st;
+    if (fstat(fileno(reader.handle), &st) != 0 || !S_ISREG(st.st_mode))
+      fail_closed(reader, "\nUnable to open input source file\n");
+    if (st.st_size == 0) fail_closed(reader, "\nInput source file is 0 length\n");
+    if (st.st_size > INT32_MAX)
+      fail_closed(reader, "\nUnable to allocate required memory\n");
+    reader.file_size = static_cast<int32_t>(st.st_size);
+  }
+  reader.position = 0;
+  if (reader.file_size < WHOLE_FILE_LIMIT && !reader.chunk_loaded) {
+    allocate_chunk(reader, reader.file_size);
+    reader.chunk_length = read_at(reader, 0, reader.file_size);
+    reader.chunk_offset = 0;
+    reader.chunk_loaded = true;
+    std::fclose(reader.handle);
+    reader.handle = nullptr;
+    return false;
+  }
+  allocate_chunk(reader, CHUNK_WINDOW);
+  reader.chunk_loaded = true;
+  if (reader.chunk_offset + CHUNK_WINDOW >= reader.file_size) {
+    reader.chunk_length = read_at(reader, reader.chunk_offset,
+                                  reader.file_size - reader.chunk_offset);
+    std::fclose(reader.handle);
+    reader.handle = nullptr;
+    return false;
+  }
+  int32_t got = read_at(reader, reader.chunk_offset, CHUNK_WINDOW);
+  if (got < CHUNK_WINDOW) {
+    // The file shrank while being read: what was read is its last chunk.
+    reader.chunk_length = got;
+    std::fclose(reader.handle);
+    reader.handle = nullptr;
+    return false;
+  }
+  int32_t index = LINE_END_SEARCH_START;
+  while (index < CHUNK_WINDOW && !is_line_end(reader.chunk[index])) ++index;
+  if (index < CHUNK_WINDOW && reader.chunk[index] == '\r') ++index;
+  if (index < CHUNK_WINDOW && reader.chunk[index] == '\n') ++index;
+  if (index == CHUNK_WINDOW) fail_closed(reader, "\nLine buffer size exceded\n");
+  reader.chunk_length = index;
+  reader.chunk_offset += index;
+  return true;
+}
+
+bool read_source_line(SourceReader& reader, char* line) {
+  const unsigned char* chunk = reader.chunk;
+  int32_t length = reader.chunk_length;
+  int32_t pos = reader.position;
+  int count = 0;
+  bool ended = false;
+  while (pos < length && count < LINE_BUFFER_CHARS) {
+    unsigned char c = chunk[pos];
+    if (is_line_end(c)) {
+      if (c == '\r' && pos + 1 < length && chunk[pos + 1] == '\n') ++pos;
+      ++pos;
+      ended = true;
+      break;
+    }
+    line[count++] = static_cast<char>(c);
+    ++pos;
+  }
+  line[count] = '\0';
+  reader.position = pos;
+  reader.line_continues = !ended && count == LINE_BUFFER_CHARS;
+  return pos < length;
+}
+
+void release_source(SourceReader& reader) {
+  delete[] reader.chunk;
+  reader.chunk = nullptr;
+  reader.buffer_size = 0;
+  if (reader.handle) std::fclose(reader.handle);
+  reader.handle = nullptr;
+}
+
+}  // namespace analyser

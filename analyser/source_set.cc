@@ -1,0 +1,20 @@
+#include "source_set.h"
+
+#include <cstring>
+
+namespace analyser {
+
+void add_source_name(SourceSet& set, const char* word) {
+  if (std::strstr(word, "/NORECUR") != nullptr) {
+    set.no_recursion_check = true;
+    return;
+  }
+  if (set.count < MAX_SOURCES) {
+    char* slot = set.names[set.count];
+    std::memset(slot, 0, NAME_SLOT);
+    std::strncpy(slot, word, NAME_SLOT - 1);
+  }
+  ++set.count;
+}
+
+}  // namespace analyser

@@ -1,0 +1,20 @@
+// The SourceSet: the named source files of one program, in file-index order.
+#pragma once
+#include <cstdint>
+
+namespace analyser {
+
+inline constexpr int MAX_SOURCES = 20;
+inline constexpr int NAME_SLOT = 40;  // 39 characters and a zero byte
+
+struct SourceSet {
+  int16_t count = 0;
+  char names[MAX_SOURCES][NAME_SLOT] = {};
+  bool no_recursion_check = false;
+};
+
+// Sets the switch for a word holding "/NORECUR", else stores the word in
+// the next slot. The caller has checked the length and the slot count.
+void add_source_name(SourceSet& set, const char* word);
+
+}  // namespace analyser

@@ -1,0 +1,105 @@
+#include "test_support.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core_tally.h"
+#include "scanner.h"
+
+extern char** environ;
+
+namespace testing_support {
+
+ScratchDir::ScratchDir() {
+  char tmpl[] = "/tmp/velmor-test-XXXXXX";
+  path = mkdtemp(tmpl);
+  previous = std::filesystem::current_path();
+  std::filesystem::current_path(path);
+}
+
+ScratchDir::~ScratchDir() {
+  std::filesystem::current_path(previous);
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+}
+
+void write_file(const std::string& path, const std::string& content) {
+  std::ofstream f(path, std::ios::binary);
+  f << content;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+bool file_exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+RunResult run_velmor(const std::vector<std::string>& args) {
+  RunResult result;
+  std::string out_name = "/tmp/velmor-out-" + std::to_string(getpid());
+  std::string err_name = "/tmp/velmor-err-" + std::to_string(getpid());
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_name.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err_name.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<char*> argv;
+  std::string program = VELMOR_BINARY;
+  argv.push_back(program.data());
+  std::vector<std::string> copies = args;
+  for (auto& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(),
+                  environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  result.out = read_file(out_name);
+  result.err = read_file(err_name);
+  std::remove(out_name.c_str());
+  std::remove(err_name.c_str());
+  return result;
+}
+
+std::vector<std::string> describe(const analyser::TreeEntry* head) {
+  static const char* const kinds[] = {"PROTO", "CALL",  "DEFN", "MACRO",
+                                      "RECUR", "GOTO", "LABEL"};
+  std::vector<std::string> out;
+  for (const analyser::TreeEntry* e = head; e != nullptr; e = e->next) {
+    const char* kind = (e->kind >= 0 && e->kind <= 6) ? kinds[e->kind] : "?";
+    out.push_back(std::string(kind) + " " + e->name + " " +
+                  std::to_string(e->line) + " " + std::to_string(e->level));
+  }
+  return out;
+}
+
+std::vector<std::string> scan_text(const std::string& text) {
+  write_file("t.c", text);
+  analyser::TreeLists lists;
+  int32_t total = 0;
+  int16_t count = 0;
+  analyser::scan_source_file("t.c", lists, 0, total, count);
+  return describe(lists.physical_head);
+}
+
+}  // namespace testing_support

@@ -1,0 +1,40 @@
+// Helpers shared by the analyser's tests: scratch directories, files, runs
+// of the velmor program and a one-line text form of tree entries.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "trees.h"
+
+namespace testing_support {
+
+// Makes a fresh directory and enters it; leaves and removes it at the end.
+struct ScratchDir {
+  ScratchDir();
+  ~ScratchDir();
+  std::string path;
+  std::string previous;
+};
+
+void write_file(const std::string& path, const std::string& content);
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the velmor program with `args` in the current directory, with
+// standard input from /dev/null.
+RunResult run_velmor(const std::vector<std::string>& args);
+
+// "KIND name line level" for every entry from `head`, in list order.
+std::vector<std::string> describe(const analyser::TreeEntry* head);
+
+// Scans `text` as the single source file "t.c" (written in the current
+// directory) and describes the Physical Tree it gives.
+std::vector<std::string> scan_text(const std::string& text);
+
+}  // namespace testing_support
