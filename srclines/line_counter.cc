@@ -1,0 +1,281 @@
+// Most bytes are ordinary: the loop below looks each one up in a class
+// table and only stops for the few that can begin a rule (newline, quotes,
+// "/", "*", and "#" or a blank at the start of a line). A rule that needs
+// more than the current byte asks the input for the bytes it looks at, so a
+// match may run across reads but never past the input buffer.
+#include "line_counter.h"
+
+#include <array>
+
+namespace srclines {
+
+namespace {
+
+enum Class : uint8_t {
+  K_PLAIN,
+  K_NEWLINE,
+  K_DQUOTE,
+  K_SQUOTE,
+  K_SLASH,
+  K_STAR,
+  K_HASH,
+  K_BLANK,
+};
+
+constexpr std::array<uint8_t, 256> make_classes() {
+  std::array<uint8_t, 256> t{};
+  t['\n'] = K_NEWLINE;
+  t['"'] = K_DQUOTE;
+  t['\''] = K_SQUOTE;
+  t['/'] = K_SLASH;
+  t['*'] = K_STAR;
+  t['#'] = K_HASH;
+  t[' '] = K_BLANK;
+  t['\t'] = K_BLANK;
+  return t;
+}
+
+constexpr std::array<uint8_t, 256> CLASS = make_classes();
+
+// Within a line, blanks and "#" begin no rule either.
+constexpr std::array<uint8_t, 256> make_mid_line_classes() {
+  std::array<uint8_t, 256> t = make_classes();
+  t[' '] = t['\t'] = t['#'] = K_PLAIN;
+  return t;
+}
+
+constexpr std::array<uint8_t, 256> MID_LINE_CLASS = make_mid_line_classes();
+
+// The byte `offset` places after the match start, or -1 past the text.
+inline int peek(TextInput& in, size_t offset) {
+  if (!have_bytes(in, offset + 1)) return -1;
+  return in.buffer[in.pos + offset];
+}
+
+inline bool is_blank(int c) { return c == ' ' || c == '\t'; }
+
+// Length of the rest of the line from `offset` up to (not including) the
+// newline, or -1 when no newline follows.
+long rest_of_line(TextInput& in, size_t offset) {
+  for (size_t i = offset;; ++i) {
+    int c = peek(in, i);
+    if (c < 0) return -1;
+    if (c == '\n') return static_cast<long>(i);
+  }
+}
+
+// Q1: length of a string starting at the current double quote, or 0.
+size_t string_length(TextInput& in) {
+  long last_escaped = -1;
+  for (size_t i = 1;;) {
+    int c = peek(in, i);
+    if (c < 0) break;
+    if (c == '\\') {
+      int next = peek(in, i + 1);
+      if (next < 0) break;
+      if (next == '"') last_escaped = static_cast<long>(i + 1);
+      i += 2;
+    } else if (c == '"') {
+      return i + 1;
+    } else {
+      ++i;
+    }
+  }
+  return last_escaped < 0 ? 0 : static_cast<size_t>(last_escaped + 1);
+}
+
+// Q2: length of a character constant at the current single quote, or 0.
+size_t char_constant_length(TextInput& in) {
+  int a = peek(in, 1);
+  if (a < 0) return 0;
+  if (a != '\\') return peek(in, 2) == '\'' ? 3 : 0;
+  int b = peek(in, 2);
+  if ((b == '0' || b == 'x' || b == 'F') && peek(in, 3) == '\'') return 4;
+  return 0;
+}
+
+// Matches blanks, "#", blanks from the current position; returns the
+// offset after them, or 0 when there is no "#".
+size_t directive_head(TextInput& in) {
+  size_t i = 0;
+  while (is_blank(peek(in, i))) ++i;
+  if (peek(in, i) != '#') return 0;
+  ++i;
+  while (is_blank(peek(in, i))) ++i;
+  return i;
+}
+
+bool word_at(TextInput& in, size_t offset, const char* word) {
+  for (size_t k = 0; word[k]; ++k)
+    if (peek(in, offset + k) != static_cast<unsigned char>(word[k]))
+      return false;
+  return true;
+}
+
+struct Scan {
+  TextInput& in;
+  ScannerState& st;
+  Counters& n;
+  bool line_start = true;
+};
+
+// Consumes `length` bytes of a match; the next position is at the start of
+// a line when the match ended with a newline.
+inline void consume(Scan& s, size_t length) {
+  s.line_start = s.in.buffer[s.in.pos + length - 1] == '\n';
+  s.in.pos += length;
+}
+
+// A directive at the start of a line, in NORMAL: N2 or N3 (or neither).
+size_t normal_directive(Scan& s) {
+  size_t head = directive_head(s.in);
+  if (head == 0) return 0;
+  if (word_at(s.in, head, "if")) {
+    size_t i = head + 2;
+    while (is_blank(peek(s.in, i))) ++i;
+    if (peek(s.in, i) == '0') {
+      long end = rest_of_line(s.in, i + 1);
+      if (end >= 0) {
+        ++s.n.directive_count;
+        ++s.st.skip_depth;
+        s.st.state = SKIPPING;
+        return static_cast<size_t>(end);
+      }
+    }
+  }
+  // N3: blanks and "#" only, without the blanks after it.
+  size_t hash = 0;
+  while (is_blank(peek(s.in, hash))) ++hash;
+  ++s.n.directive_count;
+  return hash + 1;
+}
+
+// A directive at the start of a line, in SKIPPING: K2, K3, K4 or nothing.
+size_t skipped_directive(Scan& s) {
+  size_t head = directive_head(s.in);
+  if (head == 0) return 0;
+  if (word_at(s.in, head, "if")) {
+    ++s.st.skip_depth;
+    return head + 2;
+  }
+  bool endif = word_at(s.in, head, "endif");
+  if (endif || word_at(s.in, head, "else")) {
+    if (endif) ++s.n.directive_count;
+    --s.st.skip_depth;
+    if (s.st.skip_depth == 0) s.st.state = NORMAL;
+    return head + (endif ? 5 : 4);
+  }
+  return 0;
+}
+
+// Applies the rule that wins at the current position and consumes its match.
+void step(Scan& s) {
+  TextInput& in = s.in;
+  unsigned char c = in.buffer[in.pos];
+  size_t length = 1;
+  switch (CLASS[c]) {
+    case K_NEWLINE:
+      if (s.st.state == NORMAL)
+        ++s.n.normal_lines;
+      else if (s.st.state == IN_COMMENT)
+        ++s.n.comment_lines;
+      else
+        ++s.n.skipped_lines;
+      break;
+    case K_DQUOTE: {
+      size_t q = string_length(in);
+      if (q > 0) length = q;
+      break;
+    }
+    case K_SQUOTE: {
+      size_t q = char_constant_length(in);
+      if (q > 0) length = q;
+      break;
+    }
+    case K_SLASH:
+      if (s.st.state != NORMAL) break;
+      if (peek(in, 1) == '*') {
+        ++s.n.comment_count;
+        s.st.state = IN_COMMENT;
+        length = 2;
+      } else if (peek(in, 1) == '/') {
+        long end = rest_of_line(in, 2);
+        if (end < 0) break;
+        ++s.n.comment_count;
+        if (s.line_start) {
+          ++s.n.comment_lines;
+          ++s.n.head_line_comments;
+        }
+        length = static_cast<size_t>(end);
+      }
+      break;
+    case K_STAR:
+      if (peek(in, 1) != '/') break;
+      if (s.st.state == NORMAL) {
+        std::fputs("found unmatched close-comment", stdout);
+        length = 2;
+      } else if (s.st.state == IN_COMMENT) {
+        s.st.state = NORMAL;
+        length = 2;
+      }
+      break;
+    case K_HASH:
+    case K_BLANK:
+      if (!s.line_start) break;
+      if (s.st.state == NORMAL) {
+        size_t d = normal_directive(s);
+        if (d > 0) length = d;
+      } else if (s.st.state == SKIPPING) {
+        size_t d = skipped_directive(s);
+        if (d > 0) length = d;
+      }
+      break;
+    default:
+      break;
+  }
+  // The byte at pos may have moved if the input was compacted; consume()
+  // reads the match's last byte from its new place.
+  consume(s, length);
+}
+
+}  // namespace
+
+bool count_text(std::FILE* file, ScannerState& state, Counters& counters) {
+  static TextInput input;  // one buffer, reused for every file
+  start_input(input, file);
+  Scan s{input, state, counters};
+  for (;;) {
+    if (input.pos == input.end) {
+      input.pos = input.end = 0;
+      if (!have_bytes(input, 1)) break;
+    }
+    // Fast path: plain bytes change nothing but the start of a line.
+    const unsigned char* p = input.buffer + input.pos;
+    const unsigned char* end = input.buffer + input.end;
+    if (!s.line_start || CLASS[*p] == K_PLAIN) {
+      if (s.st.state == NORMAL) {
+        // Newlines are counted here too, as long as a plain byte follows.
+        for (;;) {
+          while (p < end && MID_LINE_CLASS[*p] == K_PLAIN) ++p;
+          if (p + 1 < end && *p == '\n' && CLASS[p[1]] == K_PLAIN) {
+            ++s.n.normal_lines;
+            p += 2;
+            continue;
+          }
+          break;
+        }
+      } else {
+        while (p < end && MID_LINE_CLASS[*p] == K_PLAIN) ++p;
+      }
+      if (p != input.buffer + input.pos) {
+        s.line_start = false;
+        input.pos = static_cast<size_t>(p - input.buffer);
+        continue;
+      }
+    }
+    step(s);
+  }
+  return !input.failed;
+}
+
+}  // namespace srclines

@@ -1,0 +1,241 @@
+#include "line_counter.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// directives, comments, comment lines, skipped lines, code lines, total
+struct Figures {
+  unsigned directives, comments, comment_lines, skipped, code, total;
+  bool operator==(const Figures&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Figures& f) {
+  return os << "{" << f.directives << ", " << f.comments << ", "
+            << f.comment_lines << ", " << f.skipped << ", " << f.code << ", "
+            << f.total << "}";
+}
+
+Figures count(const std::string& text, srclines::ScannerState& state) {
+  std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  if (text.empty()) f = std::fopen("/dev/null", "r");
+  srclines::Counters c;
+  srclines::count_text(f, state, c);
+  std::fclose(f);
+  return {c.directive_count, c.comment_count,   c.comment_lines,
+          c.skipped_lines,   srclines::code_lines(c), srclines::file_total(c)};
+}
+
+Figures count(const std::string& text) {
+  srclines::ScannerState state;
+  return count(text, state);
+}
+
+struct Case {
+  const char* what;
+  std::string text;
+  Figures expected;
+};
+
+TEST(LineCounter, RulesTable) {
+  const Case cases[] = {
+      {"code line", "int x;\n", {0, 0, 0, 0, 1, 1}},
+      {"directive", "#include <stdio.h>\n", {1, 0, 0, 0, 0, 1}},
+      {"indented directive", "  #include <a.h>\n\t# define X\n",
+       {2, 0, 0, 0, 0, 2}},
+      {"# in the middle is code", "a # b\n", {0, 0, 0, 0, 1, 1}},
+      {"comment on a code line", "/* c */\n", {0, 1, 0, 0, 1, 1}},
+      {"comment over two lines", "/* a\nb */\n", {0, 1, 1, 0, 1, 2}},
+      {"line comment in column 0", "// c\n", {0, 1, 1, 0, 0, 1}},
+      {"indented line comment", "   // c\n", {0, 1, 0, 0, 1, 1}},
+      {"line comment after code", "x = 1; // c\n", {0, 1, 0, 0, 1, 1}},
+      {"#if 0 region", "#if 0\nfoo\n#endif\nbar\n", {2, 0, 0, 2, 0, 4}},
+      {"inner #else lowers the depth",
+       "#if 0\n#ifdef A\n#else\n#endif\nx\n#endif\n", {3, 0, 0, 3, 0, 6}},
+      {"#else ends the region", "#if 0\na\n#else\nb\n#endif\nc\n",
+       {2, 0, 0, 2, 2, 6}},
+      {"#if X and #if 1 are directives", "#if X\n#if 1\n#endif\n#endif\n",
+       {4, 0, 0, 0, 0, 4}},
+      {"#if 0 || X skips", "#if 0 || X\nq\n#endif\nz\n", {2, 0, 0, 2, 0, 4}},
+      {"#if 01 skips", "#if 01\nq\n#endif\nz\n", {2, 0, 0, 2, 0, 4}},
+      {"#if0 skips", "#if0\nq\n#endif\nz\n", {2, 0, 0, 2, 0, 4}},
+      {"# if 0 skips", "  #  if  0\nq\n#endif\nz\n", {2, 0, 0, 2, 0, 4}},
+      {"#if0 without a newline is only a directive", "x\n#if0", {1, 0, 0, 0, 0, 1}},
+      {"#elif and comments in a skipped region count nothing",
+       "#if 0\n#elif 1\n/* x */\n// y\n#endif\nz\n", {2, 0, 0, 4, 0, 6}},
+      {"nested #if in a skipped region: every #endif counts",
+       "#if 0\n#if 1\n#endif\nq\n#endif\na\nb\n", {3, 0, 0, 4, 0, 7}},
+      {"string hides a comment", "s = \"/*\";\n", {0, 0, 0, 0, 1, 1}},
+      {"string hides a newline", "s = \"a\nb\";\n", {0, 0, 0, 0, 1, 1}},
+      {"string hides a directive", "s = \"\n#if 0\n\";\n", {0, 0, 0, 0, 1, 1}},
+      {"unclosed string ends at the last escaped quote", "\"x\n\\\" y\n",
+       {0, 0, 0, 0, 1, 1}},
+      {"unclosed string without escape is a plain quote", "\"x\ny\n",
+       {0, 0, 0, 0, 2, 2}},
+      {"escaped backslash closes a string", "s = \"\\\\\"; /* c */\n",
+       {0, 1, 0, 0, 1, 1}},
+      {"character constant hides a quote", "c = '\"'; /* x */\n",
+       {0, 1, 0, 0, 1, 1}},
+      {"escape character constant", "c = '\\0'; s = \"/*\";\n",
+       {0, 0, 0, 0, 1, 1}},
+      {"quotes inside a comment are opaque too", "/* \"*/\" */\n",
+       {0, 1, 0, 0, 1, 1}},
+      {"CR LF is one newline", "int x;\r\n/* a\r\nb */\r\n// c\r\n",
+       {0, 2, 2, 0, 2, 4}},
+      {"bytes above 127 are blanks", "\xa0#define X\n\xff\n",
+       {1, 0, 0, 0, 1, 2}},
+      {"byte 26 ends the text", "a\n\x1a" "b\n", {0, 0, 0, 0, 1, 1}},
+      {"NUL is an ordinary character", std::string("a\0b\n", 4),
+       {0, 0, 0, 0, 1, 1}},
+      {"last line without newline", "a\nb", {0, 0, 0, 0, 1, 1}},
+      {"line comment at the end without newline", "a\n// c", {0, 0, 0, 0, 1, 1}},
+      {"empty input", "", {0, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(count(c.text), c.expected) << c.what;
+}
+
+TEST(LineCounter, StateCarriesIntoTheNextFile) {
+  srclines::ScannerState state;
+  EXPECT_EQ(count("/* x\n", state), (Figures{0, 1, 1, 0, 0, 1}));
+  EXPECT_EQ(state.state, srclines::IN_COMMENT);
+  EXPECT_EQ(count("y */\nz\n", state), (Figures{0, 0, 0, 0, 2, 2}));
+  // No line outside the region: the code figure wraps below zero.
+  EXPECT_EQ(count("#if 0\nq\n", state), (Figures{1, 0, 0, 2, 65535, 2}));
+  EXPECT_EQ(state.skip_depth, 1);
+  EXPECT_EQ(count("r\n#endif\ns\n", state), (Figures{1, 0, 0, 1, 1, 3}));
+}
+
+TEST(LineCounter, MatchesAcrossReadsAndCountersWrap) {
+  // A string of 12000 bytes starting near the end of the first read.
+  std::string text(8000, 'a');
+  text += "\n\"" + std::string(12000, 'b') + "\n\"\n";
+  EXPECT_EQ(count(text), (Figures{0, 0, 0, 0, 2, 2}));
+  std::string lines;
+  for (int i = 0; i < 65537; ++i) lines += "x\n";
+  EXPECT_EQ(count(lines), (Figures{0, 0, 0, 0, 1, 1}));
+}
+
+struct ProgramRun {
+  int status;
+  std::string out, err;
+};
+
+ProgramRun run_srclines(const std::vector<std::string>& args,
+                 const std::string& input_file = "/dev/null") {
+  std::string out_name = "srclines.out", err_name = "srclines.err";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, input_file.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_name.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err_name.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::string program = SRCLINES_BINARY;
+  std::vector<std::string> copies = args;
+  std::vector<char*> argv{program.data()};
+  for (auto& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  int status = -1;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(),
+                  environ) == 0) {
+    waitpid(pid, &status, 0);
+    status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  auto slurp = [](const std::string& name) {
+    std::ifstream f(name, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+  };
+  return {status, slurp(out_name), slurp(err_name)};
+}
+
+class SrclinesProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/srclines-test-XXXXXX";
+    dir = mkdtemp(tmpl);
+    previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(dir);
+  }
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(name, std::ios::binary) << text;
+  }
+  std::string dir, previous;
+};
+
+std::string lines(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "x;\n";
+  return s;
+}
+
+TEST_F(SrclinesProgram, ReportsAndTotals) {
+  write("a.c", lines(10));
+  write("b.c", lines(20));
+  ProgramRun one = run_srclines({"a.c"});
+  EXPECT_EQ(one.status, 0);
+  EXPECT_EQ(one.out,
+            "\n\t\"a.c\" contains:\n0 preprocessor directives, 0 comments on 0 "
+            "lines,\n0 lines skipped due to pre-processor directives\nand 10 "
+            "lines of code, for a total of 10 lines");
+  ProgramRun two = run_srclines({"a.c", "b.c"});
+  EXPECT_EQ(two.status, 0);
+  std::string totals =
+      "\n\tTotals:\n0 preprocessor directives, 0 comments on 0 lines,\n0 "
+      "lines skipped due to pre-processor directives\nand 30 lines of code, "
+      "for a grand total of 30 lines\nmodules average 15 lines";
+  ASSERT_GE(two.out.size(), totals.size());
+  EXPECT_EQ(two.out.substr(two.out.size() - totals.size()), totals);
+  ProgramRun input = run_srclines({}, "b.c");
+  EXPECT_EQ(input.status, 0);
+  EXPECT_EQ(input.out,
+            "\n\tTotals:\n0 preprocessor directives, 0 comments on 0 lines,\n0 "
+            "lines skipped due to pre-processor directives\nand 20 lines of "
+            "code, for a grand total of 20 lines\nmodules average 20 lines");
+}
+
+TEST_F(SrclinesProgram, MissingFilesAndExtensions) {
+  write("prog.CPP", lines(2));
+  write("prog.CC", lines(3));
+  ProgramRun found = run_srclines({"prog"});
+  EXPECT_EQ(found.status, 0);
+  EXPECT_NE(found.out.find("\"prog.CPP\" contains:"), std::string::npos);
+  ProgramRun missing = run_srclines({"prog.x", "prog.CC"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out.rfind("\n\nError: Unable to open prog.x\n", 0), 0u);
+  EXPECT_NE(missing.out.find("\"prog.CC\" contains:"), std::string::npos);
+  EXPECT_EQ(run_srclines({"none"}).out, "\n\nError: Unable to open none\n");
+}
+
+TEST_F(SrclinesProgram, UnmatchedCloseAndOverflow) {
+  write("a.c", "a */ b\n");
+  ProgramRun close = run_srclines({"a.c"});
+  EXPECT_EQ(close.out.rfind("found unmatched close-comment\n\t\"a.c\"", 0), 0u);
+  write("big.c", "\"" + std::string(20000, 'q') + "\"\n");
+  ProgramRun big = run_srclines({"big.c"});
+  EXPECT_EQ(big.status, 1);
+  EXPECT_EQ(big.err, "fatal error - scanner input buffer overflow\n");
+}
+
+}  // namespace
