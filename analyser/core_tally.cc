@@ -35,9 +35,14 @@ int64_t resident_bytes() {
   return int64_t{resident} * sysconf(_SC_PAGESIZE);
 }
 
+int64_t startup_resident_bytes() {
+  static const int64_t bytes = resident_bytes();
+  return bytes;
+}
+
 void report_executable_core() {
   CoreTally& t = core();
-  int64_t bytes = resident_bytes();
+  int64_t bytes = startup_resident_bytes();
   t.executable_bytes = static_cast<int32_t>(bytes);
   std::printf("  VELMOR executable core used: %ldK\n",
               static_cast<long>(bytes / 1024));

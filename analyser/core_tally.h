@@ -36,4 +36,7 @@ void report_executable_core();
 // Resident set size of this process in bytes (0 when it cannot be read).
 int64_t resident_bytes();
 
+// The resident size as first asked for; the driver asks at start-up.
+int64_t startup_resident_bytes();
+
 }  // namespace analyser

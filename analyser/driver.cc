@@ -1,11 +1,20 @@
 #include "driver.h"
 
-#include <cstdio>
+#include <time.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "change_detection.h"
 #include "command_line.h"
 #include "core_tally.h"
+#include "data_files.h"
 #include "fatal.h"
+#include "file_names.h"
 #include "index_table.h"
+#include "logical_tree.h"
 #include "scanner.h"
 #include "source_set.h"
 #include "trees.h"
@@ -33,7 +42,7 @@ void print_large_source_warning() {
 
 long core_kilobytes() { return static_cast<long>(core().total_bytes / 1024); }
 
-// Scans every source and reports each file; returns the total line count.
+// Scans every source and reports each file and the totals.
 void scan_all_sources(const SourceSet& set, TreeLists& lists) {
   if (set.no_recursion_check) std::printf("  Recursion checking disabled\n");
   int32_t total_lines = 0;
@@ -53,24 +62,109 @@ void scan_all_sources(const SourceSet& set, TreeLists& lists) {
   if (total_lines > 8000 && largest > 2000) print_large_source_warning();
 }
 
-}  // namespace
-
-int run_velmor(int argc, char** argv) {
-  print_banner();
-  SourceSet set;
-  fill_source_set(argc, argv, set);
-  report_executable_core();
-  TreeLists lists;
-  scan_all_sources(set, lists);
-  link_back(lists.physical_head);
-  remove_duplicate_definitions(lists);
+IndexTable index_or_exit(const TreeLists& lists) {
   IndexTable table;
   if (!build_index_table(lists, table))
     report_and_exit("\nUnable to create physical tree index table");
+  return table;
+}
+
+void analyse(SourceSet& set, TreeLists& lists, RunFiles& files) {
+  scan_all_sources(set, lists);
+  link_back(lists.physical_head);
+  remove_duplicate_definitions(lists);
+  IndexTable table = index_or_exit(lists);
   std::printf("  Total number of function definitions = %d\n",
               static_cast<int>(table.count));
-  release_index_table(table);
+  std::printf("  Creating logical tree\n");
   std::fflush(stdout);
+  files.main_source =
+      build_logical_tree(lists, set, !set.no_recursion_check, table);
+  release_index_table(table);
+  reset_physical_levels(lists);
+  fix_recur_levels(lists);
+  link_back(lists.logical_head);
+  FileNamePair listings =
+      make_file_names(files.main_source.c_str(), ".chp", ".chl");
+  files.physical_listing = listings.first;
+  files.logical_listing = listings.second;
+  FileNamePair data = make_file_names(files.main_source.c_str(), ".dtp", ".dtl");
+  files.data = {data.first, data.second};
+  std::printf("  Creating startup Physical Tree file %s\n",
+              files.data.physical.c_str());
+  std::fflush(stdout);
+  write_data_file(files.data.physical.c_str(), WhichTree::PHYSICAL, lists, set);
+  std::printf("  Creating startup Logical Tree file %s\n",
+              files.data.logical.c_str());
+  std::fflush(stdout);
+  write_data_file(files.data.logical.c_str(), WhichTree::LOGICAL, lists, set);
+}
+
+bool is_main_ignoring_case(const char* name) {
+  return (name[0] == 'm' || name[0] == 'M') && (name[1] == 'a' || name[1] == 'A') &&
+         (name[2] == 'i' || name[2] == 'I') && (name[3] == 'n' || name[3] == 'N') &&
+         name[4] == '\0';
+}
+
+void reload(SourceSet& set, TreeLists& lists, RunFiles& files) {
+  std::printf("  No C files have changed...\n");
+  std::printf("     loading %s Physical Tree", files.data.physical.c_str());
+  std::fflush(stdout);
+  read_physical_data_file(files.data.physical.c_str(), lists, set);
+  total_core();
+  std::printf(": total core used = %ldK\n", core_kilobytes());
+  std::printf("     loading %s Logical Tree", files.data.logical.c_str());
+  std::fflush(stdout);
+  IndexTable table = index_or_exit(lists);
+  read_logical_data_file(files.data.logical.c_str(), lists, set, table);
+  total_core();
+  std::printf(": total core used = %ldK\n", core_kilobytes());
+  release_index_table(table);
+  link_back(lists.physical_head);
+  link_back(lists.logical_head);
+  FileNamePair listings =
+      make_file_names(files.data.physical.c_str(), ".chp", ".chl");
+  files.physical_listing = listings.first;
+  files.logical_listing = listings.second;
+  const TreeEntry* main_entry = nullptr;
+  for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
+    if (is_main_ignoring_case(e->name)) {
+      main_entry = e;
+      break;
+    }
+  if (main_entry == nullptr) report_and_exit("\nUnable to find main()\n");
+  files.main_source = set.names[main_entry->file_index];
+  std::fflush(stdout);
+  // A moment to read the report before the viewer takes the screen.
+  if (isatty(STDOUT_FILENO)) {
+    struct timespec pause = {0, 200 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+}  // namespace
+
+bool prepare_trees(int argc, char** argv, SourceSet& set, TreeLists& lists,
+                   RunFiles& files) {
+  startup_resident_bytes();
+  print_banner();
+  fill_source_set(argc, argv, set);
+  bool analysis = needs_analysis(set, files.data);
+  report_executable_core();
+  if (analysis)
+    analyse(set, lists, files);
+  else
+    reload(set, lists, files);
+  std::fflush(stdout);
+  return analysis;
+}
+
+int run_velmor(int argc, char** argv) {
+  SourceSet set;
+  TreeLists lists;
+  RunFiles files;
+  prepare_trees(argc, argv, set, lists, files);
+  check_data_files(files.data);
   return 0;
 }
 

@@ -1,8 +1,26 @@
 // The analyser's driver: banner, sources, the analysis or the reload, and
 // the hand-over to the viewer.
 #pragma once
+#include <string>
+
+#include "change_detection.h"
+#include "source_set.h"
+#include "trees.h"
 
 namespace analyser {
+
+// The files one run works with, besides the sources.
+struct RunFiles {
+  std::string main_source;  // the source file that holds main()
+  DataFileNames data;
+  std::string physical_listing;
+  std::string logical_listing;
+};
+
+// Everything before the viewer: the report, and the trees analysed or
+// reloaded. Returns true when the sources were analysed.
+bool prepare_trees(int argc, char** argv, SourceSet& set, TreeLists& lists,
+                   RunFiles& files);
 
 // The whole run of velmor; returns the exit status.
 int run_velmor(int argc, char** argv);

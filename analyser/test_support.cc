@@ -103,3 +103,40 @@ std::vector<std::string> scan_text(const std::string& text) {
 }
 
 }  // namespace testing_support
+
+#include <gtest/gtest.h>
+
+#include "index_table.h"
+#include "logical_tree.h"
+#include "source_set.h"
+
+namespace testing_support {
+
+std::string analyse_files(
+    const std::vector<std::pair<std::string, std::string>>& files,
+    analyser::TreeLists& lists, bool recursion_check) {
+  analyser::SourceSet set;
+  for (const auto& [name, text] : files) {
+    write_file(name, text);
+    analyser::add_source_name(set, name.c_str());
+  }
+  int32_t total = 0;
+  for (int16_t i = 0; i < set.count; ++i) {
+    int16_t count = 0;
+    analyser::scan_source_file(set.names[i], lists, i, total, count);
+  }
+  analyser::link_back(lists.physical_head);
+  analyser::remove_duplicate_definitions(lists);
+  analyser::IndexTable table;
+  analyser::build_index_table(lists, table);
+  ::testing::internal::CaptureStdout();
+  std::string main_source =
+      analyser::build_logical_tree(lists, set, recursion_check, table);
+  ::testing::internal::GetCapturedStdout();
+  analyser::reset_physical_levels(lists);
+  analyser::fix_recur_levels(lists);
+  analyser::link_back(lists.logical_head);
+  return main_source;
+}
+
+}  // namespace testing_support

@@ -2,6 +2,7 @@
 // of the velmor program and a one-line text form of tree entries.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "trees.h"
@@ -36,5 +37,16 @@ std::vector<std::string> describe(const analyser::TreeEntry* head);
 // Scans `text` as the single source file "t.c" (written in the current
 // directory) and describes the Physical Tree it gives.
 std::vector<std::string> scan_text(const std::string& text);
+
+}  // namespace testing_support
+
+namespace testing_support {
+
+// Scans the given files (written in the current directory, in this order)
+// and builds both trees as the analysis does, without the console report.
+// Returns the main source file name.
+std::string analyse_files(
+    const std::vector<std::pair<std::string, std::string>>& files,
+    analyser::TreeLists& lists, bool recursion_check = true);
 
 }  // namespace testing_support

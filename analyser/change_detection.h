@@ -1,0 +1,44 @@
+// Change detection: whether the stored trees of the named sources can be
+// reloaded, deleting data files that can no longer be used.
+#pragma once
+#include <ctime>
+#include <string>
+
+#include "source_set.h"
+
+namespace analyser {
+
+struct DataFileNames {
+  std::string physical;
+  std::string logical;
+};
+
+// A file's last modification time, at full precision.
+struct Stamp {
+  std::time_t seconds = 0;
+  long nanoseconds = 0;
+};
+
+bool operator<(const Stamp& a, const Stamp& b);
+
+// True to analyse; false to reload from `found`.
+bool needs_analysis(const SourceSet& set, DataFileNames& found);
+
+// The first source whose two data files both exist; lone halves are
+// deleted on the way. False when there is none.
+bool find_data_files(const SourceSet& set, DataFileNames& found);
+
+// The stamp of a file; a file that cannot be opened is fatal.
+Stamp get_time_date(const char* file_name);
+
+// True when every source is older than both data files; otherwise both
+// data files are deleted.
+bool sources_unchanged(const SourceSet& set, const DataFileNames& files);
+
+// True when the stored list names the same files, one for one.
+bool same_source_list(const SourceSet& set, const char* physical_file);
+
+// After the viewer: both data files must still open.
+void check_data_files(const DataFileNames& files);
+
+}  // namespace analyser

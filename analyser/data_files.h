@@ -1,0 +1,40 @@
+// The physical (".dtp") and logical (".dtl") data files: the SourceSet
+// names and one tree each, stored so that a later run on unchanged sources
+// can reload the trees instead of analysing.
+//
+// Layout, all numbers signed 16-bit little-endian:
+//   N; N name slots of 40 bytes (name, zero bytes);
+//   then per entry: L; the name and a zero byte (L + 1 bytes);
+//   level, kind, line, tally, file index; 12 zero bytes.
+#pragma once
+#include <string>
+
+#include "index_table.h"
+#include "source_set.h"
+#include "trees.h"
+
+namespace analyser {
+
+enum class WhichTree { PHYSICAL, LOGICAL };
+
+inline constexpr int RECORD_BYTES = 22;
+
+// Writes one data file through a temporary file renamed into place; a
+// failure is fatal with the tree's create message and leaves no file.
+void write_data_file(const char* file_name, WhichTree tree,
+                     const TreeLists& lists, const SourceSet& set);
+
+// Builds the Physical Tree from the file and replaces the SourceSet names.
+void read_physical_data_file(const char* file_name, TreeLists& lists,
+                             SourceSet& set);
+
+// Builds the Logical Tree; names of defined functions are shared with the
+// reloaded Physical Tree through the index table.
+void read_logical_data_file(const char* file_name, TreeLists& lists,
+                            SourceSet& set, const IndexTable& table);
+
+// True when the file is a whole, well-formed data file; its name list is
+// returned in `names` (in stored order).
+bool data_file_is_sound(const char* file_name, SourceSet& names);
+
+}  // namespace analyser

@@ -1,0 +1,213 @@
+// The expansion makes one pass over the list per call level. A pass keeps,
+// for every level below the one it expands, the nearest earlier node of that
+// level (macros aside): together with the node being expanded these are the
+// node's callers, as the call tree window shows them, so a body entry closes
+// a recursion exactly when it names one of them. That costs at most the
+// depth of the tree per entry, and a pass stays linear in the list.
+#include "logical_tree.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "core_tally.h"
+#include "fatal.h"
+
+namespace analyser {
+
+namespace {
+
+[[noreturn]] void out_of_memory() {
+  report_and_exit("\nCannot allocate any more memory\n");
+}
+
+TreeEntry* new_node(TreeLists& lists, int32_t counted_bytes) {
+  if (!core_allows(counted_bytes)) out_of_memory();
+  try {
+    return pool_new_entry(lists.logical_pool);
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  }
+}
+
+void copy_entry(TreeEntry* node, const TreeEntry* entry) {
+  node->level = entry->level;
+  node->kind = entry->kind;
+  node->line = entry->line;
+  node->tally = entry->tally;
+  node->file_index = entry->file_index;
+  node->name = entry->name;
+  node->next = nullptr;
+  node->prev = nullptr;
+}
+
+bool same_name_ignoring_case(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b) {
+    char x = *a, y = *b;
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return *a == *b;
+}
+
+void print_level(int level, long calls) {
+  std::printf("    Level %d was processed ", level);
+  std::printf(": Number of calls = %ld", calls);
+  std::printf(": Total core used = %ldK\n",
+              static_cast<long>(core().total_bytes / 1024));
+  std::fflush(stdout);
+}
+
+struct Expansion {
+  TreeLists& lists;
+  const IndexTable& table;
+  bool recursion_check;
+  long calls = 0;
+  // callers[k]: the nearest earlier non-macro node of level k in this pass.
+  std::vector<const TreeEntry*> callers;
+};
+
+// Copies main()'s run (main itself and its body) as the first nodes.
+std::string expand_main(Expansion& x, const SourceSet& set) {
+  TreeLists& lists = x.lists;
+  TreeEntry* first = nullptr;
+  for (TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
+    if (same_name_ignoring_case(e->name, "main")) {
+      first = e;
+      break;
+    }
+  if (first == nullptr) report_and_exit("\nUnable to find main()\n");
+  std::string main_source = set.names[first->file_index];
+  lists.logical_head = lists.logical_tail = nullptr;
+  for (TreeEntry* e = first; e != nullptr; e = e->next) {
+    if (e != first && e->kind == DEFN) break;
+    int32_t bytes = static_cast<int32_t>(std::strlen(e->name)) + 23;
+    TreeEntry* node = new_node(lists, bytes);
+    ++x.calls;
+    core().logical_tree_bytes += bytes;
+    total_core();
+    copy_entry(node, e);
+    if (lists.logical_tail == nullptr)
+      lists.logical_head = node;
+    else
+      lists.logical_tail->next = node;
+    lists.logical_tail = node;
+  }
+  --x.calls;
+  lists.logical_new = lists.level_cursor = lists.level_cursor_next = nullptr;
+  lists.physical_cursor = lists.physical_cursor2 = nullptr;
+  return main_source;
+}
+
+// True when `name` is the node being expanded or one of its callers.
+bool closes_recursion(const Expansion& x, const TreeEntry* node,
+                      const char* name) {
+  if (std::strcmp(node->name, name) == 0) return true;
+  for (const TreeEntry* caller : x.callers)
+    if (caller != nullptr && caller->name[0] == name[0] &&
+        std::strcmp(caller->name, name) == 0)
+      return true;
+  return false;
+}
+
+// Inserts a copy of the body run after the level cursor, at level L + 1.
+void insert_children(Expansion& x, int16_t level, TreeEntry* first,
+                     TreeEntry* last) {
+  TreeLists& lists = x.lists;
+  TreeEntry* node = lists.level_cursor;
+  int16_t child_level = static_cast<int16_t>(level + 1);
+  for (TreeEntry* e = first;; e = e->next) {
+    TreeEntry* child = new_node(lists, 22);
+    core().logical_tree_bytes += 22;
+    bool recursive = x.recursion_check &&
+                     closes_recursion(x, node, e->name) &&
+                     find_definition(e->name, x.table) != nullptr;
+    if (recursive) {
+      e->level = static_cast<int16_t>(-child_level);
+      e->kind = RECUR;
+    } else {
+      e->level = child_level;
+    }
+    ++x.calls;
+    copy_entry(child, e);
+    lists.logical_new = child;
+    lists.level_cursor->next = child;
+    lists.level_cursor = child;
+    if (e == last) break;
+  }
+  lists.level_cursor->next = lists.level_cursor_next;
+  if (lists.level_cursor_next == nullptr) lists.logical_tail = lists.level_cursor;
+}
+
+// One pass: expands every node of level L; true when any was expanded.
+bool expand_level(Expansion& x, int16_t level) {
+  TreeLists& lists = x.lists;
+  bool expanded = false;
+  x.callers.assign(static_cast<size_t>(level), nullptr);
+  lists.level_cursor = nullptr;
+  lists.level_cursor_next = lists.logical_head;
+  while (lists.level_cursor_next != nullptr) {
+    TreeEntry* node = lists.level_cursor_next;
+    lists.level_cursor = node;
+    lists.level_cursor_next = node->next;
+    if (node->level != level) {
+      if (node->level >= 0 && node->level < level && node->kind != MACRO)
+        x.callers[static_cast<size_t>(node->level)] = node;
+      continue;
+    }
+    TreeEntry* first;
+    TreeEntry* last;
+    if (!find_callee_body(node->name, x.table, first, last)) continue;
+    lists.physical_cursor = first;
+    lists.physical_cursor2 = last;
+    insert_children(x, level, first, last);
+    expanded = true;
+  }
+  return expanded;
+}
+
+}  // namespace
+
+bool find_callee_body(const char* name, const IndexTable& table,
+                      TreeEntry*& first, TreeEntry*& last) {
+  TreeEntry* defn = find_definition(name, table);
+  if (defn == nullptr || defn->next == nullptr || defn->next->kind == DEFN)
+    return false;
+  first = defn->next;
+  last = first;
+  while (last->next != nullptr && last->next->kind != DEFN) last = last->next;
+  return true;
+}
+
+std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
+                               bool recursion_check, const IndexTable& table) {
+  if (lists.physical_head == nullptr)
+    report_and_exit("\n  Not a valid C file\n");
+  if (find_definition("main", table) == nullptr)
+    report_and_exit("\nUnable to find main()\n");
+  Expansion x{lists, table, recursion_check, 0, {}};
+  std::string main_source = expand_main(x, set);
+  print_level(1, x.calls);
+  long total = 0;
+  for (int16_t level = 1;; ++level) {
+    total += x.calls;
+    x.calls = 0;
+    if (!expand_level(x, level)) break;
+    total_core();
+    print_level(level + 1, x.calls);
+    if (level == INT16_MAX) out_of_memory();
+  }
+  std::printf("  Total number of calls in Logical Tree = %ld\n", total);
+  lists.level_cursor = lists.level_cursor_next = lists.logical_new = nullptr;
+  lists.physical_cursor = lists.physical_cursor2 = nullptr;
+  return main_source;
+}
+
+void fix_recur_levels(TreeLists& lists) {
+  for (TreeEntry* e = lists.logical_head; e != nullptr; e = e->next)
+    if (e->level < 0) e->level = static_cast<int16_t>(-e->level);
+}
+
+}  // namespace analyser

@@ -1,0 +1,29 @@
+// The Logical Tree: main() at call level 0 and, level by level, a copy of
+// the body of every called function under each call of it. A call that
+// closes a recursion becomes RECUR and is not expanded again.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "index_table.h"
+#include "source_set.h"
+#include "trees.h"
+
+namespace analyser {
+
+// Builds the Logical Tree from the Physical Tree and prints the progress
+// lines; returns the name of the source file that holds main(). Levels of
+// RECUR nodes are left negative for fix_recur_levels.
+std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
+                               bool recursion_check, const IndexTable& table);
+
+// Makes every negative node level positive.
+void fix_recur_levels(TreeLists& lists);
+
+// The body run of a defined function: the entries after its definition up
+// to the next definition. False when the name is no defined function or the
+// definition has no body entries.
+bool find_callee_body(const char* name, const IndexTable& table,
+                      TreeEntry*& first, TreeEntry*& last);
+
+}  // namespace analyser

@@ -1,0 +1,96 @@
+#include "logical_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core_tally.h"
+#include "index_table.h"
+#include "test_support.h"
+
+namespace {
+
+using testing_support::analyse_files;
+using testing_support::describe;
+using Entries = std::vector<std::string>;
+
+class LogicalTree : public ::testing::Test {
+ protected:
+  Entries logical(const std::string& text, bool check = true) {
+    analyser::TreeLists lists;
+    analyse_files({{"p.c", text}}, lists, check);
+    physical = describe(lists.physical_head);
+    return describe(lists.logical_head);
+  }
+  testing_support::ScratchDir dir;
+  Entries physical;
+};
+
+TEST_F(LogicalTree, Shapes) {
+  struct {
+    const char* what;
+    std::string text;
+    Entries expected;
+  } cases[] = {
+      {"empty main", "int main()\n{\n}\n", {"DEFN main 1 0"}},
+      {"f called twice",
+       "int main()\n{\n  f();\n  f();\n}\nf()\n{\n  g();\n}\n",
+       {"DEFN main 1 0", "CALL f 3 1", "CALL g 8 2", "CALL f 4 1",
+        "CALL g 8 2"}},
+      {"f calls itself", "int main()\n{\n  f();\n}\nf()\n{\n  f();\n}\n",
+       {"DEFN main 1 0", "CALL f 3 1", "RECUR f 7 2"}},
+      {"main f g f",
+       "int main()\n{\n  f();\n}\nf()\n{\n  g();\n}\ng()\n{\n  f();\n}\n",
+       {"DEFN main 1 0", "CALL f 3 1", "CALL g 7 2", "RECUR f 11 3"}},
+      {"recursive function called from several places",
+       "int main()\n{\n  e();\n  e();\n}\ne()\n{\n  t();\n}\nt()\n{\n"
+       "  e();\n}\n",
+       {"DEFN main 1 0", "CALL e 3 1", "CALL t 8 2", "RECUR e 12 3",
+        "CALL e 4 1", "CALL t 8 2", "RECUR e 12 3"}},
+      {"a call of main closes a recursion",
+       "int main()\n{\n  f();\n}\nf()\n{\n  main();\n}\n",
+       {"DEFN main 1 0", "CALL f 3 1", "RECUR main 7 2"}},
+      {"undefined calls, labels and a macro after a function",
+       "int main()\n{\n  f();\nend:\n  q();\n}\nf()\n{\n  goto x;\nx:\n  ;\n}\n"
+       "#define M(a) (a)\n",
+       {"DEFN main 1 0", "CALL f 3 1", "GOTO x 9 2", "LABEL x 10 2",
+        "MACRO M 13 2", "LABEL end 4 1", "CALL q 5 1"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(logical(c.text), c.expected) << c.what;
+}
+
+TEST_F(LogicalTree, RecurStaysInThePhysicalTree) {
+  logical("int main()\n{\n  f();\n}\nf()\n{\n  f();\n}\n");
+  EXPECT_EQ(physical, (Entries{"DEFN main 1 0", "CALL f 3 1", "DEFN f 5 0",
+                               "RECUR f 7 1"}));
+}
+
+TEST_F(LogicalTree, Failures) {
+  EXPECT_EXIT(logical("int Main()\n{\n}\n"), ::testing::ExitedWithCode(1),
+              "Unable to find main\\(\\)");
+  EXPECT_EXIT(logical("int x;\n"), ::testing::ExitedWithCode(1),
+              "Not a valid C file");
+  analyser::core().budget_bytes = 1 << 20;
+  EXPECT_EXIT(logical("int main()\n{\n  f();\n}\nf()\n{\n  f();\n  f();\n}\n",
+                      false),
+              ::testing::ExitedWithCode(1), "Cannot allocate any more memory");
+  analyser::core().budget_bytes = analyser::CORE_BUDGET_BYTES;
+}
+
+TEST_F(LogicalTree, MainSourceAndCrossFileCalls) {
+  analyser::TreeLists lists;
+  std::string main_source = analyse_files(
+      {{"a.c", "f()\n{\n  g();\n}\n"},
+       {"b.c", "int main()\n{\n  f();\n}\n"},
+       {"c.c", "g()\n{\n}\n"}},
+      lists);
+  EXPECT_EQ(main_source, "b.c");
+  EXPECT_EQ(describe(lists.logical_head),
+            (Entries{"DEFN main 1 0", "CALL f 3 1", "CALL g 3 2"}));
+  std::vector<int> files;
+  for (auto* e = lists.logical_head; e; e = e->next) files.push_back(e->file_index);
+  EXPECT_EQ(files, (std::vector<int>{1, 1, 0}));
+}
+
+}  // namespace
