@@ -1,6 +1,10 @@
 // The command line as users meet it: argument lists against the messages
 // and exit status of the velmor program.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <regex>
 
 #include <string>
 #include <vector>
@@ -96,6 +100,61 @@ TEST_F(CommandLine, AcceptedForms) {
   }
   write_file("a.cc", "int main()\n{\n}\n");
   EXPECT_EQ(run_velmor({"a.cc"}).status, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The sample program, copied into a scratch directory: the whole report of
+// the first run (numbers of core aside), then the reload.
+TEST(Examples, AnalyseThenReload) {
+  testing_support::ScratchDir dir;
+  const std::vector<std::string> sources = {"calc.c", "lexer.c", "parser.c",
+                                            "report.c"};
+  for (const auto& name : sources) {
+    testing_support::write_file(
+        name, testing_support::read_file(std::string(EXAMPLES_DIR) + "/" + name));
+    struct timespec times[2] = {{1, 0}, {1000000000, 0}};
+    utimensat(AT_FDCWD, name.c_str(), times, 0);
+  }
+  auto first = run_velmor(sources);
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.err, "");
+  std::regex core_figure("used = [0-9]+K|used: [0-9]+K");
+  std::string report = std::regex_replace(first.out, core_figure, "used N");
+  EXPECT_EQ(report,
+            BANNER +
+                "  Call trees and source views of one C program\n\n"
+                "  VELMOR executable core used N\n"
+                "  Processing calc.c\n  : line count = 49: total core used N\n"
+                "  Processing lexer.c\n  : line count = 79: total core used N\n"
+                "  Processing parser.c\n  : line count = 96: total core used N\n"
+                "  Processing report.c\n  : line count = 28: total core used N\n"
+                "  Total of all source lines = 252\n"
+                "  Total number of function definitions = 17\n"
+                "  Creating logical tree\n"
+                "    Level 1 was processed : Number of calls = 7: Total core used N\n"
+                "    Level 2 was processed : Number of calls = 6: Total core used N\n"
+                "    Level 3 was processed : Number of calls = 7: Total core used N\n"
+                "    Level 4 was processed : Number of calls = 16: Total core used N\n"
+                "    Level 5 was processed : Number of calls = 38: Total core used N\n"
+                "    Level 6 was processed : Number of calls = 37: Total core used N\n"
+                "    Level 7 was processed : Number of calls = 17: Total core used N\n"
+                "    Level 8 was processed : Number of calls = 18: Total core used N\n"
+                "    Level 9 was processed : Number of calls = 8: Total core used N\n"
+                "  Total number of calls in Logical Tree = 154\n"
+                "  Creating startup Physical Tree file calc.dtp\n"
+                "  Creating startup Logical Tree file calc.dtl\n");
+  auto second = run_velmor(sources);
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(std::regex_replace(second.out, core_figure, "used N"),
+            BANNER +
+                "  Call trees and source views of one C program\n\n"
+                "  VELMOR executable core used N\n"
+                "  No C files have changed...\n"
+                "     loading calc.dtp Physical Tree: total core used N\n"
+                "     loading calc.dtl Logical Tree: total core used N\n");
 }
 
 }  // namespace

@@ -3,44 +3,21 @@
 #include <stdlib.h>
 #include "calc.h"
 
-#define IS_BLANK(c) ((c) == ' ' || (c) == '\t')
-
 static const char *input;
 static int position;
 static struct token pending;
 static int have_pending;
 
-static struct token scan_token(void);
-static double scan_number(void);
-
-void start_lexer(const char *text)
+static double scan_number(void)
 {
-    input = text;
-    position = 0;
-    have_pending = 0;
+    char *end;
+    double value = strtod(input + position, &end);
+
+    position = (int)(end - input);
+    return value;
 }
 
-struct token peek_token(void)
-{
-    if (!have_pending) {
-        pending = scan_token();
-        have_pending = 1;
-    }
-    return pending;
-}
-
-struct token next_token(void)
-{
-    struct token t = peek_token();
-
-    have_pending = 0;
-    return t;
-}
-
-int lexer_column(void)
-{
-    return position;
-}
+#define IS_BLANK(c) ((c) == ' ' || (c) == '\t')
 
 static struct token scan_token(void)
 {
@@ -72,11 +49,31 @@ static struct token scan_token(void)
     return t;
 }
 
-static double scan_number(void)
+void start_lexer(const char *text)
 {
-    char *end;
-    double value = strtod(input + position, &end);
+    input = text;
+    position = 0;
+    have_pending = 0;
+}
 
-    position = (int)(end - input);
-    return value;
+struct token peek_token(void)
+{
+    if (!have_pending) {
+        pending = scan_token();
+        have_pending = 1;
+    }
+    return pending;
+}
+
+struct token next_token(void)
+{
+    struct token t = peek_token();
+
+    have_pending = 0;
+    return t;
+}
+
+int lexer_column(void)
+{
+    return position;
 }

@@ -2,8 +2,6 @@
 #include <stdio.h>
 #include "calc.h"
 
-#define PLURAL(n) ((n) == 1 ? "" : "s")
-
 static int errors;
 
 void report_error(const char *what, int column)
@@ -21,6 +19,8 @@ int error_count(void)
 {
     return errors;
 }
+
+#define PLURAL(n) ((n) == 1 ? "" : "s")
 
 void summary(void)
 {

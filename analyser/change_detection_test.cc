@@ -1,0 +1,112 @@
+// Change detection as users meet it: runs of the velmor program on real
+// files with real stamps.
+#include "change_detection.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <time.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+using testing_support::file_exists;
+using testing_support::run_velmor;
+using testing_support::write_file;
+
+// Sets a file's modification time `seconds` from now.
+void set_age(const std::string& name, int seconds) {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  struct timespec times[2] = {now, now};
+  times[1].tv_sec += seconds;
+  utimensat(AT_FDCWD, name.c_str(), times, 0);
+}
+
+const std::string RELOADED = "  No C files have changed...\n";
+const std::string ANALYSED = "  Creating startup Physical Tree file prog.dtp\n";
+
+class ChangeDetection : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    write_file("prog.c", "int main()\n{\n  helper();\n}\n");
+    write_file("util.c", "helper()\n{\n  helper();\n}\n");
+    set_age("prog.c", -100);
+    set_age("util.c", -100);
+  }
+  bool analysed(const std::vector<std::string>& args) {
+    auto r = run_velmor(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    bool analysis = r.out.find(ANALYSED) != std::string::npos;
+    bool reload = r.out.find(RELOADED) != std::string::npos;
+    EXPECT_NE(analysis, reload) << r.out;
+    return analysis;
+  }
+  testing_support::ScratchDir dir;
+};
+
+TEST_F(ChangeDetection, AnalyseThenReloadUntilASourceChanges) {
+  EXPECT_TRUE(analysed({"prog.c", "util.c"}));
+  EXPECT_TRUE(file_exists("prog.dtp"));
+  EXPECT_TRUE(file_exists("prog.dtl"));
+  auto second = run_velmor({"prog.c", "util.c"});
+  EXPECT_NE(second.out.find(RELOADED +
+                            "     loading prog.dtp Physical Tree: total core used = "),
+            std::string::npos)
+      << second.out;
+  EXPECT_NE(second.out.find("\n     loading prog.dtl Logical Tree: total core used = "),
+            std::string::npos);
+  EXPECT_FALSE(analysed({"util.c", "prog.c"}));  // another order: reload
+  set_age("util.c", 100);  // saved again (and newer than any data file)
+  EXPECT_TRUE(analysed({"prog.c", "util.c"}));
+  EXPECT_TRUE(analysed({"prog.c", "util.c"}));
+  set_age("util.c", -100);
+  EXPECT_FALSE(analysed({"prog.c", "util.c"}));
+}
+
+TEST_F(ChangeDetection, AnotherListAnalyses) {
+  EXPECT_TRUE(analysed({"prog.c", "util.c"}));
+  EXPECT_TRUE(analysed({"./prog.c", "util.c"}));
+  EXPECT_TRUE(analysed({"prog.c", "util.c", "util.c"}));
+  // A repeated name does not stand in for a missing one.
+  EXPECT_TRUE(analysed({"prog.c", "prog.c", "util.c"}));
+  write_file("other.c", "x()\n{\n}\n");
+  set_age("other.c", -100);
+  EXPECT_TRUE(analysed({"prog.c", "other.c", "util.c"}));
+  EXPECT_TRUE(analysed({"prog.c", "util.c"}));
+}
+
+TEST_F(ChangeDetection, LoneAndDamagedDataFiles) {
+  write_file("util.dtp", "stale");
+  EXPECT_TRUE(analysed({"util.c", "prog.c"}));
+  EXPECT_FALSE(file_exists("util.dtp"));
+  // A damaged logical file: both go and the sources are analysed anew.
+  std::string logical = testing_support::read_file("prog.dtl");
+  logical[2 + 80 + 2 + 5 + 2] = 9;  // kind of the first record
+  write_file("prog.dtl", logical);
+  EXPECT_TRUE(analysed({"util.c", "prog.c"}));
+  EXPECT_FALSE(analysed({"util.c", "prog.c"}));
+  write_file("prog.dtp", std::string("\x01\x00", 2) + std::string(40, 'z'));
+  EXPECT_TRUE(analysed({"util.c", "prog.c"}));
+}
+
+TEST_F(ChangeDetection, MissingSourceWithDataFiles) {
+  EXPECT_TRUE(analysed({"prog.c", "util.c"}));
+  std::remove("util.c");
+  auto r = run_velmor({"prog.c", "util.c"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "\nOpen failed on input file in get_time_date\n");
+}
+
+TEST(Stamps, OrderIsSecondsThenNanoseconds) {
+  using analyser::Stamp;
+  EXPECT_TRUE((Stamp{1, 999} < Stamp{2, 0}));
+  EXPECT_TRUE((Stamp{2, 1} < Stamp{2, 2}));
+  EXPECT_FALSE((Stamp{2, 2} < Stamp{2, 2}));
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+#include "data_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <csignal>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "index_table.h"
+#include "test_support.h"
+
+namespace {
+
+using testing_support::describe;
+using testing_support::read_file;
+
+const char* const PROGRAM =
+    "int main()\n{\n  parse();\n  parse();\n}\nparse()\n{\n  parse();\n"
+    "  lex();\nagain:\n  goto again;\n}\n#define SQR(x) ((x)*(x))\n";
+
+class DataFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing_support::analyse_files(
+        {{"one.c", PROGRAM}, {"two.c", "lex()\n{\n  printf(\"x\");\n}\n"},
+         {"three.c", "unused()\n{\n}\n"}},
+        lists);
+    for (const char* n : {"one.c", "two.c", "three.c"})
+      analyser::add_source_name(set, n);
+  }
+  testing_support::ScratchDir dir;
+  analyser::TreeLists lists;
+  analyser::SourceSet set;
+};
+
+TEST_F(DataFiles, RoundTripKeepsEntriesAndNames) {
+  analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+  analyser::write_data_file("p.dtl", analyser::WhichTree::LOGICAL, lists, set);
+  analyser::TreeLists back;
+  analyser::SourceSet names;
+  names.count = 3;
+  std::strcpy(names.names[0], "three.c");  // another order: the stored wins
+  std::strcpy(names.names[1], "one.c");
+  std::strcpy(names.names[2], "two.c");
+  analyser::read_physical_data_file("p.dtp", back, names);
+  analyser::IndexTable table;
+  ASSERT_TRUE(analyser::build_index_table(back, table));
+  analyser::read_logical_data_file("p.dtl", back, names, table);
+  EXPECT_EQ(describe(back.physical_head), describe(lists.physical_head));
+  EXPECT_EQ(describe(back.logical_head), describe(lists.logical_head));
+  EXPECT_STREQ(names.names[0], "one.c");
+  EXPECT_STREQ(names.names[2], "three.c");
+  // Defined names are shared with the Physical Tree, others are copies.
+  for (auto* node = back.logical_head; node; node = node->next) {
+    auto* defn = analyser::find_definition(node->name, table);
+    if (defn) {
+      EXPECT_EQ(node->name, defn->name);
+    }
+  }
+  // Writing the reloaded trees again gives the same bytes.
+  analyser::write_data_file("q.dtp", analyser::WhichTree::PHYSICAL, back, names);
+  EXPECT_EQ(read_file("q.dtp"), read_file("p.dtp"));
+}
+
+TEST_F(DataFiles, Layout) {
+  analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+  std::string bytes = read_file("p.dtp");
+  ASSERT_GT(bytes.size(), 122u);
+  EXPECT_EQ(bytes.substr(0, 2), std::string("\x03\x00", 2));
+  EXPECT_EQ(bytes.substr(42, 40), std::string("two.c") + std::string(35, '\0'));
+  // First record at 2 + 3 * 40: DEFN main, line 1, file 0.
+  std::string main_record = std::string("\x04\x00main\x00", 7) +
+                            std::string("\x00\x00\x02\x00\x01\x00\x00\x00\x00\x00", 10) +
+                            std::string(12, '\0');
+  EXPECT_EQ(bytes.substr(122, main_record.size()), main_record);
+  // Then CALL parse: 5 characters take 2 + 6 + 22 = 30 bytes.
+  size_t second = 122 + main_record.size();
+  EXPECT_EQ(bytes.substr(second, 8), std::string("\x05\x00parse\x00", 8));
+  EXPECT_EQ(bytes.substr(second + 8, 10),
+            std::string("\x01\x00\x01\x00\x03\x00\x00\x00\x00\x00", 10));
+  EXPECT_EQ(bytes.substr(second + 30, 2), std::string("\x05\x00", 2));
+}
+
+TEST_F(DataFiles, DamagedFilesAreNotSound) {
+  analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+  const std::string good = read_file("p.dtp");
+  analyser::SourceSet names;
+  ASSERT_TRUE(analyser::data_file_is_sound("p.dtp", names));
+  struct {
+    const char* what;
+    size_t offset;
+    std::string bytes;
+  } damage[] = {
+      {"count 0", 0, std::string("\x00\x00", 2)},
+      {"count 21", 0, std::string("\x15\x00", 2)},
+      {"name slot without its zero byte", 2, std::string(40, 'x')},
+      {"name length 33", 122, std::string("\x21\x00", 2)},
+      {"name without its zero byte", 128, "n"},
+      {"kind 7", 131, std::string("\x07\x00", 2)},
+      {"file index 3", 137, std::string("\x03\x00", 2)},
+      {"file index -1", 137, std::string("\xff\xff", 2)},
+  };
+  for (const auto& d : damage) {
+    std::string bad = good;
+    bad.replace(d.offset, d.bytes.size(), d.bytes);
+    testing_support::write_file("bad.dtp", bad);
+    EXPECT_FALSE(analyser::data_file_is_sound("bad.dtp", names)) << d.what;
+  }
+  testing_support::write_file("bad.dtp", good.substr(0, good.size() - 5));
+  EXPECT_FALSE(analyser::data_file_is_sound("bad.dtp", names)) << "cut short";
+  testing_support::write_file("bad.dtp", good.substr(0, 122));
+  EXPECT_FALSE(analyser::data_file_is_sound("bad.dtp", names)) << "no records";
+  EXPECT_FALSE(analyser::data_file_is_sound("missing.dtp", names));
+}
+
+TEST_F(DataFiles, WritingReplacesLinksNotTheirTargets) {
+  testing_support::write_file("target", "keep");
+  ASSERT_EQ(symlink("target", "p.dtp"), 0);
+  analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+  EXPECT_EQ(read_file("target"), "keep");
+  struct stat st;
+  ASSERT_EQ(lstat("p.dtp", &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+TEST_F(DataFiles, FailedCreateIsReported) {
+  // A directory stands where the file must go.
+  ASSERT_EQ(mkdir("p.dtl", 0755), 0);
+  EXPECT_EXIT(analyser::write_data_file("p.dtl", analyser::WhichTree::LOGICAL,
+                                        lists, set),
+              ::testing::ExitedWithCode(1),
+              "Create of logical data file open failed");
+  EXPECT_EQ(std::system("ls | grep -q tmp"), 256) << "temporary file left";
+}
+
+TEST_F(DataFiles, FailedWriteIsReportedAndLeavesNoFile) {
+  analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+  auto write_limited = [&] {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit;
+    limit.rlim_cur = limit.rlim_max = 100;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists,
+                              set);
+  };
+  EXPECT_EXIT(write_limited(),
+      ::testing::ExitedWithCode(1), "Create of physical data file open failed");
+  EXPECT_FALSE(testing_support::file_exists("p.dtp"));
+  EXPECT_FALSE(testing_support::file_exists("p.dtp.tmp" + std::to_string(getpid())));
+}
+
+}  // namespace
