@@ -6,6 +6,10 @@
 #include "line_counter.h"
 
 #include <array>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace srclines {
 
@@ -46,9 +50,32 @@ constexpr std::array<uint8_t, 256> make_mid_line_classes() {
 
 constexpr std::array<uint8_t, 256> MID_LINE_CLASS = make_mid_line_classes();
 
+// The first byte from p that may begin a rule in the middle of a line:
+// newline, either quote, "/" or "*".
+inline const unsigned char* skip_plain(const unsigned char* p,
+                                       const unsigned char* end) {
+#if defined(__SSE2__)
+  const __m128i nl = _mm_set1_epi8('\n'), dq = _mm_set1_epi8('"'),
+                sq = _mm_set1_epi8('\''), sl = _mm_set1_epi8('/'),
+                st = _mm_set1_epi8('*');
+  while (end - p >= 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i m = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, nl), _mm_cmpeq_epi8(v, dq)),
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, sq), _mm_cmpeq_epi8(v, sl)),
+                     _mm_cmpeq_epi8(v, st)));
+    int mask = _mm_movemask_epi8(m);
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#endif
+  while (p < end && MID_LINE_CLASS[*p] == K_PLAIN) ++p;
+  return p;
+}
+
 // The byte `offset` places after the match start, or -1 past the text.
 inline int peek(TextInput& in, size_t offset) {
-  if (!have_bytes(in, offset + 1)) return -1;
+  if (in.pos + offset >= in.end && !have_bytes(in, offset + 1)) return -1;
   return in.buffer[in.pos + offset];
 }
 
@@ -57,10 +84,14 @@ inline bool is_blank(int c) { return c == ' ' || c == '\t'; }
 // Length of the rest of the line from `offset` up to (not including) the
 // newline, or -1 when no newline follows.
 long rest_of_line(TextInput& in, size_t offset) {
-  for (size_t i = offset;; ++i) {
-    int c = peek(in, i);
-    if (c < 0) return -1;
-    if (c == '\n') return static_cast<long>(i);
+  for (size_t i = offset;;) {
+    if (peek(in, i) < 0) return -1;
+    const unsigned char* from = in.buffer + in.pos + i;
+    const void* nl = std::memchr(from, '\n', in.end - in.pos - i);
+    if (nl != nullptr)
+      return static_cast<long>(i + static_cast<size_t>(
+                                       static_cast<const unsigned char*>(nl) - from));
+    i = in.end - in.pos;
   }
 }
 
@@ -70,6 +101,14 @@ size_t string_length(TextInput& in) {
   for (size_t i = 1;;) {
     int c = peek(in, i);
     if (c < 0) break;
+    if (c != '\\' && c != '"') {
+      // Skip to the next backslash or quote within what is held.
+      const unsigned char* p = in.buffer + in.pos + i;
+      const unsigned char* end = in.buffer + in.end;
+      while (p < end && *p != '\\' && *p != '"') ++p;
+      i = static_cast<size_t>(p - (in.buffer + in.pos));
+      continue;
+    }
     if (c == '\\') {
       int next = peek(in, i + 1);
       if (next < 0) break;
@@ -252,20 +291,29 @@ bool count_text(std::FILE* file, ScannerState& state, Counters& counters) {
     // Fast path: plain bytes change nothing but the start of a line.
     const unsigned char* p = input.buffer + input.pos;
     const unsigned char* end = input.buffer + input.end;
-    if (!s.line_start || CLASS[*p] == K_PLAIN) {
-      if (s.st.state == NORMAL) {
-        // Newlines are counted here too, as long as a plain byte follows.
-        for (;;) {
-          while (p < end && MID_LINE_CLASS[*p] == K_PLAIN) ++p;
-          if (p + 1 < end && *p == '\n' && CLASS[p[1]] == K_PLAIN) {
+    if (s.line_start && CLASS[*p] == K_BLANK) {
+      // Indentation begins a rule only when a "#" follows it.
+      const unsigned char* q = p;
+      while (q < end && (*q == ' ' || *q == '\t')) ++q;
+      if (q < end && *q != '#') p = q;
+    }
+    if (!s.line_start || CLASS[*p] == K_PLAIN || p != input.buffer + input.pos) {
+      if (s.line_start && p == input.buffer + input.pos) ++p;
+      for (;;) {
+        p = skip_plain(p, end);
+        // A newline followed by a byte that begins nothing at the start
+        // of a line is counted here.
+        if (p + 1 < end && *p == '\n' && CLASS[p[1]] == K_PLAIN) {
+          if (s.st.state == NORMAL)
             ++s.n.normal_lines;
-            p += 2;
-            continue;
-          }
-          break;
+          else if (s.st.state == IN_COMMENT)
+            ++s.n.comment_lines;
+          else
+            ++s.n.skipped_lines;
+          p += 2;
+          continue;
         }
-      } else {
-        while (p < end && MID_LINE_CLASS[*p] == K_PLAIN) ++p;
+        break;
       }
       if (p != input.buffer + input.pos) {
         s.line_start = false;

@@ -124,6 +124,12 @@ TEST(LineCounter, MatchesAcrossReadsAndCountersWrap) {
   std::string text(8000, 'a');
   text += "\n\"" + std::string(12000, 'b') + "\n\"\n";
   EXPECT_EQ(count(text), (Figures{0, 0, 0, 0, 2, 2}));
+  // CR LF split between two reads is still one newline.
+  for (size_t cut : {8191u, 8192u}) {
+    std::string split(cut, 'x');
+    EXPECT_EQ(count(split + "\r\n// c\r\n"), (Figures{0, 1, 1, 0, 1, 2}));
+    EXPECT_EQ(count(split + "\r// c\n"), (Figures{0, 1, 0, 0, 1, 1}));
+  }
   std::string lines;
   for (int i = 0; i < 65537; ++i) lines += "x\n";
   EXPECT_EQ(count(lines), (Figures{0, 0, 0, 0, 1, 1}));
