@@ -1,0 +1,188 @@
+#include "key_decoder.h"
+
+
+#include <array>
+#include <vector>
+
+#include "keyboard.h"
+#include "terminfo.h"
+
+namespace console {
+
+namespace {
+
+constexpr uint8_t CTRL_S = 19;
+
+// PC scan codes of the printable characters and of the control codes, US
+// layout; 0 where a PC key has no such character.
+constexpr std::array<uint8_t, 128> make_char_scans() {
+  std::array<uint8_t, 128> t{};
+  const char* rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`",
+                        "zxcvbnm,./"};
+  const char* shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~",
+                           "ZXCVBNM<>?"};
+  const uint8_t first[] = {2, 16, 30, 44};
+  for (int r = 0; r < 4; ++r)
+    for (int i = 0; rows[r][i]; ++i) {
+      t[static_cast<uint8_t>(rows[r][i])] = static_cast<uint8_t>(first[r] + i);
+      t[static_cast<uint8_t>(shifted[r][i])] = static_cast<uint8_t>(first[r] + i);
+    }
+  t['\\'] = t['|'] = 43;
+  t[' '] = 57;
+  // Terminals rarely tell the keypad apart: these stand for its keys.
+  t['+'] = SCAN_KEYPAD_PLUS;
+  t['-'] = SCAN_KEYPAD_MINUS;
+  t['*'] = SCAN_PRTSC;
+  t[27] = SCAN_ESC;
+  t[8] = t[127] = 14;  // Backspace
+  t[9] = 15;           // Tab
+  t[10] = t[13] = 28;  // Enter
+  // Ctrl with a letter: the letter's key.
+  for (int c = 1; c <= 26; ++c)
+    if (c != 8 && c != 9 && c != 10 && c != 13) t[c] = t['a' + c - 1];
+  t[0] = 3;  // Ctrl-@ on the 2 key
+  return t;
+}
+
+constexpr std::array<uint8_t, 128> CHAR_SCANS = make_char_scans();
+
+struct CursesKey {
+  int code;
+  uint16_t word;
+};
+
+// Named curses keys and their PC key words (extended keys: character 0).
+const CursesKey NAMED_KEYS[] = {
+    {KEY_F(1), key_word(SCAN_F1, 0)},     {KEY_F(2), key_word(SCAN_F2, 0)},
+    {KEY_F(3), key_word(SCAN_F3, 0)},     {KEY_F(4), key_word(SCAN_F4, 0)},
+    {KEY_F(5), key_word(SCAN_F5, 0)},     {KEY_F(6), key_word(SCAN_F6, 0)},
+    {KEY_F(7), key_word(SCAN_F7, 0)},     {KEY_F(8), key_word(SCAN_F8, 0)},
+    {KEY_F(9), key_word(SCAN_F9, 0)},     {KEY_F(10), key_word(SCAN_F10, 0)},
+    {KEY_F(11), key_word(133, 0)},
+    // rxvt-like terminals send for Shift F2 what others send for F12.
+    {KEY_F(12), key_word(SCAN_SHIFT_F2, 0)},
+    {KEY_F(13), key_word(84, 0)},         {KEY_F(14), key_word(SCAN_SHIFT_F2, 0)},
+    {KEY_F(15), key_word(86, 0)},         {KEY_F(16), key_word(87, 0)},
+    {KEY_UP, key_word(SCAN_UP, 0)},       {KEY_DOWN, key_word(SCAN_DOWN, 0)},
+    {KEY_LEFT, key_word(75, 0)},          {KEY_RIGHT, key_word(77, 0)},
+    {KEY_HOME, key_word(SCAN_HOME, 0)},   {KEY_END, key_word(SCAN_END, 0)},
+    {KEY_PPAGE, key_word(SCAN_PGUP, 0)},  {KEY_NPAGE, key_word(SCAN_PGDN, 0)},
+    {KEY_IC, key_word(82, 0)},            {KEY_DC, key_word(83, 0)},
+    {KEY_A1, key_word(SCAN_HOME, 0)},     {KEY_A3, key_word(SCAN_PGUP, 0)},
+    {KEY_B2, key_word(76, 0)},            {KEY_C1, key_word(SCAN_END, 0)},
+    {KEY_C3, key_word(SCAN_PGDN, 0)},     {KEY_BACKSPACE, key_word(14, 8)},
+    {KEY_ENTER, key_word(28, 13)},        {KEY_BTAB, key_word(15, 0)},
+};
+
+// Keys known to the terminal database only by an extended name, with the
+// xterm form that many terminals (and tmux) send for them.
+struct ExtendedKey {
+  const char* capability;
+  const char* xterm_form;
+  uint16_t word;
+};
+
+const ExtendedKey EXTENDED_KEYS[] = {
+    {"kHOM5", "\033[1;5H", key_word(SCAN_CTRL_HOME, 0)},
+    {"kEND5", "\033[1;5F", key_word(SCAN_CTRL_END, 0)},
+    {"kpADD", "\033Ok", key_word(SCAN_KEYPAD_PLUS, '+')},
+    {"kpSUB", "\033Om", key_word(SCAN_KEYPAD_MINUS, '-')},
+    {"kpMUL", "\033Oj", key_word(SCAN_PRTSC, '*')},
+    {"kf14", "\033[1;2Q", key_word(SCAN_SHIFT_F2, 0)},
+};
+
+// Codes that curses gave the extended keys on the current screen.
+std::vector<CursesKey>& registered() {
+  static std::vector<CursesKey> keys;
+  return keys;
+}
+
+// Curses codes above KEY_MAX that nobody claimed are handed out from here
+// for the xterm forms.
+constexpr int FIRST_FREE_CODE = KEY_MAX + 64;
+
+}  // namespace
+
+uint16_t key_word_for_char(uint8_t c) {
+  if (c >= 128) return c;
+  return key_word(CHAR_SCANS[c], c);
+}
+
+uint16_t key_word_for_alt(uint8_t c) {
+  if (c == '=' || c == '+') return key_word(SCAN_ALT_PLUS, 0);
+  if (c == '-' || c == '_') return key_word(SCAN_ALT_MINUS, 0);
+  if (c >= '1' && c <= '9') return key_word(static_cast<uint8_t>(120 + c - '1'), 0);
+  if (c == '0') return key_word(129, 0);
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+    return key_word(CHAR_SCANS[c], 0);
+  return 0;
+}
+
+uint16_t key_word_for_curses(int code) {
+  for (const CursesKey& k : NAMED_KEYS)
+    if (k.code == code) return k.word;
+  for (const CursesKey& k : registered())
+    if (k.code == code) return k.word;
+  return 0;
+}
+
+void register_extended_keys() {
+  registered().clear();
+  int next_free = FIRST_FREE_CODE;
+  for (const ExtendedKey& k : EXTENDED_KEYS) {
+    const char* sequence = terminfo_string(k.capability);
+    int code = sequence != nullptr ? key_defined(sequence) : 0;
+    if (code <= 0) {
+      code = key_defined(k.xterm_form);
+      if (code <= 0) {
+        while (keybound(next_free, 0) != nullptr) ++next_free;
+        define_key(k.xterm_form, next_free);
+        code = next_free++;
+      }
+    }
+    registered().push_back({code, k.word});
+  }
+}
+
+namespace {
+
+void hand_in(int c, bool& resized) {
+  if (c == KEY_RESIZE) {
+    resized = true;
+  } else if (c == CTRL_S) {
+    toggle_scroll_lock();
+  } else if (c >= 0 && c < 256) {
+    push_key(key_word_for_char(static_cast<uint8_t>(c)));
+  } else if (uint16_t word = key_word_for_curses(c)) {
+    push_key(word);
+  }
+}
+
+}  // namespace
+
+bool read_terminal_keys(WINDOW* window, int wait_ms) {
+  bool resized = false;
+  wtimeout(window, wait_ms);
+  int c = wgetch(window);
+  wtimeout(window, 0);
+  for (; c != ERR; c = wgetch(window)) {
+    if (c != 27) {
+      hand_in(c, resized);
+      continue;
+    }
+    // Esc alone, or Alt with the character that came right with it.
+    int next = wgetch(window);
+    uint16_t alt = (next >= 0 && next < 256)
+                       ? key_word_for_alt(static_cast<uint8_t>(next))
+                       : 0;
+    if (alt != 0) {
+      push_key(alt);
+    } else {
+      push_key(key_word_for_char(27));
+      if (next != ERR) hand_in(next, resized);
+    }
+  }
+  return resized;
+}
+
+}  // namespace console

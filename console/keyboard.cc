@@ -1,0 +1,104 @@
+#include "keyboard.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "key_decoder.h"
+
+namespace console {
+
+namespace {
+
+InputPump terminal_pump = nullptr;
+
+constexpr int IDLE_WAIT_MS = 100;    // an idle key loop sleeps this long
+constexpr int BLOCKING_WAIT_MS = 500;
+
+// Looks for input once. A script hands in one item per look.
+void look_for_input(int wait_ms) {
+  Keyboard& k = keyboard();
+  if (!k.scripted) {
+    if (terminal_pump != nullptr) terminal_pump(wait_ms);
+    return;
+  }
+  if (k.script.empty()) return;
+  ScriptItem item = k.script.front();
+  k.script.pop_front();
+  if (item.scroll_toggle)
+    toggle_scroll_lock();
+  else
+    push_key(item.word);
+}
+
+[[noreturn]] void script_exhausted() {
+  std::fputs("keyboard script ran out of keys\n", stderr);
+  std::abort();
+}
+
+}  // namespace
+
+Keyboard& keyboard() {
+  static Keyboard k;
+  return k;
+}
+
+void reset_keyboard() { keyboard() = Keyboard{}; }
+
+void push_key(uint16_t word) { keyboard().buffer.push_back(word); }
+
+void toggle_scroll_lock() { keyboard().scroll_lock = !keyboard().scroll_lock; }
+
+void script_key(uint16_t word) { keyboard().script.push_back({false, word}); }
+
+void script_text(const char* text) {
+  for (; *text; ++text)
+    script_key(key_word_for_char(static_cast<uint8_t>(*text)));
+}
+
+void script_scroll_toggle() { keyboard().script.push_back({true, 0}); }
+
+uint16_t key_ready() {
+  Keyboard& k = keyboard();
+  if (k.buffer.empty()) look_for_input(IDLE_WAIT_MS);
+  return k.buffer.empty() ? 0 : k.buffer.front();
+}
+
+uint16_t read_key() {
+  Keyboard& k = keyboard();
+  while (k.buffer.empty()) {
+    if (k.scripted && k.script.empty()) script_exhausted();
+    look_for_input(BLOCKING_WAIT_MS);
+  }
+  uint16_t word = k.buffer.front();
+  k.buffer.pop_front();
+  return word;
+}
+
+uint8_t shift_state() { return keyboard().scroll_lock ? SCROLL_LOCK_BIT : 0; }
+
+int get_key() {
+  Keyboard& k = keyboard();
+  if (k.pending_scan >= 0) {
+    int scan = k.pending_scan;
+    k.pending_scan = -1;
+    return scan;
+  }
+  uint16_t word = read_key();
+  int character = word & 0xff;
+  if (character == 0 || character == 0xe0) {
+    k.pending_scan = word >> 8;
+    return 0;
+  }
+  return character;
+}
+
+int key_hit() {
+  Keyboard& k = keyboard();
+  if (k.pending_scan >= 0) return 1;
+  if (k.buffer.empty()) look_for_input(0);
+  return k.buffer.empty() ? 0 : 1;
+}
+
+void set_input_pump(InputPump pump) { terminal_pump = pump; }
+
+}  // namespace console

@@ -1,0 +1,224 @@
+// Curses keeps a copy of what the terminal shows and sends only what
+// changed, so the visible page is copied in whole whenever it changed and
+// the terminal is about to be looked at: before the program waits for a key,
+// and now and then while it works. A terminal smaller than a page shows a
+// notice instead until it is large enough again.
+#include "terminal.h"
+
+#include <langinfo.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <curses.h>
+
+#include "glyphs.h"
+#include "terminfo.h"
+#include "key_decoder.h"
+#include "keyboard.h"
+#include "pages.h"
+
+namespace console {
+
+namespace {
+
+struct TerminalState {
+  bool wanted = false;  // use_terminal(true)
+  bool active = false;  // curses owns the terminal
+  bool exit_hook = false;
+  SCREEN* curses = nullptr;
+  uint64_t shown = ~0ULL;  // screen().changes when last shown
+  std::chrono::steady_clock::time_point last_show;
+  short pair_of[256] = {};  // colour pair of each attribute, 0 = none yet
+  short next_pair = 1;
+  struct termios saved_termios;
+  bool termios_saved = false;
+  char restore_bytes[256] = {};  // what undoes the screen, for signals
+  size_t restore_length = 0;
+};
+
+TerminalState& term_state() {
+  static TerminalState t;
+  return t;
+}
+
+// PC colour numbers (0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta,
+// 6 brown, 7 light grey) in curses' numbering.
+constexpr short CURSES_COLOUR[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,
+                                    COLOR_CYAN,  COLOR_RED,     COLOR_MAGENTA,
+                                    COLOR_YELLOW, COLOR_WHITE};
+
+// The curses attributes of a PC attribute byte.
+attr_t curses_attributes(uint8_t attribute, short& pair) {
+  TerminalState& t = term_state();
+  int fg = attribute & 0x0f, bg = (attribute >> 4) & 0x07;
+  attr_t extra = (fg & 0x08) ? A_BOLD : A_NORMAL;
+  pair = 0;
+  if (!has_colors()) {
+    if (bg != 0) extra |= A_REVERSE;
+    return extra;
+  }
+  if (attribute == ATTR_NORMAL) return A_NORMAL;
+  if (t.pair_of[attribute] == 0 && t.next_pair < COLOR_PAIRS) {
+    init_pair(t.next_pair, CURSES_COLOUR[fg & 0x07], CURSES_COLOUR[bg]);
+    t.pair_of[attribute] = t.next_pair++;
+  }
+  pair = t.pair_of[attribute];
+  if (pair == 0 && bg != 0) extra |= A_REVERSE;
+  return extra;
+}
+
+void show_too_small() {
+  erase();
+  const char* lines[] = {"velmor needs a terminal of at least",
+                         "80 columns and 25 rows.", "Please make it larger."};
+  for (int i = 0; i < 3; ++i) {
+    int row = LINES / 2 - 1 + i;
+    int col = (COLS - static_cast<int>(std::strlen(lines[i]))) / 2;
+    mvaddnstr(row < 0 ? 0 : row, col < 0 ? 0 : col, lines[i], COLS);
+  }
+  refresh();
+}
+
+// Copies the visible page to the terminal.
+void show_page() {
+  TerminalState& t = term_state();
+  t.shown = screen().changes;
+  t.last_show = std::chrono::steady_clock::now();
+  if (LINES < ROWS || COLS < COLUMNS) {
+    show_too_small();
+    return;
+  }
+  const Page& page = screen().pages[screen().visible];
+  for (int r = 0; r < ROWS; ++r)
+    for (int c = 0; c < COLUMNS; ++c) {
+      const Cell& cell = page.cells[r][c];
+      wchar_t text[2] = {static_cast<wchar_t>(cp437_glyph(cell.character)), 0};
+      short pair;
+      attr_t attrs = curses_attributes(cell.attribute, pair);
+      cchar_t cc;
+      setcchar(&cc, text, attrs, pair, nullptr);
+      mvadd_wch(r, c, &cc);
+    }
+  move(page.cursor_row < ROWS ? page.cursor_row : ROWS - 1,
+       page.cursor_column < COLUMNS ? page.cursor_column : COLUMNS - 1);
+  refresh();
+}
+
+void input_pump(int wait_ms) {
+  TerminalState& t = term_state();
+  if (!t.active) return;
+  bool due = wait_ms != 0 ||
+             std::chrono::steady_clock::now() - t.last_show >
+                 std::chrono::milliseconds(40);
+  if (t.shown != screen().changes && due) show_page();
+  if (read_terminal_keys(stdscr, wait_ms)) {
+    clearok(curscr, TRUE);
+    show_page();
+  }
+}
+
+void append_restore(const char* capability) {
+  TerminalState& t = term_state();
+  const char* s = terminfo_string(capability);
+  if (s == nullptr) return;
+  size_t n = std::strlen(s);
+  if (t.restore_length + n >= sizeof t.restore_bytes) return;
+  std::memcpy(t.restore_bytes + t.restore_length, s, n);
+  t.restore_length += n;
+}
+
+// On a fatal signal: undo the screen with what was prepared, then die of
+// the signal as if nothing had caught it. Only async-signal-safe calls.
+void on_fatal_signal(int sig) {
+  TerminalState& t = term_state();
+  if (t.active) {
+    ssize_t ignored = ::write(STDOUT_FILENO, t.restore_bytes, t.restore_length);
+    (void)ignored;
+    if (t.termios_saved) tcsetattr(STDIN_FILENO, TCSANOW, &t.saved_termios);
+  }
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+void at_exit() { stdout_cooked(); }
+
+void choose_utf8_locale() {
+  std::setlocale(LC_ALL, "");
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0)
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+}  // namespace
+
+void use_terminal(bool terminal) {
+  term_state().wanted = terminal;
+  keyboard().scripted = !terminal;
+}
+
+bool have_terminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+bool terminal_active() { return term_state().active; }
+
+void stdout_raw() {
+  TerminalState& t = term_state();
+  if (!t.wanted || t.active) return;
+  std::fflush(stdout);
+  if (tcgetattr(STDIN_FILENO, &t.saved_termios) == 0) t.termios_saved = true;
+  choose_utf8_locale();
+  t.curses = newterm(nullptr, stdout, stdin);
+  if (t.curses == nullptr) return;
+  set_term(t.curses);
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  set_escdelay(25);
+  if (has_colors()) {
+    start_color();
+    std::memset(t.pair_of, 0, sizeof t.pair_of);
+    t.next_pair = 1;
+  }
+  curs_set(1);
+  register_extended_keys();
+  t.restore_length = 0;
+  append_restore("sgr0");
+  append_restore("cnorm");
+  append_restore("rmkx");
+  append_restore("rmcup");
+  t.active = true;
+  t.shown = ~0ULL;
+  set_input_pump(input_pump);
+  if (!t.exit_hook) {
+    std::atexit(at_exit);
+    t.exit_hook = true;
+  }
+  std::signal(SIGINT, on_fatal_signal);
+  std::signal(SIGTERM, on_fatal_signal);
+  std::signal(SIGHUP, on_fatal_signal);
+  show_page();
+}
+
+void stdout_cooked() {
+  TerminalState& t = term_state();
+  if (!t.active) return;
+  t.active = false;
+  set_input_pump(nullptr);
+  endwin();
+  delscreen(t.curses);
+  t.curses = nullptr;
+  if (t.termios_saved) tcsetattr(STDIN_FILENO, TCSANOW, &t.saved_termios);
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+  std::signal(SIGHUP, SIG_DFL);
+  std::fflush(stdout);
+}
+
+}  // namespace console

@@ -1,0 +1,24 @@
+// The terminal: shows the visible page on a real terminal through curses
+// (alternate screen, raw input, PC glyphs and colours), feeds the keyboard
+// from the terminal's keys, and gives the terminal back as it was on every
+// way out.
+#pragma once
+
+namespace console {
+
+// Where the screen and the keys go: a real terminal, or (the default, for
+// tests) nowhere but the pages, with keys from a script.
+void use_terminal(bool terminal);
+
+// True when standard input and output are both terminals.
+bool have_terminal();
+
+// Standard output in raw mode: while the viewer runs the terminal belongs
+// to the pages. stdout_cooked gives it back. Both may be called again.
+void stdout_raw();
+void stdout_cooked();
+
+// True while the terminal shows the pages.
+bool terminal_active();
+
+}  // namespace console
