@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "driver.h"
 #include "test_support.h"
 
 namespace {
@@ -83,7 +84,7 @@ TEST_F(CommandLine, AcceptedForms) {
   for (const auto& c : cases) {
     auto r = run_velmor(c.args);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, analyser::NO_TERMINAL_MESSAGE);
     std::string expected_order;
     for (const auto& name : c.processed)
       expected_order += "  Processing " + name + "\n";
@@ -120,7 +121,7 @@ TEST(Examples, AnalyseThenReload) {
   }
   auto first = run_velmor(sources);
   ASSERT_EQ(first.status, 0) << first.err;
-  EXPECT_EQ(first.err, "");
+  EXPECT_EQ(first.err, analyser::NO_TERMINAL_MESSAGE);
   std::regex core_figure("used = [0-9]+K|used: [0-9]+K");
   std::string report = std::regex_replace(first.out, core_figure, "used N");
   EXPECT_EQ(report,

@@ -159,13 +159,4 @@ bool prepare_trees(int argc, char** argv, SourceSet& set, TreeLists& lists,
   return analysis;
 }
 
-int run_velmor(int argc, char** argv) {
-  SourceSet set;
-  TreeLists lists;
-  RunFiles files;
-  prepare_trees(argc, argv, set, lists, files);
-  check_data_files(files.data);
-  return 0;
-}
-
 }  // namespace analyser

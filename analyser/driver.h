@@ -22,7 +22,8 @@ struct RunFiles {
 bool prepare_trees(int argc, char** argv, SourceSet& set, TreeLists& lists,
                    RunFiles& files);
 
-// The whole run of velmor; returns the exit status.
-int run_velmor(int argc, char** argv);
+// Written on standard error when there is no terminal to view on.
+inline constexpr const char* NO_TERMINAL_MESSAGE =
+    "\n  The viewer needs a terminal: standard input and output are not one.\n";
 
 }  // namespace analyser

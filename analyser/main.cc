@@ -1,3 +1,25 @@
-#include "driver.h"
+// velmor: analyse (or reload) the named C sources, then view the trees.
+#include <cstdio>
 
-int main(int argc, char** argv) { return analyser::run_velmor(argc, argv); }
+#include "change_detection.h"
+#include "driver.h"
+#include "key_loop.h"
+#include "line_lists.h"
+#include "terminal.h"
+
+int main(int argc, char** argv) {
+  analyser::SourceSet set;
+  analyser::TreeLists lists;
+  analyser::RunFiles files;
+  analyser::prepare_trees(argc, argv, set, lists, files);
+  if (!console::have_terminal()) {
+    std::fputs(analyser::NO_TERMINAL_MESSAGE, stderr);
+  } else {
+    console::use_terminal(true);
+    viewer::SourceLists sources;
+    viewer::run_viewer(lists, sources, files.main_source.c_str(),
+                       files.physical_listing, files.logical_listing, set);
+  }
+  analyser::check_data_files(files.data);
+  return 0;
+}

@@ -1,0 +1,25 @@
+// The viewer's entry and its key loop: keys are read as PC scan codes and
+// dispatched to the commands; Scroll Lock is sensed while no key waits.
+#pragma once
+#include <string>
+
+#include "viewer_state.h"
+
+namespace viewer {
+
+// Start-up, the key loop until the exit is confirmed, and the screen given
+// back. The trees and the line lists stay with the caller.
+void run_viewer(analyser::TreeLists& trees, SourceLists& sources,
+                const char* main_file, const std::string& physical_listing,
+                const std::string& logical_listing, const analyser::SourceSet& set);
+
+void key_loop(ViewerState& state);
+
+// The idle pass: takes the Scroll Lock state into `scroll_mode`; when it
+// changed, rewrites the header and blanks the status line. True then.
+bool sense_scroll_lock(ViewerState& state);
+
+// The exit question on the prompt line of `view`; true for "y" or "Y".
+bool confirm_exit(int view);
+
+}  // namespace viewer

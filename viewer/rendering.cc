@@ -1,0 +1,197 @@
+#include "rendering.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "pages.h"
+
+namespace viewer {
+
+namespace {
+
+using console::ATTR_HIGHLIGHT;
+using console::ATTR_NORMAL;
+
+constexpr char DOUBLE_LINE = static_cast<char>(205);
+
+const char* const TITLES[TITLE_COUNT] = {
+    "LOGICAL TREE", "LOGICAL FILE", "PHYSICAL TREE", "PHYSICAL FILE",
+    "PRINT MENU",   "HELP MENU",    "CALL TREE",     "CALLED BY",
+    "USED IN",      "DEFINED FUNCTIONS", "",         "CALLED FUNCTIONS"};
+
+const char* const KIND_WORDS[] = {"PROTO", "CALL ", "DEFN ", "MACRO",
+                                  "RECUR", "GOTO ", "LABEL"};
+
+// `text` placed at `column` of an 80-column row of blanks.
+std::string row_with(const char* text, int column) {
+  std::string row(80, ' ');
+  row.replace(static_cast<size_t>(column), std::strlen(text), text);
+  row.resize(80);
+  return row;
+}
+
+void write_row(int view, uint8_t row, uint8_t attribute, const std::string& text) {
+  console::write_attr_string(static_cast<uint8_t>(view), attribute, text.c_str(), row, 0);
+}
+
+}  // namespace
+
+std::string title_row(int title) {
+  std::string row(80, DOUBLE_LINE);
+  if (title >= 0 && title < TITLE_COUNT && title != TITLE_SEPARATOR)
+    row.replace(30, std::strlen(TITLES[title]), TITLES[title]);
+  row.resize(80);
+  return row;
+}
+
+std::string function_key_row(int view, int row) {
+  switch (view) {
+    case LOGICAL_TREE:
+      return row == 0 ? row_with("F1:Help F2:Logical/Physical F3:Function List "
+                                 "F4:Call Tree F5:Function Called By", 0)
+                      : row_with("F7:Select Call Level(s) F8:Find F9:Previous "
+                                 "Line F10:Next Line", 17);
+    case PHYSICAL_TREE:
+      return row == 0 ? row_with("F1:Help F2:Logical/Physical F3:Function List"
+                                 "         F5:Function Called By", 3)
+                      : row_with("F8:Find F9:Previous Line F10:Next Line", 39);
+    default:
+      return row == 0 ? row_with("F1:Help F2:Logical/Physical F3:Function List"
+                                 "         F5:Function Called By", 3)
+                      : row_with("F6:String Found In                  F8:Find "
+                                 "F9:Previous Line F10:Next Line", 3);
+  }
+}
+
+std::string header_template(int view) {
+  std::string row(80, ' ');
+  row.replace(1, 5, "File:");
+  if (is_tree_view(view)) {
+    row.replace(46, 11, "Call Level:");
+    row.replace(63, 8, "FUNCTION");
+  } else {
+    row.replace(57, 12, "Line number:");
+  }
+  return row;
+}
+
+std::string format_tree_line(const analyser::TreeEntry& entry, int indent_unit) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%-5d", entry.line);
+  std::string text = number;
+  text += "   ";
+  long indent = std::max<long>(0, entry.level) * std::max(0, indent_unit);
+  text.append(static_cast<size_t>(std::min<long>(indent, 80)), ' ');
+  if (text.size() < 80) text += entry.name;
+  if (text.size() > 80) text.resize(80);
+  return text;
+}
+
+std::string format_source_line(const TextLine& line) {
+  std::string text = line.text;
+  if (text.size() > 80) text.resize(80);
+  return text;
+}
+
+std::string format_line(const ViewerState& state, int view, const LineRef& line) {
+  if (is_tree_view(view))
+    return line.entry ? format_tree_line(*line.entry, state.indent_unit) : "";
+  return line.text ? format_source_line(*line.text) : "";
+}
+
+LineRef next_line_of(int view, const LineRef& line) {
+  LineRef next;
+  if (is_tree_view(view)) {
+    if (line.entry) next.entry = line.entry->next;
+  } else if (line.text) {
+    next.text = line.text->next;
+  }
+  return next;
+}
+
+LineRef previous_line_of(int view, const LineRef& line) {
+  LineRef prev;
+  if (is_tree_view(view)) {
+    if (line.entry) prev.entry = line.entry->prev;
+  } else if (line.text) {
+    prev.text = line.text->prev;
+  }
+  return prev;
+}
+
+void paint_page(const ViewerState& state, int view) {
+  uint8_t page = static_cast<uint8_t>(view);
+  console::clear_rows(page, PAGE_FIRST_ROW, PAGE_LAST_ROW, ATTR_NORMAL);
+  LineRef line = state.page_top[view];
+  for (uint8_t row = PAGE_FIRST_ROW; !line.empty() && row <= PAGE_LAST_ROW; ++row) {
+    std::string text = format_line(state, view, line);
+    if (line == state.cursor_line[view]) {
+      console::clear_to_eol(page, row, 0, ATTR_HIGHLIGHT);
+      console::write_attr_string(page, ATTR_HIGHLIGHT, text.c_str(), row, 0);
+    } else {
+      console::write_attr_string(page, ATTR_NORMAL, text.c_str(), row, 0);
+    }
+    line = next_line_of(view, line);
+  }
+}
+
+void highlight_cursor_line(const ViewerState& state, int view) {
+  uint8_t page = static_cast<uint8_t>(view);
+  LineRef line = state.page_top[view];
+  for (uint8_t row = PAGE_FIRST_ROW; !line.empty() && row <= PAGE_LAST_ROW; ++row) {
+    if (line == state.cursor_line[view]) {
+      std::string text = format_line(state, view, line);
+      console::clear_to_eol(page, row, 0, ATTR_HIGHLIGHT);
+      console::write_attr_string(page, ATTR_HIGHLIGHT, text.c_str(), row, 0);
+      return;
+    }
+    line = next_line_of(view, line);
+  }
+}
+
+void redraw_view(const ViewerState& state, int view) {
+  uint8_t page = static_cast<uint8_t>(view);
+  console::clear_rows(page, PAGE_FIRST_ROW, PAGE_LAST_ROW, ATTR_NORMAL);
+  write_row(view, TITLE_ROW, ATTR_NORMAL, title_row(view));
+  paint_page(state, view);
+}
+
+void update_header(const ViewerState& state, int view) {
+  uint8_t page = static_cast<uint8_t>(view);
+  console::write_string(page, std::string(39, ' ').c_str(), HEADER_ROW, 6);
+  const LineRef& cursor = state.cursor_line[view];
+  std::string file_name;
+  if (is_tree_view(view)) {
+    if (cursor.entry && state.source_set && cursor.entry->file_index >= 0 &&
+        cursor.entry->file_index < state.source_set->count)
+      file_name = state.source_set->names[cursor.entry->file_index];
+  } else {
+    file_name = view == LOGICAL_FILE ? state.logical_file_name : state.physical_file_name;
+  }
+  if (file_name.size() > 39) file_name.resize(39);
+  console::write_string(page, file_name.c_str(), HEADER_ROW, 6);
+  char field[32];
+  if (is_tree_view(view)) {
+    int level = cursor.entry ? cursor.entry->level : 0;
+    std::snprintf(field, sizeof field, "%2d/%2d", level, state.max_level);
+    field[15] = '\0';  // never into the kind word
+    console::write_string(page, field, HEADER_ROW, 57);
+    int kind = cursor.entry ? cursor.entry->kind : -1;
+    console::write_string(page, kind >= 0 && kind <= 6 ? KIND_WORDS[kind] : "     ",
+                          HEADER_ROW, 72);
+  } else {
+    std::snprintf(field, sizeof field, "%-5d", cursor.text ? cursor.text->line_number : 0);
+    console::write_string(page, field, HEADER_ROW, 72);
+  }
+  console::write_string(page, state.scroll_mode == 1 ? "S+" : "S-", HEADER_ROW, 78);
+  console::set_cursor(page, PROMPT_ROW, 1);
+}
+
+void show_status(int view, const char* message) {
+  uint8_t page = static_cast<uint8_t>(view);
+  console::clear_to_eol(page, STATUS_ROW, STATUS_COLUMN, ATTR_NORMAL);
+  console::write_string(page, message, STATUS_ROW, STATUS_COLUMN);
+}
+
+}  // namespace viewer

@@ -1,0 +1,54 @@
+// What a view page shows, row by row: the frame (function key rows, header,
+// title, separator, prompt and status lines), the header's values, and the
+// page of 18 lines with the cursor bar.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "viewer_state.h"
+
+namespace viewer {
+
+inline constexpr uint8_t PAGE_FIRST_ROW = 4;
+inline constexpr uint8_t PAGE_LAST_ROW = 21;
+inline constexpr int PAGE_LINES = 18;
+inline constexpr uint8_t HEADER_ROW = 2;
+inline constexpr uint8_t TITLE_ROW = 3;
+inline constexpr uint8_t SEPARATOR_ROW = 22;
+inline constexpr uint8_t PROMPT_ROW = 23;
+inline constexpr uint8_t STATUS_ROW = 24;
+inline constexpr uint8_t STATUS_COLUMN = 8;
+
+// The title table, in its order; entry 10 is the plain separator.
+enum Title {
+  TITLE_LOGICAL_TREE, TITLE_LOGICAL_FILE, TITLE_PHYSICAL_TREE,
+  TITLE_PHYSICAL_FILE, TITLE_PRINT_MENU, TITLE_HELP_MENU, TITLE_CALL_TREE,
+  TITLE_CALLED_BY, TITLE_USED_IN, TITLE_DEFINED_FUNCTIONS, TITLE_SEPARATOR,
+  TITLE_CALLED_FUNCTIONS, TITLE_COUNT
+};
+
+// The 80-character title row of a title table entry.
+std::string title_row(int title);
+
+// The frame texts of a view's page.
+std::string function_key_row(int view, int row);  // rows 0 and 1
+std::string header_template(int view);
+
+// The text of a line as a row shows it, at most 80 characters.
+std::string format_tree_line(const analyser::TreeEntry& entry, int indent_unit);
+std::string format_source_line(const TextLine& line);
+std::string format_line(const ViewerState& state, int view, const LineRef& line);
+
+// The lines of a view: the next and the previous line, none at the ends.
+LineRef next_line_of(int view, const LineRef& line);
+LineRef previous_line_of(int view, const LineRef& line);
+
+void paint_page(const ViewerState& state, int view);
+void highlight_cursor_line(const ViewerState& state, int view);
+void redraw_view(const ViewerState& state, int view);
+void update_header(const ViewerState& state, int view);
+
+// Blanks the status line from column 8 and writes a message there.
+void show_status(int view, const char* message);
+
+}  // namespace viewer

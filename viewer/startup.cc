@@ -1,0 +1,204 @@
+#include "startup.h"
+
+#include <cstring>
+#include <string>
+
+#include "fatal.h"
+#include "pages.h"
+#include "rendering.h"
+#include "terminal.h"
+
+namespace viewer {
+
+namespace {
+
+using console::ATTR_HIGHLIGHT;
+using console::ATTR_NORMAL;
+
+void copy_name(char* slot, const char* name) {
+  std::memset(slot, 0, analyser::NAME_SLOT);
+  std::strncpy(slot, name, analyser::NAME_SLOT - 1);
+}
+
+// The 18th line from `top`, or the last line of the list.
+LineRef bottom_from(int view, LineRef top) {
+  LineRef bottom = top;
+  for (int i = 1; i < PAGE_LINES; ++i) {
+    LineRef next = next_line_of(view, bottom);
+    if (next.empty()) break;
+    bottom = next;
+  }
+  return bottom;
+}
+
+analyser::TreeEntry* first_main(analyser::TreeEntry* head) {
+  for (analyser::TreeEntry* e = head; e != nullptr; e = e->next)
+    if (std::strcmp(e->name, "main") == 0) return e;
+  return nullptr;
+}
+
+TextLine* line_numbered(TextLine* head, int16_t number) {
+  for (TextLine* l = head; l != nullptr; l = l->next)
+    if (l->line_number == number) return l;
+  return nullptr;
+}
+
+}  // namespace
+
+void save_screen(ViewerState& state) {
+  console::get_video_mode(state.saved_mode);
+  console::get_page(state.saved_page);
+  console::stdout_raw();
+}
+
+void draw_frame() {
+  console::set_video_mode(console::TEXT_MODE);
+  for (int view = 0; view < VIEWS; ++view) {
+    uint8_t page = static_cast<uint8_t>(view);
+    console::clear_rows(page, 0, 24, ATTR_NORMAL);
+    console::write_attr_string(page, ATTR_NORMAL, function_key_row(view, 0).c_str(), 0, 0);
+    console::write_attr_string(page, ATTR_NORMAL, function_key_row(view, 1).c_str(), 1, 0);
+    console::write_attr_string(page, ATTR_HIGHLIGHT, header_template(view).c_str(),
+                               HEADER_ROW, 0);
+    std::string title = title_row(view == LOGICAL_TREE ? TITLE_SEPARATOR : view);
+    console::write_attr_string(page, ATTR_NORMAL, title.c_str(), TITLE_ROW, 0);
+    console::write_attr_string(page, ATTR_NORMAL, title_row(TITLE_SEPARATOR).c_str(),
+                               SEPARATOR_ROW, 0);
+    console::write_attr_string(page, ATTR_NORMAL, ">", PROMPT_ROW, 0);
+    console::write_attr_string(page, ATTR_NORMAL, "Status:", STATUS_ROW, 0);
+  }
+  console::set_page(0);
+  console::set_cursor(0, PROMPT_ROW, 1);
+}
+
+void draw_title_box() {
+  const char* inner[] = {
+      "VELMOR C Program Flow Analyzer Version 1.0",
+      "",
+      "Follows the calls of a C program from main() down, level by level.",
+      "",
+      "F1        help: every key and what it does",
+      "F2        the next view: Logical Tree, Logical File, Physical Tree,",
+      "          Physical File; Shift F2 goes back",
+      "Arrows    scroll one line;  PgUp, PgDn: one page",
+      "Ctrl-S    stands in for Scroll Lock: line by line or page by page",
+      "Esc       leave the program",
+  };
+  const int inner_count = sizeof inner / sizeof inner[0];
+  for (int r = 0; r < 20; ++r) {
+    std::string row(80, ' ');
+    if (r == 0 || r == 19) {
+      row.assign(80, static_cast<char>(205));
+      row[0] = static_cast<char>(r == 0 ? 201 : 200);
+      row[79] = static_cast<char>(r == 0 ? 187 : 188);
+    } else {
+      row[0] = row[79] = static_cast<char>(186);
+      if (r - 1 < inner_count) row.replace(2, std::strlen(inner[r - 1]), inner[r - 1]);
+      row.resize(80);
+      row[79] = static_cast<char>(186);
+    }
+    console::write_string(0, row.c_str(), static_cast<uint8_t>(TITLE_ROW + r), 0);
+  }
+}
+
+int16_t indent_unit_for(int16_t max_level) {
+  if (max_level <= 16) return 3;
+  if (max_level <= 24) return 2;
+  return 1;
+}
+
+void locate_main(ViewerState& state) {
+  analyser::TreeLists& trees = *state.trees;
+  analyser::TreeEntry* logical_main = first_main(trees.logical_head);
+  if (logical_main == nullptr) abort_viewer("main() not found in logical tree\n", state);
+  state.page_top[LOGICAL_TREE].entry = logical_main;
+  state.page_bottom[LOGICAL_TREE] = bottom_from(LOGICAL_TREE, state.page_top[LOGICAL_TREE]);
+
+  analyser::TreeEntry* physical_main = first_main(trees.physical_head);
+  if (physical_main == nullptr) abort_viewer("main() not found in physical tree\n", state);
+  state.page_top[PHYSICAL_TREE].entry = physical_main;
+  state.page_bottom[PHYSICAL_TREE] = bottom_from(PHYSICAL_TREE, state.page_top[PHYSICAL_TREE]);
+
+  TextLine* logical_line = line_numbered(state.sources->logical_lines.head, logical_main->line);
+  if (logical_line == nullptr) abort_viewer("main() not found in source listing\n", state);
+  state.page_top[LOGICAL_FILE].text = logical_line;
+  state.page_bottom[LOGICAL_FILE] = bottom_from(LOGICAL_FILE, state.page_top[LOGICAL_FILE]);
+
+  TextLine* physical_line =
+      line_numbered(state.sources->physical_lines.head, physical_main->line);
+  if (physical_line == nullptr)
+    abort_viewer("main() formal definition not found in source listing\n", state);
+  state.page_top[PHYSICAL_FILE].text = physical_line;
+  state.page_bottom[PHYSICAL_FILE] = bottom_from(PHYSICAL_FILE, state.page_top[PHYSICAL_FILE]);
+}
+
+void start_viewer(ViewerState& state, analyser::TreeLists& trees,
+                  SourceLists& sources, const analyser::SourceSet& set,
+                  const char* main_file) {
+  state.trees = &trees;
+  state.sources = &sources;
+  state.source_set = &set;
+  save_screen(state);
+  draw_frame();
+  console::clear_to_eol(0, STATUS_ROW, STATUS_COLUMN, ATTR_NORMAL);
+  console::write_string(0, "Loading source file containing main() ", STATUS_ROW,
+                        STATUS_COLUMN);
+  console::set_cursor(0, PROMPT_ROW, 1);
+  draw_title_box();
+  if (load_lines(sources.logical_lines, main_file, state) != 0 ||
+      load_lines(sources.physical_lines, main_file, state) != 0)
+    abort_viewer("Open failed on srcfile or srcfile line has too many characters\n", state);
+  link_back(sources.logical_lines);
+  link_back(sources.physical_lines);
+  console::clear_to_eol(0, STATUS_ROW, STATUS_COLUMN, ATTR_NORMAL);
+
+  state.view = LOGICAL_TREE;
+  state.max_level = 0;
+  for (const analyser::TreeEntry* e = trees.logical_head; e != nullptr; e = e->next)
+    if (e->level > state.max_level) state.max_level = e->level;
+  state.selected_level = state.max_level;
+  state.last_key = -1;
+  state.scroll_mode = 1;
+  state.level_mode = 2;
+  state.list_level = 1;
+  state.list_count = 0;
+  state.indent_unit = indent_unit_for(state.max_level);
+  copy_name(state.logical_file_name, main_file);
+  copy_name(state.physical_file_name, main_file);
+  for (int i = 0; i < 2; ++i) {
+    copy_name(state.mark_a_file[i], main_file);
+    copy_name(state.mark_b_file[i], main_file);
+  }
+  state.find_name[0] = state.called_by_name[0] = state.search_string[0] = '\0';
+  state.last_accepted = nullptr;
+  for (int v = 0; v < VIEWS; ++v) {
+    state.cursor_line[v] = state.page_top[v] = state.page_bottom[v] = LineRef{};
+    state.mark_a[v] = state.mark_b[v] = LineRef{};
+  }
+  locate_main(state);
+  for (int v = 0; v < VIEWS; ++v) {
+    state.cursor_line[v] = state.page_top[v];
+    update_header(state, v);
+  }
+  console::write_attr_string(0, ATTR_NORMAL, title_row(TITLE_LOGICAL_TREE).c_str(),
+                             TITLE_ROW, 0);
+  console::write_attr_string(0, ATTR_NORMAL, title_row(TITLE_SEPARATOR).c_str(),
+                             SEPARATOR_ROW, 0);
+}
+
+void restore_screen(const ViewerState& state) {
+  for (uint8_t page = 0; page < VIEWS; ++page) {
+    console::set_page(page);
+    console::clear_rows(page, 0, 24, ATTR_NORMAL);
+  }
+  console::stdout_cooked();
+  console::set_video_mode(state.saved_mode);
+  console::set_page(state.saved_page);
+}
+
+void abort_viewer(const char* message, const ViewerState& state) {
+  restore_screen(state);
+  analyser::report_and_exit(message);
+}
+
+}  // namespace viewer

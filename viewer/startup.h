@@ -1,0 +1,28 @@
+// Taking over the screen and giving it back: the frame of the four pages,
+// the title box, the file holding main() in both line lists, every view
+// placed on main(), and the fatal stop while the viewer owns the screen.
+#pragma once
+#include "viewer_state.h"
+
+namespace viewer {
+
+void save_screen(ViewerState& state);
+void draw_frame();
+void draw_title_box();
+
+// The whole start-up, up to the first key: the state's start values,
+// the lines loaded, the views on main(). Fatal failures end the program.
+void start_viewer(ViewerState& state, analyser::TreeLists& trees,
+                  SourceLists& sources, const analyser::SourceSet& set,
+                  const char* main_file);
+
+void locate_main(ViewerState& state);
+
+// The indent unit for the deepest call level of the Logical Tree.
+int16_t indent_unit_for(int16_t max_level);
+
+void restore_screen(const ViewerState& state);
+
+[[noreturn]] void abort_viewer(const char* message, const ViewerState& state);
+
+}  // namespace viewer

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# velmor end to end on a real terminal: the sample program in tmux at 80 by
+# 25, the first screen, Scroll Lock in the header, the exit question, the
+# terminal given back, and a second run that reloads.
+set -u
+velmor="$1"
+examples="$2"
+command -v tmux >/dev/null || { echo "tmux is missing"; exit 1; }
+work=$(mktemp -d)
+server="velmor-viewer-$$"
+tm() { tmux -L "$server" -f /dev/null "$@"; }
+cleanup() { tm kill-server >/dev/null 2>&1; rm -rf "$work"; }
+trap cleanup EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+screen_text() { tm capture-pane -p -t run 2>/dev/null; }
+wait_for() {
+  for _ in $(seq 1 200); do
+    screen_text | grep -qF -- "$1" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+row() { screen_text | sed -n "$(($1 + 1))p"; }
+
+cp "$examples"/*.c "$examples"/*.h "$work"/
+touch -d '2 hours ago' "$work"/*.c
+cd "$work" || exit 1
+run="TERM=screen; export TERM; $velmor calc.c lexer.c parser.c report.c; echo \"status=\$?\"; sleep 60"
+
+tm new-session -d -s run -x 80 -y 25 "$run"
+tm set-option -t run status off >/dev/null
+wait_for "LOGICAL TREE" || fail "the viewer did not start: $(screen_text | head -5)"
+wait_for "13      main" || fail "main() not painted"
+wait_for "FUNCTION DEFN  S-" || fail "Scroll Lock state not in the header"
+[ "$(row 0)" = "F1:Help F2:Logical/Physical F3:Function List F4:Call Tree F5:Function Called By" ] ||
+  fail "row 0: $(row 0)"
+case "$(row 2)" in
+  " File:calc.c"*"Call Level: 0/ 9 FUNCTION DEFN  S-") ;;
+  *) fail "header: '$(row 2)'" ;;
+esac
+case "$(row 3)" in
+  "══════════════════════════════LOGICAL TREE═"*) ;;
+  *) fail "title: $(row 3)" ;;
+esac
+[ "$(row 4)" = "13      main" ] || fail "row 4: $(row 4)"
+[ "$(row 5)" = "19         read_line" ] || fail "row 5: $(row 5)"
+[ "$(row 24)" = "Status:" ] || fail "row 24: $(row 24)"
+
+# Scroll Lock (Ctrl-S) shows in the header at once.
+tm send-keys -t run C-s
+wait_for "FUNCTION DEFN  S+" || fail "Scroll Lock on not shown"
+tm send-keys -t run C-s
+wait_for "FUNCTION DEFN  S-" || fail "Scroll Lock off not shown"
+
+# Esc asks; "n" goes on; Esc and "y" end with status 0 and the terminal back.
+tm send-keys -t run Escape
+wait_for "Do you want to exit the program (Y or N)?" || fail "no exit question"
+tm send-keys -t run n
+sleep 0.3
+screen_text | grep -qF "LOGICAL TREE" || fail "n did not go on"
+tm send-keys -t run Escape
+wait_for "Do you want to exit the program" || fail "no second exit question"
+tm send-keys -t run y
+wait_for "status=0" || fail "no clean end: $(screen_text | tail -n 3)"
+screen_text | grep -qF "Creating startup Logical Tree file calc.dtl" ||
+  fail "the report is not back on the screen"
+screen_text | grep -qF "LOGICAL TREE" && fail "the pages are still shown"
+[ -f calc.dtp ] && [ -f calc.dtl ] || fail "no data files"
+
+# A second run reloads.
+tm respawn-pane -k -t run "$run"
+wait_for "LOGICAL TREE" || fail "second run did not start"
+tm send-keys -t run Escape
+wait_for "Do you want to exit" || fail "no exit question on the second run"
+tm send-keys -t run Y
+wait_for "status=0" || fail "second run did not end cleanly"
+screen_text | grep -qF "No C files have changed..." || fail "second run did not reload"
+
+if [ "$failures" -eq 0 ]; then
+  echo "velmor in tmux: all checks passed"
+  exit 0
+fi
+exit 1

@@ -1,0 +1,66 @@
+// The ViewerState: everything the viewer remembers between two keys.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "line_lists.h"
+#include "source_set.h"
+#include "trees.h"
+
+namespace viewer {
+
+inline constexpr int VIEWS = 4;
+enum View : uint8_t {
+  LOGICAL_TREE = 0,
+  LOGICAL_FILE = 1,
+  PHYSICAL_TREE = 2,
+  PHYSICAL_FILE = 3
+};
+
+inline bool is_tree_view(int view) { return view == LOGICAL_TREE || view == PHYSICAL_TREE; }
+
+// A line of a view: a tree entry in the tree views, a source line in the
+// file views. Only the one that fits the view is used.
+struct LineRef {
+  analyser::TreeEntry* entry = nullptr;
+  TextLine* text = nullptr;
+  bool empty() const { return entry == nullptr && text == nullptr; }
+  bool operator==(const LineRef&) const = default;
+};
+
+struct ViewerState {
+  uint8_t view = LOGICAL_TREE;
+  uint8_t saved_mode = 0;
+  uint8_t saved_page = 0;
+  int16_t max_level = 0;
+  int16_t selected_level = 0;
+  int16_t last_key = -1;
+  int16_t scroll_mode = 1;
+  int16_t level_mode = 2;
+  int16_t list_level = 1;
+  int16_t indent_unit = 3;
+  int16_t list_count = 0;
+  char logical_file_name[analyser::NAME_SLOT] = {};
+  char physical_file_name[analyser::NAME_SLOT] = {};
+  char find_name[analyser::MAX_NAME + 1] = {};
+  char called_by_name[analyser::MAX_NAME + 1] = {};
+  char search_string[134] = {};
+  char mark_a_file[2][analyser::NAME_SLOT] = {};
+  char mark_b_file[2][analyser::NAME_SLOT] = {};
+  analyser::TreeEntry* last_accepted = nullptr;
+  LineRef cursor_line[VIEWS];
+  LineRef page_top[VIEWS];
+  LineRef page_bottom[VIEWS];
+  LineRef mark_a[VIEWS];
+  LineRef mark_b[VIEWS];
+
+  // What the viewer was handed: the trees, the line lists, the sources and
+  // the names of the listing files. Not owned.
+  analyser::TreeLists* trees = nullptr;
+  SourceLists* sources = nullptr;
+  const analyser::SourceSet* source_set = nullptr;
+  std::string physical_listing;
+  std::string logical_listing;
+};
+
+}  // namespace viewer

@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core_tally.h"
+#include "key_loop.h"
+#include "key_decoder.h"
+#include "keyboard.h"
+#include "pages.h"
+#include "rendering.h"
+#include "startup.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace viewer;
+using console::ATTR_HIGHLIGHT;
+using console::ATTR_NORMAL;
+using console::screen;
+
+std::string row_text(int page, int row) {
+  std::string s;
+  for (const auto& c : screen().pages[page].cells[row]) s += static_cast<char>(c.character);
+  return s;
+}
+
+bool row_all(int page, int row, uint8_t attribute) {
+  for (const auto& c : screen().pages[page].cells[row])
+    if (c.attribute != attribute) return false;
+  return true;
+}
+
+const std::string DOUBLE(1, static_cast<char>(205));
+
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+const char* const PROGRAM =
+    "/* a small program */\n"           // 1
+    "int main()\n"                      // 2
+    "{\n"                               // 3
+    "  first();\n"                      // 4
+    "  second();\n"                     // 5
+    "}\n"                               // 6
+    "first()\n{\n  second();\n}\n"      // 7-10
+    "second()\n{\n}\n";                 // 11-13
+
+class Viewer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    console::reset_screen();
+    console::reset_keyboard();
+    analyser::core() = analyser::CoreTally{};
+  }
+  void start(const std::string& text = PROGRAM) {
+    main_file = testing_support::analyse_files({{"prog.c", text}}, trees);
+    analyser::add_source_name(set, "prog.c");
+    start_viewer(state, trees, sources, set, main_file.c_str());
+  }
+  testing_support::ScratchDir dir;
+  analyser::TreeLists trees;
+  analyser::SourceSet set;
+  SourceLists sources;
+  ViewerState state;
+  std::string main_file;
+};
+
+TEST_F(Viewer, FrameOfTheFourPages) {
+  start();
+  const char* titles[] = {"LOGICAL TREE", "LOGICAL FILE", "PHYSICAL TREE", "PHYSICAL FILE"};
+  for (int page = 0; page < 4; ++page) {
+    EXPECT_EQ(row_text(page, 3), repeat(DOUBLE, 30) + titles[page] +
+                                     repeat(DOUBLE, 50 - static_cast<int>(std::strlen(titles[page]))))
+        << page;
+    EXPECT_EQ(row_text(page, 22), repeat(DOUBLE, 80));
+    EXPECT_EQ(row_text(page, 23), ">" + std::string(79, ' '));
+    EXPECT_EQ(row_text(page, 24), "Status:" + std::string(73, ' '));
+    EXPECT_TRUE(row_all(page, 2, ATTR_HIGHLIGHT)) << page;
+    for (int row : {0, 1, 3, 22, 23, 24}) EXPECT_TRUE(row_all(page, row, ATTR_NORMAL)) << page << " " << row;
+  }
+  EXPECT_EQ(row_text(0, 0),
+            "F1:Help F2:Logical/Physical F3:Function List F4:Call Tree F5:Function Called By ");
+  EXPECT_EQ(row_text(0, 1), std::string(17, ' ') +
+                                "F7:Select Call Level(s) F8:Find F9:Previous Line F10:Next Line ");
+  EXPECT_EQ(row_text(1, 1).substr(0, 21), "   F6:String Found In");
+  EXPECT_EQ(row_text(3, 0), row_text(1, 0));
+  EXPECT_EQ(row_text(2, 1), std::string(39, ' ') + "F8:Find F9:Previous Line F10:Next Line" +
+                                std::string(3, ' '));
+  EXPECT_EQ(row_text(2, 0), "   F1:Help F2:Logical/Physical F3:Function List         "
+                            "F5:Function Called By   ");
+  // Header templates with the values of the cursor lines (main everywhere).
+  EXPECT_EQ(row_text(0, 2),
+            " File:prog.c                                  Call Level: 0/ 2 FUNCTION DEFN  S+");
+  EXPECT_EQ(row_text(2, 2),
+            " File:prog.c                                  Call Level: 0/ 2 FUNCTION DEFN  S+");
+  EXPECT_EQ(row_text(1, 2), " File:prog.c" + std::string(45, ' ') + "Line number:   2     S+");
+  // The title box still stands on page 0 until the first paint.
+  EXPECT_EQ(row_text(0, 4).substr(0, 45),
+            std::string(1, static_cast<char>(186)) + " VELMOR C Program Flow Analyzer Version 1.0 ");
+}
+
+TEST_F(Viewer, LogicalTreeFromMainWithTheBar) {
+  start();
+  console::script_scroll_toggle();  // on: as the mode starts, no change
+  console::script_scroll_toggle();  // off: "S-"
+  console::script_key(console::key_word(console::SCAN_ESC, 27));
+  console::script_text("y");
+  key_loop(state);
+  uint8_t row, column;
+  console::get_cursor(0, row, column);
+  EXPECT_EQ(row, 23);
+  EXPECT_EQ(column, 1);
+  EXPECT_EQ(row_text(0, 4), "2       main" + std::string(68, ' '));
+  EXPECT_TRUE(row_all(0, 4, ATTR_HIGHLIGHT));
+  EXPECT_EQ(row_text(0, 5).substr(0, 16), "4          first");
+  EXPECT_EQ(row_text(0, 6).substr(0, 20), "9             second");
+  EXPECT_EQ(row_text(0, 7).substr(0, 17), "5          second");
+  EXPECT_TRUE(row_all(0, 5, ATTR_NORMAL));
+  // A list shorter than a page: the rest stays blank, without a bar.
+  for (int r = 8; r <= 21; ++r) {
+    EXPECT_EQ(row_text(0, r), std::string(80, ' ')) << r;
+    EXPECT_TRUE(row_all(0, r, ATTR_NORMAL));
+  }
+  uint8_t page;
+  console::get_page(page);
+  EXPECT_EQ(page, 0);
+  // The first idle pass found Scroll Lock off.
+  EXPECT_EQ(row_text(0, 2).substr(78), "S-");
+}
+
+TEST_F(Viewer, ScrollLockChangesOnlyTheModeAndBlanksTheStatus) {
+  start();
+  state.scroll_mode = 0;
+  update_header(state, 0);
+  show_status(0, "a message");
+  console::Screen before = screen();
+  EXPECT_FALSE(sense_scroll_lock(state));  // nothing changed
+  console::toggle_scroll_lock();
+  EXPECT_TRUE(sense_scroll_lock(state));
+  for (int r = 0; r < 25; ++r)
+    for (int c = 0; c < 80; ++c) {
+      bool may_change = (r == 2 && c >= 78) || (r == 24 && c >= 8);
+      if (!may_change) {
+        EXPECT_EQ(screen().pages[0].cells[r][c].character,
+                  before.pages[0].cells[r][c].character) << r << "," << c;
+      }
+    }
+  EXPECT_EQ(row_text(0, 2).substr(78), "S+");
+  EXPECT_EQ(row_text(0, 24), "Status:" + std::string(73, ' '));
+}
+
+TEST_F(Viewer, ExitQuestion) {
+  start();
+  struct {
+    uint16_t key;
+    bool yes;
+  } answers[] = {{console::key_word_for_char('y'), true},
+                 {console::key_word_for_char('Y'), true},
+                 {console::key_word_for_char('n'), false},
+                 {console::key_word(28, 13), false},
+                 {console::key_word(console::SCAN_ESC, 27), false},
+                 {console::key_word(console::SCAN_F1, 0), false}};
+  for (const auto& a : answers) {
+    console::script_key(a.key);
+    EXPECT_EQ(confirm_exit(0), a.yes) << a.key;
+    EXPECT_EQ(row_text(0, 23), ">" + std::string(79, ' '));
+    EXPECT_TRUE(console::keyboard().buffer.empty());
+    EXPECT_EQ(console::keyboard().pending_scan, -1);
+  }
+  // In the loop: "n" and Enter go on, "Y" ends it.
+  for (uint16_t key : {console::key_word(1, 27), console::key_word_for_char('n'),
+                       console::key_word(1, 27), console::key_word(28, 13),
+                       console::key_word(1, 27), console::key_word_for_char('Y')})
+    console::script_key(key);
+  key_loop(state);
+  EXPECT_TRUE(console::keyboard().script.empty());
+}
+
+TEST_F(Viewer, SourceLinesAsTheyAre) {
+  std::string wide(100, 'w');
+  start("int main()\n{\n\tx = 1;\n" + wide + "\n}\n");
+  state.page_top[LOGICAL_FILE].text = sources.logical_lines.head;
+  state.cursor_line[LOGICAL_FILE] = state.page_top[LOGICAL_FILE];
+  paint_page(state, LOGICAL_FILE);
+  EXPECT_EQ(screen().pages[1].cells[6][0].character, 9);  // the tab's glyph
+  EXPECT_EQ(row_text(1, 6).substr(1, 6), "x = 1;");
+  EXPECT_EQ(row_text(1, 7), std::string(80, 'w'));
+  EXPECT_TRUE(row_all(1, 4, ATTR_HIGHLIGHT));
+  EXPECT_EQ(row_text(1, 9), std::string(80, ' '));
+}
+
+TEST_F(Viewer, LoadingCountsEveryLineInBothLists) {
+  std::string text = "int main()\n{\n}\n";
+  size_t lengths = 10 + 1 + 1;
+  for (int i = 4; i <= 200; ++i) {
+    std::string line = "/* line " + std::to_string(i) + " */";
+    text += line + "\n";
+    lengths += line.size();
+  }
+  start(text);
+  for (const LineList* list : {&sources.logical_lines, &sources.physical_lines}) {
+    int n = 0;
+    for (TextLine* l = list->head; l; l = l->next) {
+      ++n;
+      EXPECT_EQ(l->line_number, n);
+      if (l->next) {
+        EXPECT_EQ(l->next->prev, l);
+      }
+    }
+    EXPECT_EQ(n, 200);
+  }
+  EXPECT_NE(sources.logical_lines.head, sources.physical_lines.head);
+  EXPECT_EQ(analyser::core().logical_file_bytes, static_cast<int32_t>(lengths + 15 * 200));
+  EXPECT_EQ(analyser::core().physical_file_bytes, static_cast<int32_t>(lengths + 15 * 200));
+  EXPECT_EQ(row_text(0, 23), ">" + std::string(79, ' '));  // the note is gone
+  free_lines(sources.logical_lines, state);
+  EXPECT_EQ(sources.logical_lines.head, nullptr);
+  EXPECT_EQ(analyser::core().logical_file_bytes, 0);
+}
+
+TEST_F(Viewer, LongLinesShareTheirNumber) {
+  std::string long_line = "/*" + std::string(136, 'z') + "*/";  // 140 characters
+  start("int main()\n{\n}\n" + long_line + "\r\nlast();\r");
+  std::vector<std::pair<int, size_t>> lines;
+  for (TextLine* l = sources.logical_lines.head; l; l = l->next)
+    lines.push_back({l->line_number, std::strlen(l->text)});
+  EXPECT_EQ(lines, (std::vector<std::pair<int, size_t>>{
+                       {1, 10}, {2, 1}, {3, 1}, {4, 131}, {4, 9}, {5, 7}}));
+}
+
+// Trees made by hand, for the failures of placing the views on main().
+class LocateMain : public Viewer {
+ protected:
+  analyser::TreeEntry* add(analyser::TreeEntry*& head, const char* name, int16_t line) {
+    analyser::TreeEntry* e = analyser::pool_new_entry(trees.logical_pool);
+    e->name = name;
+    e->line = line;
+    e->kind = analyser::DEFN;
+    e->next = head;
+    head = e;
+    return e;
+  }
+  void start_by_hand() {
+    testing_support::write_file("prog.c", "x\nint main()\n{\n}\n");
+    analyser::add_source_name(set, "prog.c");
+    start_viewer(state, trees, sources, set, "prog.c");
+  }
+};
+
+TEST_F(LocateMain, EachFailure) {
+  add(trees.logical_head, "Main", 2);
+  add(trees.physical_head, "main", 2);
+  EXPECT_EXIT(start_by_hand(), ::testing::ExitedWithCode(1), "main\\(\\) not found in logical tree");
+  trees.logical_head = nullptr;
+  add(trees.logical_head, "main", 2);
+  trees.physical_head = nullptr;
+  add(trees.physical_head, "MAIN", 2);
+  EXPECT_EXIT(start_by_hand(), ::testing::ExitedWithCode(1), "main\\(\\) not found in physical tree");
+  trees.physical_head = nullptr;
+  add(trees.physical_head, "main", 2);
+  trees.logical_head->line = 50;
+  EXPECT_EXIT(start_by_hand(), ::testing::ExitedWithCode(1), "main\\(\\) not found in source listing");
+  trees.logical_head->line = 2;
+  trees.physical_head->line = 60;
+  EXPECT_EXIT(start_by_hand(), ::testing::ExitedWithCode(1),
+              "main\\(\\) formal definition not found in source listing");
+  trees.physical_head->line = 2;
+  start_by_hand();
+  EXPECT_EQ(state.page_top[LOGICAL_FILE].text->line_number, 2);
+  EXPECT_EQ(state.page_bottom[LOGICAL_FILE].text->line_number, 4);  // the tail
+}
+
+TEST_F(Viewer, MissingMainFileStopsTheViewer) {
+  analyser::add_source_name(set, "gone.c");
+  EXPECT_EXIT(start_viewer(state, trees, sources, set, "gone.c"), ::testing::ExitedWithCode(1),
+              "Open failed on srcfile or srcfile line has too many characters");
+}
+
+TEST(TreeLines, FormatAndIndent) {
+  analyser::TreeEntry e;
+  e.line = 120;
+  e.level = 2;
+  e.name = "parse";
+  EXPECT_EQ(format_tree_line(e, 3), "120           parse");
+  e.level = 0;
+  EXPECT_EQ(format_tree_line(e, 3), "120     parse");
+  e.level = 30;
+  EXPECT_EQ(format_tree_line(e, 3).size(), 80u);
+  EXPECT_EQ(indent_unit_for(0), 3);
+  EXPECT_EQ(indent_unit_for(16), 3);
+  EXPECT_EQ(indent_unit_for(17), 2);
+  EXPECT_EQ(indent_unit_for(24), 2);
+  EXPECT_EQ(indent_unit_for(48), 1);
+  EXPECT_EQ(indent_unit_for(300), 1);
+}
+
+}  // namespace
