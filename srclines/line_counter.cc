@@ -95,7 +95,8 @@ long rest_of_line(TextInput& in, size_t offset) {
   }
 }
 
-// Q1: length of a string starting at the current double quote, or 0.
+// Length of a string starting at the current double quote, or 0 when the
+// quote starts none.
 size_t string_length(TextInput& in) {
   long last_escaped = -1;
   for (size_t i = 1;;) {
@@ -123,7 +124,7 @@ size_t string_length(TextInput& in) {
   return last_escaped < 0 ? 0 : static_cast<size_t>(last_escaped + 1);
 }
 
-// Q2: length of a character constant at the current single quote, or 0.
+// Length of a character constant at the current single quote, or 0.
 size_t char_constant_length(TextInput& in) {
   int a = peek(in, 1);
   if (a < 0) return 0;
@@ -165,7 +166,8 @@ inline void consume(Scan& s, size_t length) {
   s.in.pos += length;
 }
 
-// A directive at the start of a line, in NORMAL: N2 or N3 (or neither).
+// A directive at the start of a line in normal text: "#if 0" with the rest
+// of its line, which starts a skipped region, or any other "#".
 size_t normal_directive(Scan& s) {
   size_t head = directive_head(s.in);
   if (head == 0) return 0;
@@ -182,14 +184,15 @@ size_t normal_directive(Scan& s) {
       }
     }
   }
-  // N3: blanks and "#" only, without the blanks after it.
+  // Any other directive: the blanks and the "#", not the blanks after it.
   size_t hash = 0;
   while (is_blank(peek(s.in, hash))) ++hash;
   ++s.n.directive_count;
   return hash + 1;
 }
 
-// A directive at the start of a line, in SKIPPING: K2, K3, K4 or nothing.
+// A directive at the start of a line in a skipped region: "#if" (deeper),
+// "#endif" or "#else" (shallower), or nothing.
 size_t skipped_directive(Scan& s) {
   size_t head = directive_head(s.in);
   if (head == 0) return 0;
@@ -207,6 +210,16 @@ size_t skipped_directive(Scan& s) {
   return 0;
 }
 
+// A newline counts as a line of the current state.
+inline void count_newline(Scan& s) {
+  if (s.st.state == NORMAL)
+    ++s.n.normal_lines;
+  else if (s.st.state == IN_COMMENT)
+    ++s.n.comment_lines;
+  else
+    ++s.n.skipped_lines;
+}
+
 // Applies the rule that wins at the current position and consumes its match.
 void step(Scan& s) {
   TextInput& in = s.in;
@@ -214,12 +227,7 @@ void step(Scan& s) {
   size_t length = 1;
   switch (CLASS[c]) {
     case K_NEWLINE:
-      if (s.st.state == NORMAL)
-        ++s.n.normal_lines;
-      else if (s.st.state == IN_COMMENT)
-        ++s.n.comment_lines;
-      else
-        ++s.n.skipped_lines;
+      count_newline(s);
       break;
     case K_DQUOTE: {
       size_t q = string_length(in);
@@ -304,12 +312,7 @@ bool count_text(std::FILE* file, ScannerState& state, Counters& counters) {
         // A newline followed by a byte that begins nothing at the start
         // of a line is counted here.
         if (p + 1 < end && *p == '\n' && CLASS[p[1]] == K_PLAIN) {
-          if (s.st.state == NORMAL)
-            ++s.n.normal_lines;
-          else if (s.st.state == IN_COMMENT)
-            ++s.n.comment_lines;
-          else
-            ++s.n.skipped_lines;
+          count_newline(s);
           p += 2;
           continue;
         }
