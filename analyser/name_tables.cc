@@ -1,5 +1,6 @@
 #include "name_tables.h"
 
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -113,9 +114,52 @@ bool name_in_list(const char* name, const NameList& list) {
   return false;
 }
 
+bool is_type_word(const char* name, int length) {
+  auto is = [&](const char* word) {
+    return std::memcmp(name, word, static_cast<size_t>(length) + 1) == 0;
+  };
+  switch (length) {
+    case 3: return is("int");
+    case 4: return is("char") || is("long") || is("void");
+    case 5: return is("float") || is("short");
+    case 6: return is("double") || is("signed") || is("extern");
+    case 8: return is("unsigned");
+    default: return false;
+  }
+}
+
+namespace {
+
+// The keyword, library and pragma names in one open-addressed hash table,
+// built on first use: the scanner asks it for every name it records.
+constexpr size_t RESERVED_SLOTS = 1024;
+
+uint32_t hash_name(const char* name) {
+  uint32_t h = 2166136261u;
+  for (; *name; ++name) h = (h ^ static_cast<uint8_t>(*name)) * 16777619u;
+  return h;
+}
+
+struct ReservedTable {
+  const char* slots[RESERVED_SLOTS] = {};
+  ReservedTable() {
+    for (const NameList* list : {&C_KEYWORDS, &LIBRARY_NAMES, &PRAGMA_NAMES})
+      for (int i = 0; i < list->count; ++i) {
+        size_t at = hash_name(list->names[i]) % RESERVED_SLOTS;
+        while (slots[at] != nullptr) at = (at + 1) % RESERVED_SLOTS;
+        slots[at] = list->names[i];
+      }
+  }
+};
+
+}  // namespace
+
 bool is_reserved_name(const char* name) {
-  return name_in_list(name, C_KEYWORDS) || name_in_list(name, LIBRARY_NAMES) ||
-         name_in_list(name, PRAGMA_NAMES);
+  static const ReservedTable table;
+  for (size_t at = hash_name(name) % RESERVED_SLOTS; table.slots[at] != nullptr;
+       at = (at + 1) % RESERVED_SLOTS)
+    if (std::strcmp(table.slots[at], name) == 0) return true;
+  return false;
 }
 
 }  // namespace analyser

@@ -18,6 +18,10 @@ extern const NameList TYPE_WORDS;
 // True when `name` equals one of the list's names, byte for byte.
 bool name_in_list(const char* name, const NameList& list);
 
+// name_in_list(name, TYPE_WORDS) for a name of `length` characters, without
+// a search: the scanner asks it at the end of every token.
+bool is_type_word(const char* name, int length);
+
 // True when the scanner drops the name: keyword, library or pragma name.
 bool is_reserved_name(const char* name);
 

@@ -138,7 +138,7 @@ void end_token(ScanState& s) {
     empty_name(s);
     return;
   }
-  if (s.name_length != 0 && name_in_list(s.name, TYPE_WORDS)) {
+  if (s.name_length != 0 && is_type_word(s.name, s.name_length)) {
     s.declaration_seen = 1;
     s.after_blank = 0;
   }
@@ -435,6 +435,8 @@ void record_entry(const char* name, int16_t line, int16_t kind,
 }
 
 bool one_line_definition(const char* line, int column) {
+  // Most calls have no "{" to their right: no need to look further.
+  if (std::strchr(line + column + 1, '{') == nullptr) return false;
   int semicolon = -1, brace = -1;
   int dq[2] = {-1, -1}, sq[2] = {-1, -1};
   int dq_count = 0, sq_count = 0;

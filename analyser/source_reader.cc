@@ -1,5 +1,6 @@
 #include "source_reader.h"
 
+#include <cstring>
 #include <new>
 #include <sys/stat.h>
 
@@ -94,20 +95,22 @@ bool read_source_line(SourceReader& reader, char* line) {
   const unsigned char* chunk = reader.chunk;
   int32_t length = reader.chunk_length;
   int32_t pos = reader.position;
-  int count = 0;
-  bool ended = false;
-  while (pos < length && count < LINE_BUFFER_CHARS) {
-    unsigned char c = chunk[pos];
-    if (is_line_end(c)) {
-      if (c == '\r' && pos + 1 < length && chunk[pos + 1] == '\n') ++pos;
-      ++pos;
-      ended = true;
-      break;
-    }
-    line[count++] = static_cast<char>(c);
-    ++pos;
-  }
+  int32_t limit = length - pos < LINE_BUFFER_CHARS ? length - pos : LINE_BUFFER_CHARS;
+  const unsigned char* start = chunk + pos;
+  int32_t count = limit;
+  const void* lf = std::memchr(start, '\n', static_cast<size_t>(limit));
+  if (lf != nullptr) count = static_cast<int32_t>(static_cast<const unsigned char*>(lf) - start);
+  const void* cr = std::memchr(start, '\r', static_cast<size_t>(count));
+  if (cr != nullptr) count = static_cast<int32_t>(static_cast<const unsigned char*>(cr) - start);
+  std::memcpy(line, start, static_cast<size_t>(count));
   line[count] = '\0';
+  pos += count;
+  bool ended = false;
+  if (count < limit) {  // stopped at a line end
+    if (chunk[pos] == '\r' && pos + 1 < length && chunk[pos + 1] == '\n') ++pos;
+    ++pos;
+    ended = true;
+  }
   reader.position = pos;
   reader.line_continues = !ended && count == LINE_BUFFER_CHARS;
   return pos < length;
