@@ -1,6 +1,9 @@
 #include "scanner.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -187,6 +190,36 @@ TEST_F(Scanner, OddBytesDoNotDisturbIt) {
   std::string text = body(std::string("  \x80\xff g(1);\n  x = 1") +
                           std::string(1, '\0') + "h(2);\n  k(3);\n");
   EXPECT_EQ(scan_text(text), (Entries{"DEFN m 1 0", "CALL g 3 1", "CALL k 5 1"}));
+}
+
+TEST_F(Scanner, BinaryAndLargeFilesEndCleanly) {
+  // Random bytes (line ends now and then) and a 10 MB source: the scan ends
+  // normally or with one of its messages, never by a crash.
+  std::string binary;
+  uint32_t seed = 12345;
+  for (int i = 0; i < 300000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    char c = static_cast<char>(seed >> 24);
+    binary += (i % 97 == 0) ? '\n' : c;
+  }
+  std::string large;
+  while (large.size() < 10u * 1024 * 1024)
+    large += "int f" + std::to_string(large.size()) + "(void)\n{\n  g(\"x\");\n}\n";
+  for (const std::string* text : {&binary, &large}) {
+    testing_support::write_file("b.c", *text);
+    EXPECT_EXIT(
+        {
+          analyser::TreeLists lists;
+          int32_t total = 0;
+          int16_t count = 0;
+          analyser::scan_source_file("b.c", lists, 0, total, count);
+          std::exit(0);
+        },
+        [](int status) {
+          return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1);
+        },
+        "");
+  }
 }
 
 TEST_F(Scanner, UnmatchedBracesStopTheRun) {
