@@ -174,8 +174,18 @@ void stdout_raw() {
   if (tcgetattr(STDIN_FILENO, &t.saved_termios) == 0) t.termios_saved = true;
   choose_utf8_locale();
   t.curses = newterm(nullptr, stdout, stdin);
-  if (t.curses == nullptr) return;
-  set_term(t.curses);
+  if (t.curses != nullptr) set_term(t.curses);
+  if (t.curses == nullptr || terminfo_string("cup") == nullptr) {
+    // Without a known terminal that can move its cursor there is no screen
+    // to show the pages on: stop rather than draw garbage or wait blind.
+    if (t.curses != nullptr) {
+      endwin();
+      delscreen(t.curses);
+      t.curses = nullptr;
+    }
+    std::fputs(TERMINAL_UNUSABLE_MESSAGE, stderr);
+    std::exit(1);
+  }
   raw();
   noecho();
   nonl();

@@ -13,6 +13,12 @@ void use_terminal(bool terminal);
 // True when standard input and output are both terminals.
 bool have_terminal();
 
+// Written on standard error, before the program ends with status 1, when
+// the terminal cannot show the pages.
+inline constexpr const char* TERMINAL_UNUSABLE_MESSAGE =
+    "\nThe terminal cannot show the viewer: its type (TERM) is unknown or "
+    "cannot move the cursor\n";
+
 // Standard output in raw mode: while the viewer runs the terminal belongs
 // to the pages. stdout_cooked gives it back. Both may be called again.
 void stdout_raw();

@@ -77,6 +77,12 @@ tm send-keys -t run Y
 wait_for "status=0" || fail "second run did not end cleanly"
 screen_text | grep -qF "No C files have changed..." || fail "second run did not reload"
 
+# A terminal type that is not known: a message and status 1, no hang.
+tm respawn-pane -k -t run \
+  "TERM=no-such-terminal $velmor calc.c lexer.c parser.c report.c; echo \"status=\$?\"; sleep 60"
+wait_for "status=1" || fail "unknown terminal: $(screen_text | tail -n 3)"
+screen_text | grep -qF "The terminal cannot show the viewer" || fail "no message for an unknown terminal"
+
 if [ "$failures" -eq 0 ]; then
   echo "velmor in tmux: all checks passed"
   exit 0
