@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "core_tally.h"
@@ -67,7 +68,17 @@ struct Expansion {
   long calls = 0;
   // callers[k]: the nearest earlier non-macro node of level k in this pass.
   std::vector<const TreeEntry*> callers;
+  // Definitions found so far, by name text: nodes share their name texts
+  // with the Physical Tree, so one search serves every copy of an entry.
+  std::unordered_map<const char*, TreeEntry*> definitions;
 };
+
+// find_definition, remembered per name text.
+TreeEntry* definition_of(Expansion& x, const char* name) {
+  auto [it, added] = x.definitions.try_emplace(name, nullptr);
+  if (added) it->second = find_definition(name, x.table);
+  return it->second;
+}
 
 // Copies main()'s run (main itself and its body) as the first nodes.
 std::string expand_main(Expansion& x, const SourceSet& set) {
@@ -101,14 +112,15 @@ std::string expand_main(Expansion& x, const SourceSet& set) {
   return main_source;
 }
 
-// True when `name` is the node being expanded or one of its callers.
-bool closes_recursion(const Expansion& x, const TreeEntry* node,
-                      const char* name) {
-  if (std::strcmp(node->name, name) == 0) return true;
+// True when `name`, a defined function, is the node being expanded or one
+// of its callers. Same names have the same (first) definition, so the
+// definitions are compared.
+bool closes_recursion(Expansion& x, const TreeEntry* node, const char* name) {
+  TreeEntry* defn = definition_of(x, name);
+  if (defn == nullptr) return false;
+  if (definition_of(x, node->name) == defn) return true;
   for (const TreeEntry* caller : x.callers)
-    if (caller != nullptr && caller->name[0] == name[0] &&
-        std::strcmp(caller->name, name) == 0)
-      return true;
+    if (caller != nullptr && definition_of(x, caller->name) == defn) return true;
   return false;
 }
 
@@ -121,9 +133,7 @@ void insert_children(Expansion& x, int16_t level, TreeEntry* first,
   for (TreeEntry* e = first;; e = e->next) {
     TreeEntry* child = new_node(lists, 22);
     core().logical_tree_bytes += 22;
-    bool recursive = x.recursion_check &&
-                     closes_recursion(x, node, e->name) &&
-                     find_definition(e->name, x.table) != nullptr;
+    bool recursive = x.recursion_check && closes_recursion(x, node, e->name);
     if (recursive) {
       e->level = static_cast<int16_t>(-child_level);
       e->kind = RECUR;
@@ -159,7 +169,7 @@ bool expand_level(Expansion& x, int16_t level) {
     }
     TreeEntry* first;
     TreeEntry* last;
-    if (!find_callee_body(node->name, x.table, first, last)) continue;
+    if (!body_of(definition_of(x, node->name), first, last)) continue;
     lists.physical_cursor = first;
     lists.physical_cursor2 = last;
     insert_children(x, level, first, last);
@@ -170,9 +180,7 @@ bool expand_level(Expansion& x, int16_t level) {
 
 }  // namespace
 
-bool find_callee_body(const char* name, const IndexTable& table,
-                      TreeEntry*& first, TreeEntry*& last) {
-  TreeEntry* defn = find_definition(name, table);
+bool body_of(TreeEntry* defn, TreeEntry*& first, TreeEntry*& last) {
   if (defn == nullptr || defn->next == nullptr || defn->next->kind == DEFN)
     return false;
   first = defn->next;
@@ -181,13 +189,18 @@ bool find_callee_body(const char* name, const IndexTable& table,
   return true;
 }
 
+bool find_callee_body(const char* name, const IndexTable& table,
+                      TreeEntry*& first, TreeEntry*& last) {
+  return body_of(find_definition(name, table), first, last);
+}
+
 std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
                                bool recursion_check, const IndexTable& table) {
   if (lists.physical_head == nullptr)
     report_and_exit("\n  Not a valid C file\n");
   if (find_definition("main", table) == nullptr)
     report_and_exit("\nUnable to find main()\n");
-  Expansion x{lists, table, recursion_check, 0, {}};
+  Expansion x{lists, table, recursion_check, 0, {}, {}};
   std::string main_source = expand_main(x, set);
   print_level(1, x.calls);
   long total = 0;

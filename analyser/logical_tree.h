@@ -26,4 +26,7 @@ void fix_recur_levels(TreeLists& lists);
 bool find_callee_body(const char* name, const IndexTable& table,
                       TreeEntry*& first, TreeEntry*& last);
 
+// The body run of a definition (none for nullptr), as find_callee_body.
+bool body_of(TreeEntry* definition, TreeEntry*& first, TreeEntry*& last);
+
 }  // namespace analyser
