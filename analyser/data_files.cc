@@ -193,7 +193,8 @@ void fill_entry(TreeEntry* e, const Record& rec) {
 }  // namespace
 
 void write_data_file(const char* file_name, WhichTree tree,
-                     const TreeLists& lists, const SourceSet& set) {
+                     const TreeLists& lists, const SourceSet& set,
+                     const char* partner) {
   const char* failure = tree == WhichTree::PHYSICAL
                             ? "\nCreate of physical data file open failed\n"
                             : "\nCreate of logical data file open failed\n";
@@ -201,7 +202,11 @@ void write_data_file(const char* file_name, WhichTree tree,
   Writer w;
   w.fd = ::open(temp.c_str(),
                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (w.fd < 0) report_and_exit(failure);
+  if (w.fd < 0) {
+    ::unlink(file_name);
+    if (partner != nullptr) ::unlink(partner);
+    report_and_exit(failure);
+  }
   try {
     w.buffer.reserve(IO_BUFFER + 64);
   } catch (const std::bad_alloc&) {
@@ -224,6 +229,7 @@ void write_data_file(const char* file_name, WhichTree tree,
   if (w.failed) {
     ::unlink(temp.c_str());
     ::unlink(file_name);
+    if (partner != nullptr) ::unlink(partner);
     report_and_exit(failure);
   }
 }

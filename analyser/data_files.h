@@ -20,9 +20,11 @@ enum class WhichTree { PHYSICAL, LOGICAL };
 inline constexpr int RECORD_BYTES = 22;
 
 // Writes one data file through a temporary file renamed into place; a
-// failure is fatal with the tree's create message and leaves no file.
+// failure is fatal with the tree's create message and leaves no file: that
+// one, nor `partner` (the other data file of the pair) when given.
 void write_data_file(const char* file_name, WhichTree tree,
-                     const TreeLists& lists, const SourceSet& set);
+                     const TreeLists& lists, const SourceSet& set,
+                     const char* partner = nullptr);
 
 // Builds the Physical Tree from the file and replaces the SourceSet names.
 void read_physical_data_file(const char* file_name, TreeLists& lists,

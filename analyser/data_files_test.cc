@@ -129,13 +129,15 @@ TEST_F(DataFiles, WritingReplacesLinksNotTheirTargets) {
 }
 
 TEST_F(DataFiles, FailedCreateIsReported) {
-  // A directory stands where the file must go.
+  // A directory stands where the file must go; the pair's other file goes.
+  analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
   ASSERT_EQ(mkdir("p.dtl", 0755), 0);
   EXPECT_EXIT(analyser::write_data_file("p.dtl", analyser::WhichTree::LOGICAL,
-                                        lists, set),
+                                        lists, set, "p.dtp"),
               ::testing::ExitedWithCode(1),
               "Create of logical data file open failed");
   EXPECT_EQ(std::system("ls | grep -q tmp"), 256) << "temporary file left";
+  EXPECT_FALSE(testing_support::file_exists("p.dtp"));
 }
 
 TEST_F(DataFiles, FailedWriteIsReportedAndLeavesNoFile) {

@@ -97,7 +97,8 @@ void analyse(SourceSet& set, TreeLists& lists, RunFiles& files) {
   std::printf("  Creating startup Logical Tree file %s\n",
               files.data.logical.c_str());
   std::fflush(stdout);
-  write_data_file(files.data.logical.c_str(), WhichTree::LOGICAL, lists, set);
+  write_data_file(files.data.logical.c_str(), WhichTree::LOGICAL, lists, set,
+                  files.data.physical.c_str());
 }
 
 bool is_main_ignoring_case(const char* name) {
