@@ -12,8 +12,13 @@
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "core_tally.h"
+#include "index_table.h"
+#include "logical_tree.h"
 #include "scanner.h"
+#include "source_set.h"
 
 extern char** environ;
 
@@ -102,15 +107,6 @@ std::vector<std::string> scan_text(const std::string& text) {
   return describe(lists.physical_head);
 }
 
-}  // namespace testing_support
-
-#include <gtest/gtest.h>
-
-#include "index_table.h"
-#include "logical_tree.h"
-#include "source_set.h"
-
-namespace testing_support {
 
 std::string analyse_files(
     const std::vector<std::pair<std::string, std::string>>& files,

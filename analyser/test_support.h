@@ -38,9 +38,6 @@ std::vector<std::string> describe(const analyser::TreeEntry* head);
 // directory) and describes the Physical Tree it gives.
 std::vector<std::string> scan_text(const std::string& text);
 
-}  // namespace testing_support
-
-namespace testing_support {
 
 // Scans the given files (written in the current directory, in this order)
 // and builds both trees as the analysis does, without the console report.
