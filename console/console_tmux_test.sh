@@ -3,6 +3,7 @@
 # 80 by 25; keys go in with send-keys, the screen comes back with
 # capture-pane.
 set -u
+unset TMUX  # a server of its own, also when run from inside tmux
 demo="$1"
 command -v tmux >/dev/null || { echo "tmux is missing"; exit 1; }
 work=$(mktemp -d)

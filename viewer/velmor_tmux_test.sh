@@ -3,6 +3,7 @@
 # 25, the first screen, Scroll Lock in the header, the exit question, the
 # terminal given back, and a second run that reloads.
 set -u
+unset TMUX  # a server of its own, also when run from inside tmux
 velmor="$1"
 examples="$2"
 command -v tmux >/dev/null || { echo "tmux is missing"; exit 1; }
