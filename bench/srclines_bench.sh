@@ -16,9 +16,10 @@ done
 files=("$dir"/d*/*.c)
 bytes=$(cat "${files[@]}" | wc -c)
 cat "${files[@]}" >/dev/null
-time_of() { local s e; s=$(date +%s.%N); "$@" >/dev/null; e=$(date +%s.%N); echo "$e - $s" | bc; }
+time_of() { local s e; s=$(date +%s.%N); "$@" >/dev/null; e=$(date +%s.%N); awk -v s="$s" -v e="$e" 'BEGIN { printf "%.3f", e - s }'; }
 t_src=$(time_of "$srclines" "${files[@]}")
 t_wc=$(time_of wc -l "${files[@]}")
-mb=$(echo "scale=1; $bytes / 1000000" | bc)
-echo "srclines: $mb MB in ${t_src}s = $(echo "scale=0; $bytes / 1000000 / $t_src" | bc) MB/s"
-echo "wc -l:    $mb MB in ${t_wc}s = $(echo "scale=0; $bytes / 1000000 / $t_wc" | bc) MB/s"
+rate() { awk -v b="$bytes" -v t="$1" 'BEGIN { printf "%.0f", b / 1e6 / t }'; }
+mb=$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }')
+echo "srclines: $mb MB in ${t_src}s = $(rate "$t_src") MB/s"
+echo "wc -l:    $mb MB in ${t_wc}s = $(rate "$t_wc") MB/s"
