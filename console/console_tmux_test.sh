@@ -3,27 +3,9 @@
 # 80 by 25; keys go in with send-keys, the screen comes back with
 # capture-pane.
 set -u
-unset TMUX  # a server of its own, also when run from inside tmux
-demo="$1"
-command -v tmux >/dev/null || { echo "tmux is missing"; exit 1; }
-work=$(mktemp -d)
-server="velmor-console-$$"
-tm() { tmux -L "$server" -f /dev/null "$@"; }
-cleanup() { tm kill-server >/dev/null 2>&1; rm -rf "$work"; }
-trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-screen_text() { tm capture-pane -p -t demo 2>/dev/null; }
-
-# Waits until the screen shows the text (a fixed string), at most 5 s.
-wait_for() {
-  for _ in $(seq 1 100); do
-    screen_text | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  return 1
-}
+demo=$(realpath "$1")
+PANE=demo
+. "$(dirname "$0")/../scripts/terminal_test.sh"
 
 # Sends one tmux key and checks the key word the program received.
 expect_key() {
@@ -41,10 +23,7 @@ expect_key() {
   [ "$got" = "$word" ] || fail "key $key gave $got, expected $word"
 }
 
-tm new-session -d -s demo -x 80 -y 25 \
-  "TERM=screen; export TERM; $demo $work/keys.log; echo \"status=\$?\"; sleep 60"
-tm set-option -t demo status off >/dev/null
-tm resize-window -t demo -x 80 -y 25 >/dev/null 2>&1
+start_pane "TERM=screen; export TERM; $demo $work/keys.log; echo \"status=\$?\"; sleep 60"
 wait_for "PAGE 0" || fail "page 0 never appeared"
 touch "$work/keys.log"
 
@@ -139,8 +118,4 @@ wait_for "PAGE 0" || fail "not back after fg"
 tm send-keys -t demo q
 wait_for "console demo ended" || fail "fourth run did not end"
 
-if [ "$failures" -eq 0 ]; then
-  echo "console in tmux: all checks passed"
-  exit 0
-fi
-exit 1
+finish "console in tmux"

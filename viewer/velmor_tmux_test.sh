@@ -3,34 +3,17 @@
 # 25, the first screen, Scroll Lock in the header, the exit question, the
 # terminal given back, and a second run that reloads.
 set -u
-unset TMUX  # a server of its own, also when run from inside tmux
-velmor="$1"
-examples="$2"
-command -v tmux >/dev/null || { echo "tmux is missing"; exit 1; }
-work=$(mktemp -d)
-server="velmor-viewer-$$"
-tm() { tmux -L "$server" -f /dev/null "$@"; }
-cleanup() { tm kill-server >/dev/null 2>&1; rm -rf "$work"; }
-trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-screen_text() { tm capture-pane -p -t run 2>/dev/null; }
-wait_for() {
-  for _ in $(seq 1 200); do
-    screen_text | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  return 1
-}
-row() { screen_text | sed -n "$(($1 + 1))p"; }
+velmor=$(realpath "$1")
+examples=$(realpath "$2")
+PANE=run
+. "$(dirname "$0")/../scripts/terminal_test.sh"
 
 cp "$examples"/*.c "$examples"/*.h "$work"/
 touch -d '2 hours ago' "$work"/*.c
 cd "$work" || exit 1
 run="TERM=screen; export TERM; $velmor calc.c lexer.c parser.c report.c; echo \"status=\$?\"; sleep 60"
 
-tm new-session -d -s run -x 80 -y 25 "$run"
-tm set-option -t run status off >/dev/null
+start_pane "$run"
 wait_for "LOGICAL TREE" || fail "the viewer did not start: $(screen_text | head -5)"
 wait_for "13      main" || fail "main() not painted"
 wait_for "FUNCTION DEFN  S-" || fail "Scroll Lock state not in the header"
@@ -84,8 +67,4 @@ tm respawn-pane -k -t run \
 wait_for "status=1" || fail "unknown terminal: $(screen_text | tail -n 3)"
 screen_text | grep -qF "The terminal cannot show the viewer" || fail "no message for an unknown terminal"
 
-if [ "$failures" -eq 0 ]; then
-  echo "velmor in tmux: all checks passed"
-  exit 0
-fi
-exit 1
+finish "velmor in tmux"
