@@ -51,7 +51,7 @@ int main() {
   analyser::add_source_name(set, "expansion_bench.c");
   analyser::TreeLists lists;
   int32_t total = 0;
-  int16_t count = 0;
+  int32_t count = 0;
   analyser::scan_source_file("expansion_bench.c", lists, 0, total, count);
   analyser::link_back(lists.physical_head);
   analyser::IndexTable table;
