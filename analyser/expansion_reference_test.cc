@@ -72,6 +72,7 @@ std::vector<Plain> plain_expansion(std::vector<Plain>& physical) {
         bool recursive = false;
         for (const auto& n : chain) recursive |= n == e.name;
         recursive &= first_definition(physical, e.name) >= 0;
+        recursive |= e.kind == analyser::RECUR;  // once RECUR, always RECUR
         if (recursive) {
           e.level = static_cast<int16_t>(-(level + 1));
           e.kind = analyser::RECUR;
@@ -119,7 +120,7 @@ std::vector<std::string> random_program(std::mt19937& rng) {
   for (int f = -1; f < functions; ++f) {
     std::string& out = text[static_cast<size_t>(pick(files))];
     out += f < 0 ? "int main()\n{\n" : "f" + std::to_string(f) + "()\n{\n";
-    int entries = pick(4);
+    int entries = pick(6);
     for (int k = 0; k < entries; ++k) {
       switch (pick(6)) {
         case 0: out += "  u" + std::to_string(pick(3)) + "();\n"; break;
@@ -169,6 +170,11 @@ TEST(ExpansionReference, SameTreesAndDataFilesAsThePlainWay) {
     analyser::fix_recur_levels(lists);
     ASSERT_EQ(describe_with_files(lists.logical_head), describe_plain(expected))
         << "round " << round << "\n" << program[0];
+    // A RECUR node is never expanded: the node after it is no deeper.
+    for (const TreeEntry* e = lists.logical_head; e; e = e->next)
+      if (e->kind == analyser::RECUR && e->next != nullptr) {
+        ASSERT_LE(e->next->level, e->level) << "round " << round << " " << e->name;
+      }
     ASSERT_EQ(describe_with_files(lists.physical_head), describe_plain(physical));
 
     // The plain trees written through the same writer give the same bytes.

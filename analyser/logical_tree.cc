@@ -133,7 +133,10 @@ void insert_children(Expansion& x, int16_t level, TreeEntry* first,
   for (TreeEntry* e = first;; e = e->next) {
     TreeEntry* child = new_node(lists, 22);
     core().logical_tree_bytes += 22;
-    bool recursive = x.recursion_check && closes_recursion(x, node, e->name);
+    // An entry once made RECUR stays RECUR wherever its body is copied
+    // later, and a RECUR node is never expanded.
+    bool recursive = e->kind == RECUR ||
+                     (x.recursion_check && closes_recursion(x, node, e->name));
     if (recursive) {
       e->level = static_cast<int16_t>(-child_level);
       e->kind = RECUR;

@@ -48,6 +48,11 @@ TEST_F(LogicalTree, Shapes) {
        "  e();\n}\n",
        {"DEFN main 1 0", "CALL e 3 1", "CALL t 8 2", "RECUR e 12 3",
         "CALL e 4 1", "CALL t 8 2", "RECUR e 12 3"}},
+      {"a call made RECUR on a recursive path stays RECUR where it closes none",
+       "int main()\n{\n  a();\n  b();\n}\na()\n{\n  y();\n}\ny()\n{\n"
+       "  a();\n}\nb()\n{\n  c();\n}\nc()\n{\n  y();\n}\n",
+       {"DEFN main 1 0", "CALL a 3 1", "CALL y 8 2", "RECUR a 12 3",
+        "CALL b 4 1", "CALL c 16 2", "CALL y 20 3", "RECUR a 12 4"}},
       {"a call of main closes a recursion",
        "int main()\n{\n  f();\n}\nf()\n{\n  main();\n}\n",
        {"DEFN main 1 0", "CALL f 3 1", "RECUR main 7 2"}},

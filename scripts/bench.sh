@@ -8,4 +8,4 @@ cmake --build build-bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (cd "$work" && "$OLDPWD/build-bench/bench/scanner_bench" && "$OLDPWD/build-bench/bench/expansion_bench")
-bench/srclines_bench.sh build-bench/srclines/srclines
+bench/srclines_bench.sh build-bench/srclines
