@@ -18,17 +18,26 @@ bool is_call(const TreeEntry& e) {
   return e.kind == analyser::CALL || e.kind == analyser::RECUR;
 }
 
-// An edge's key: caller, callee and whether the callee is external.
-uint64_t edge_key(int32_t caller, int32_t callee, bool external) {
+// An edge's key: caller, callee and the callee's kind.
+uint64_t edge_key(int32_t caller, int32_t callee, CalleeKind kind) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(caller)) << 32) |
-         (static_cast<uint64_t>(static_cast<uint32_t>(callee)) << 1) |
-         (external ? 1u : 0u);
+         (static_cast<uint64_t>(static_cast<uint32_t>(callee)) << 2) |
+         static_cast<uint64_t>(kind);
+}
+
+// Index of `key` in `list`, appending `item` when `key` is new.
+template <typename T>
+int32_t index_of(std::unordered_map<std::string_view, int32_t>& indices,
+                 std::vector<T>& list, std::string_view key, T item) {
+  auto [it, added] = indices.try_emplace(key, static_cast<int32_t>(list.size()));
+  if (added) list.push_back(item);
+  return it->second;
 }
 
 void mark_reachable(CallGraph& graph, int32_t start) {
   std::vector<std::vector<int32_t>> callees(graph.functions.size());
   for (const GraphEdge& edge : graph.edges)
-    if (!edge.external) callees[edge.caller].push_back(edge.callee);
+    if (edge.callee_kind == CalleeKind::FUNCTION) callees[edge.caller].push_back(edge.callee);
   std::vector<int32_t> pending{start};
   graph.functions[start].reachable = true;
   while (!pending.empty()) {
@@ -47,12 +56,16 @@ void mark_reachable(CallGraph& graph, int32_t start) {
 CallGraph build_call_graph(const analyser::TreeLists& lists) {
   CallGraph graph;
   std::unordered_map<std::string_view, int32_t> defined;
+  std::unordered_map<std::string_view, const TreeEntry*> macro_definitions;
   for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
     if (e->kind == analyser::DEFN) {
       defined.try_emplace(e->name, static_cast<int32_t>(graph.functions.size()));
       graph.functions.push_back(GraphFunction{e, {}, {}, false});
+    } else if (e->kind == analyser::MACRO) {
+      macro_definitions.try_emplace(e->name, e);
     }
 
+  std::unordered_map<std::string_view, int32_t> macro_index;
   std::unordered_map<std::string_view, int32_t> external_index;
   std::unordered_map<uint64_t, size_t> edge_index;
   std::vector<std::unordered_set<std::string_view>> called(graph.functions.size());
@@ -65,25 +78,26 @@ CallGraph build_call_graph(const analyser::TreeLists& lists) {
     if (current < 0 || !is_call(*e)) continue;
     if (called[current].insert(e->name).second)
       graph.functions[current].calls.push_back(e->name);
-    auto def = defined.find(e->name);
-    bool external = def == defined.end();
+    CalleeKind kind = CalleeKind::FUNCTION;
     int32_t callee;
-    if (external) {
-      auto [it, added] = external_index.try_emplace(
-          e->name, static_cast<int32_t>(graph.externals.size()));
-      if (added) graph.externals.push_back(e->name);
-      callee = it->second;
-    } else {
+    if (auto def = defined.find(e->name); def != defined.end()) {
       callee = def->second;
+    } else if (auto macro = macro_definitions.find(e->name);
+               macro != macro_definitions.end()) {
+      kind = CalleeKind::MACRO;
+      callee = index_of(macro_index, graph.macros, e->name, macro->second);
+    } else {
+      kind = CalleeKind::EXTERNAL;
+      callee = index_of(external_index, graph.externals, e->name, e->name);
     }
     auto [it, added] =
-        edge_index.try_emplace(edge_key(current, callee, external), graph.edges.size());
-    if (added) graph.edges.push_back(GraphEdge{current, callee, external, false});
+        edge_index.try_emplace(edge_key(current, callee, kind), graph.edges.size());
+    if (added) graph.edges.push_back(GraphEdge{current, callee, kind, false});
     if (e->kind == analyser::RECUR) graph.edges[it->second].closes_recursion = true;
   }
 
   for (const GraphEdge& edge : graph.edges)
-    if (!edge.external)
+    if (edge.callee_kind == CalleeKind::FUNCTION)
       graph.functions[edge.callee].callers.push_back(
           graph.functions[edge.caller].definition->name);
   // Callers are names: two same-named callers (static functions of two

@@ -16,25 +16,31 @@ struct GraphFunction {
   bool reachable = false;            // main() or called on a path from it
 };
 
-// One distinct caller-callee pair. The callee is a function (an index into
-// `functions`) or, when `external`, an index into `externals`.
+// What a call names: a defined function, a function-like macro of the
+// sources, or a name no source defines (a library call).
+enum class CalleeKind { FUNCTION, MACRO, EXTERNAL };
+
+// One distinct caller-callee pair. `callee` indexes `functions`, `macros`
+// or `externals`, as `callee_kind` says.
 struct GraphEdge {
   int32_t caller = 0;
   int32_t callee = 0;
-  bool external = false;
+  CalleeKind callee_kind = CalleeKind::FUNCTION;
   bool closes_recursion = false;  // some call of the pair is RECUR
 };
 
 struct CallGraph {
-  std::vector<GraphFunction> functions;  // Physical Tree order
-  std::vector<const char*> externals;    // order of their first call
-  std::vector<GraphEdge> edges;          // order of their first call
+  std::vector<GraphFunction> functions;               // Physical Tree order
+  std::vector<const analyser::TreeEntry*> macros;     // called macros, first call order
+  std::vector<const char*> externals;                 // order of their first call
+  std::vector<GraphEdge> edges;                       // order of their first call
 };
 
 // Builds the graph. A function's calls are the CALL and RECUR entries of its
 // body run (the entries up to the next definition, as the Logical Tree
 // expands them); a call names the first definition of that name in Physical
-// Tree order, as the expansion's lookup does. The names point into `lists`,
+// Tree order, as the expansion's lookup does; a name with no definition
+// names the first macro of that name, else it is external. The names point into `lists`,
 // which must outlive the graph. Cannot fail (std::bad_alloc aside).
 CallGraph build_call_graph(const analyser::TreeLists& lists);
 

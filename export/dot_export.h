@@ -11,8 +11,9 @@ namespace exporter {
 
 // Writes the digraph to `out`: a box per defined function labelled with its
 // name and file:line, a cluster per source file; an edge per distinct
-// caller-callee pair, dashed where the call closes a recursion; names that
-// no source defines as grey plain text (left out when `no_external`);
+// caller-callee pair, dashed where the call closes a recursion; called
+// macros as plain text in their file's cluster; names that no source
+// defines as grey plain text (left out when `no_external`);
 // functions main() does not reach in a lighter grey. Returns false when a
 // write to `out` failed.
 bool write_dot(std::FILE* out, const analyser::SourceSet& set,
