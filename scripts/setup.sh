@@ -3,7 +3,7 @@
 # is missing. Safe to run again.
 set -euo pipefail
 
-packages=(cmake g++ ninja-build libgtest-dev libgmock-dev libbenchmark-dev
+packages=(cmake g++ clang ninja-build libgtest-dev libgmock-dev libbenchmark-dev
           libncurses-dev tmux)
 missing=()
 for p in "${packages[@]}"; do
