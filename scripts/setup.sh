@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake g++ clang ninja-build libgtest-dev libgmock-dev libbenchmark-dev
-          libncurses-dev tmux)
+          libncurses-dev tmux nlohmann-json3-dev graphviz)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
