@@ -72,11 +72,6 @@ constexpr std::array<uint8_t, 256> CLASS = make_classes();
 
 inline uint8_t class_of(char c) { return CLASS[static_cast<uint8_t>(c)]; }
 
-inline bool is_identifier_char(char c) {
-  uint8_t k = class_of(c);
-  return k == C_IDENT || k == C_EO;
-}
-
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 inline bool is_white(char c) {

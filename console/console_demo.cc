@@ -1,7 +1,10 @@
 // A small program of the console layer alone: two pages with PC glyphs and
 // colours, the key words it receives and the Scroll Lock state shown on
-// them. "0" and "1" choose the page shown, "q" ends it. Each key word is
+// them. "0" and "1" choose the page shown, "q" ends it, "!" makes it crash
+// (a write to a page that may not be touched, for the terminal tests). Each key word is
 // also written, in hex, to the file named as the first argument.
+#include <sys/mman.h>
+
 #include <cstdio>
 
 #include "keyboard.h"
@@ -73,6 +76,11 @@ int main(int argc, char** argv) {
     }
     char c = static_cast<char>(word & 0xff);
     if (c == 'q') break;
+    if (c == '!') {
+      // A page that may not be touched: a real fault, not a signal sent.
+      void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      *static_cast<volatile int*>(page) = 1;
+    }
     if (c == '0') set_page(0);
     if (c == '1') set_page(1);
     set_cursor(screen().visible, 23, 1);

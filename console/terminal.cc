@@ -6,12 +6,12 @@
 #include "terminal.h"
 
 #include <langinfo.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,7 +41,21 @@ struct TerminalState {
   bool termios_saved = false;
   char restore_bytes[256] = {};  // what undoes the screen, for signals
   size_t restore_length = 0;
+  struct sigaction before[NSIG] = {};  // the actions our handler replaced
+  bool caught[NSIG] = {};
 };
+
+// The signals that end the program (or dump its core) by default: on each
+// the terminal is given back before the program ends as the signal would
+// end it. SIGTSTP and SIGWINCH are curses' own.
+constexpr int FATAL_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGABRT,
+                                 SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGSYS,
+                                 SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU,
+                                 SIGXFSZ};
+
+// A stack of its own for the handler, so that a stack overflow (SIGSEGV on
+// the exhausted stack) still gives the terminal back.
+alignas(16) char signal_stack[64 * 1024];
 
 TerminalState& term_state() {
   static TerminalState t;
@@ -135,16 +149,53 @@ void append_restore(const char* capability) {
 }
 
 // On a fatal signal: undo the screen with what was prepared, then die of
-// the signal as if nothing had caught it. Only async-signal-safe calls.
+// the signal as if nothing had caught it: the default action is put back
+// and the signal raised again; it is blocked while this runs, so it arrives
+// as soon as the handler returns (a fault's instruction also faults again).
+// Only async-signal-safe calls.
 void on_fatal_signal(int sig) {
   TerminalState& t = term_state();
   if (t.active) {
+    t.active = false;
     ssize_t ignored = ::write(STDOUT_FILENO, t.restore_bytes, t.restore_length);
     (void)ignored;
     if (t.termios_saved) tcsetattr(STDIN_FILENO, TCSANOW, &t.saved_termios);
   }
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
+  struct sigaction fallback = {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(sig, &fallback, nullptr);
+  raise(sig);
+}
+
+// Catches every fatal signal that is not ignored (a signal ignored by the
+// parent, such as SIGHUP under nohup, stays ignored).
+void catch_fatal_signals() {
+  TerminalState& t = term_state();
+  stack_t stack = {};
+  stack.ss_sp = signal_stack;
+  stack.ss_size = sizeof signal_stack;
+  sigaltstack(&stack, nullptr);
+  for (int sig : FATAL_SIGNALS) {
+    if (t.caught[sig]) continue;
+    struct sigaction action = {};
+    action.sa_handler = on_fatal_signal;
+    action.sa_flags = SA_ONSTACK;
+    sigfillset(&action.sa_mask);
+    if (sigaction(sig, nullptr, &t.before[sig]) != 0) continue;
+    if (t.before[sig].sa_handler == SIG_IGN) continue;
+    if (sigaction(sig, &action, nullptr) == 0) t.caught[sig] = true;
+  }
+}
+
+// Puts back the actions catch_fatal_signals replaced.
+void release_fatal_signals() {
+  TerminalState& t = term_state();
+  for (int sig : FATAL_SIGNALS) {
+    if (!t.caught[sig]) continue;
+    sigaction(sig, &t.before[sig], nullptr);
+    t.caught[sig] = false;
+  }
 }
 
 void at_exit() { stdout_cooked(); }
@@ -210,9 +261,7 @@ void stdout_raw() {
     std::atexit(at_exit);
     t.exit_hook = true;
   }
-  std::signal(SIGINT, on_fatal_signal);
-  std::signal(SIGTERM, on_fatal_signal);
-  std::signal(SIGHUP, on_fatal_signal);
+  catch_fatal_signals();
   show_page();
 }
 
@@ -225,9 +274,7 @@ void stdout_cooked() {
   delscreen(t.curses);
   t.curses = nullptr;
   if (t.termios_saved) tcsetattr(STDIN_FILENO, TCSANOW, &t.saved_termios);
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
-  std::signal(SIGHUP, SIG_DFL);
+  release_fatal_signals();
   std::fflush(stdout);
 }
 

@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh
+scripts/build.sh plain velmor
 cd examples
 exec ../build/velmor calc.c lexer.c parser.c report.c "$@"

@@ -3,8 +3,10 @@
 # is missing. Safe to run again.
 set -euo pipefail
 
-packages=(cmake g++ ninja-build libgtest-dev libgmock-dev libbenchmark-dev
-          libncurses-dev tmux)
+packages=(cmake g++ clang ninja-build libgtest-dev libgmock-dev libbenchmark-dev
+          libncurses-dev tmux nlohmann-json3-dev graphviz)
+# The install test renders the manual pages and makes the Debian package.
+packages+=(man-db dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

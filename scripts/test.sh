@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Sets up, builds, and runs every test: a plain build and one with the
-# address and undefined-behaviour sanitizers.
+# Sets up, builds, and runs every test in three builds: a plain one (GCC),
+# one with the address and undefined-behaviour sanitizers, and a Clang
+# Release build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=$(nproc)
-scripts/build.sh
-(cd build && ctest --output-on-failure -j "$jobs")
-scripts/build.sh asan
-(cd build-asan && ctest --output-on-failure -j "$jobs")
+for kind in plain asan clang; do
+  case "$kind" in
+    plain) dir=build ;;
+    *)     dir=build-$kind ;;
+  esac
+  echo "== $kind build ($dir)"
+  scripts/build.sh "$kind"
+  (cd "$dir" && ctest --output-on-failure -j "$jobs")
+done
