@@ -191,7 +191,10 @@ void update_header(const ViewerState& state, int view) {
 void show_status(int view, const char* message) {
   uint8_t page = static_cast<uint8_t>(view);
   console::clear_to_eol(page, STATUS_ROW, STATUS_COLUMN, ATTR_NORMAL);
-  console::write_string(page, message, STATUS_ROW, STATUS_COLUMN);
+  constexpr size_t room = console::COLUMNS - STATUS_COLUMN;
+  std::string text = message;
+  if (text.size() > room) text.resize(room);
+  console::write_string(page, text.c_str(), STATUS_ROW, STATUS_COLUMN);
 }
 
 }  // namespace viewer

@@ -48,7 +48,8 @@ void highlight_cursor_line(const ViewerState& state, int view);
 void redraw_view(const ViewerState& state, int view);
 void update_header(const ViewerState& state, int view);
 
-// Blanks the status line from column 8 and writes a message there.
+// Blanks the status line from column 8 and writes a message there, cut
+// to the end of the row.
 void show_status(int view, const char* message);
 
 }  // namespace viewer
