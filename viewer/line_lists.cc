@@ -48,7 +48,7 @@ struct Load {
 };
 
 // Stores one piece of a line, counts it and tells the watcher.
-LoadResult add_line(Load& load, const char* piece, size_t length, int16_t number) {
+LoadResult add_line(Load& load, const char* piece, size_t length, int32_t number) {
   // The text ends at a NUL byte, as in a zero-terminated line buffer.
   const void* nul = std::memchr(piece, 0, length);
   if (nul != nullptr) length = static_cast<size_t>(static_cast<const char*>(nul) - piece);
@@ -81,7 +81,7 @@ LoadResult read_lines(Load& load, std::FILE* f) {
   if (!buffer) return LOAD_OUT_OF_MEMORY;
   char piece[LOAD_PIECE];
   size_t length = 0;
-  int16_t number = 1;
+  int32_t number = 1;
   bool after_cr = false;  // the last byte was a CR: an LF now is its partner
   bool pending = false;   // a line has begun and is not stored yet
   LoadResult result = LOAD_DONE;

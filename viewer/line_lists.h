@@ -10,7 +10,7 @@ namespace viewer {
 
 struct TextLine {
   const char* text = nullptr;  // without the line end, zero-terminated
-  int16_t line_number = 0;
+  int32_t line_number = 0;
   TextLine* next = nullptr;
   TextLine* prev = nullptr;
 };
