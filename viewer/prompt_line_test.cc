@@ -15,9 +15,8 @@ namespace {
 using namespace viewer;
 using viewer_testing::ViewerTest;
 
-// Keys written into a key script: characters, and these markers.
-constexpr char ENTER = '\r';
-constexpr char ESC = 27;
+// Keys written into a key script: characters ("\r" Enter, "\x1b" Esc),
+// and these markers.
 constexpr char BACKSPACE = 8;
 constexpr char F1 = 1;  // an extended key (F1)
 
