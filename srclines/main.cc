@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "command_line.h"
 #include "line_counter.h"
 #include "reports.h"
 
@@ -36,6 +37,7 @@ std::FILE* open_text(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (srclines::print_help_or_version(argc, argv)) return 0;
   srclines::ScannerState state;
   srclines::Totals totals;
   if (argc < 2) {
