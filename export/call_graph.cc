@@ -1,0 +1,118 @@
+// Builds the call graph from the Physical Tree: definitions become
+// functions, the calls of each body become distinct edges, callers are
+// gathered from the edges, and a walk from main() marks what it reaches.
+#include "call_graph.h"
+
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace exporter {
+
+namespace {
+
+using analyser::TreeEntry;
+
+bool is_call(const TreeEntry& e) {
+  return e.kind == analyser::CALL || e.kind == analyser::RECUR;
+}
+
+// An edge's key: caller, callee and the callee's kind.
+uint64_t edge_key(int32_t caller, int32_t callee, CalleeKind kind) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(caller)) << 32) |
+         (static_cast<uint64_t>(static_cast<uint32_t>(callee)) << 2) |
+         static_cast<uint64_t>(kind);
+}
+
+// Index of `key` in `list`, appending `item` when `key` is new.
+template <typename T>
+int32_t index_of(std::unordered_map<std::string_view, int32_t>& indices,
+                 std::vector<T>& list, std::string_view key, T item) {
+  auto [it, added] = indices.try_emplace(key, static_cast<int32_t>(list.size()));
+  if (added) list.push_back(item);
+  return it->second;
+}
+
+void mark_reachable(CallGraph& graph, int32_t start) {
+  std::vector<std::vector<int32_t>> callees(graph.functions.size());
+  for (const GraphEdge& edge : graph.edges)
+    if (edge.callee_kind == CalleeKind::FUNCTION) callees[edge.caller].push_back(edge.callee);
+  std::vector<int32_t> pending{start};
+  graph.functions[start].reachable = true;
+  while (!pending.empty()) {
+    int32_t f = pending.back();
+    pending.pop_back();
+    for (int32_t g : callees[f])
+      if (!graph.functions[g].reachable) {
+        graph.functions[g].reachable = true;
+        pending.push_back(g);
+      }
+  }
+}
+
+}  // namespace
+
+CallGraph build_call_graph(const analyser::TreeLists& lists) {
+  CallGraph graph;
+  std::unordered_map<std::string_view, int32_t> defined;
+  std::unordered_map<std::string_view, const TreeEntry*> macro_definitions;
+  for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
+    if (e->kind == analyser::DEFN) {
+      defined.try_emplace(e->name, static_cast<int32_t>(graph.functions.size()));
+      graph.functions.push_back(GraphFunction{e, {}, {}, false});
+    } else if (e->kind == analyser::MACRO) {
+      macro_definitions.try_emplace(e->name, e);
+    }
+
+  std::unordered_map<std::string_view, int32_t> macro_index;
+  std::unordered_map<std::string_view, int32_t> external_index;
+  std::unordered_map<uint64_t, size_t> edge_index;
+  std::vector<std::unordered_set<std::string_view>> called(graph.functions.size());
+  int32_t current = -1;  // the function whose body run is being read
+  for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next) {
+    if (e->kind == analyser::DEFN) {
+      ++current;
+      continue;
+    }
+    if (current < 0 || !is_call(*e)) continue;
+    if (called[current].insert(e->name).second)
+      graph.functions[current].calls.push_back(e->name);
+    CalleeKind kind = CalleeKind::FUNCTION;
+    int32_t callee;
+    if (auto def = defined.find(e->name); def != defined.end()) {
+      callee = def->second;
+    } else if (auto macro = macro_definitions.find(e->name);
+               macro != macro_definitions.end()) {
+      kind = CalleeKind::MACRO;
+      callee = index_of(macro_index, graph.macros, e->name, macro->second);
+    } else {
+      kind = CalleeKind::EXTERNAL;
+      callee = index_of(external_index, graph.externals, e->name, e->name);
+    }
+    auto [it, added] =
+        edge_index.try_emplace(edge_key(current, callee, kind), graph.edges.size());
+    if (added) graph.edges.push_back(GraphEdge{current, callee, kind, false});
+    if (e->kind == analyser::RECUR) graph.edges[it->second].closes_recursion = true;
+  }
+
+  for (const GraphEdge& edge : graph.edges)
+    if (edge.callee_kind == CalleeKind::FUNCTION)
+      graph.functions[edge.callee].callers.push_back(
+          graph.functions[edge.caller].definition->name);
+  // Callers are names: two same-named callers (static functions of two
+  // files) are listed once.
+  for (GraphFunction& f : graph.functions) {
+    std::unordered_set<std::string_view> seen;
+    std::vector<const char*> once;
+    for (const char* name : f.callers)
+      if (seen.insert(name).second) once.push_back(name);
+    f.callers = std::move(once);
+  }
+
+  auto main_definition = defined.find("main");
+  if (main_definition != defined.end()) mark_reachable(graph, main_definition->second);
+  return graph;
+}
+
+}  // namespace exporter

@@ -1,0 +1,47 @@
+// The call graph of a program, drawn from its Physical Tree: one function
+// per definition, the distinct calls between them, the names called that
+// no source defines, and which functions main() can reach.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "trees.h"
+
+namespace exporter {
+
+struct GraphFunction {
+  const analyser::TreeEntry* definition = nullptr;
+  std::vector<const char*> calls;    // names called, once each, body order
+  std::vector<const char*> callers;  // functions calling this one, once each
+  bool reachable = false;            // main() or called on a path from it
+};
+
+// What a call names: a defined function, a function-like macro of the
+// sources, or a name no source defines (a library call).
+enum class CalleeKind { FUNCTION, MACRO, EXTERNAL };
+
+// One distinct caller-callee pair. `callee` indexes `functions`, `macros`
+// or `externals`, as `callee_kind` says.
+struct GraphEdge {
+  int32_t caller = 0;
+  int32_t callee = 0;
+  CalleeKind callee_kind = CalleeKind::FUNCTION;
+  bool closes_recursion = false;  // some call of the pair is RECUR
+};
+
+struct CallGraph {
+  std::vector<GraphFunction> functions;               // Physical Tree order
+  std::vector<const analyser::TreeEntry*> macros;     // called macros, first call order
+  std::vector<const char*> externals;                 // order of their first call
+  std::vector<GraphEdge> edges;                       // order of their first call
+};
+
+// Builds the graph. A function's calls are the CALL and RECUR entries of its
+// body run (the entries up to the next definition, as the Logical Tree
+// expands them); a call names the first definition of that name in Physical
+// Tree order, as the expansion's lookup does; a name with no definition
+// names the first macro of that name, else it is external. The names point into `lists`,
+// which must outlive the graph. Cannot fail (std::bad_alloc aside).
+CallGraph build_call_graph(const analyser::TreeLists& lists);
+
+}  // namespace exporter

@@ -1,0 +1,131 @@
+// The Graphviz export of the call graph: nodes by source file in clusters,
+// external names apart, then the edges. Node names are generated ("f3",
+// "x0"), so no C or file name ever has to be a DOT identifier.
+#include "dot_export.h"
+
+#include <string>
+
+#include "utf8_text.h"
+
+namespace exporter {
+
+namespace {
+
+// Shown for functions main() does not reach and for external names.
+constexpr const char* LIGHT = "gray60";
+constexpr const char* EXTERNAL = "gray45";
+
+// The part of a source name after its last "/", for short node labels.
+std::string_view base_name(std::string_view name) {
+  size_t slash = name.rfind('/');
+  return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+std::string function_node(int32_t index) { return "f" + std::to_string(index); }
+std::string macro_node(int32_t index) { return "m" + std::to_string(index); }
+std::string external_node(int32_t index) { return "x" + std::to_string(index); }
+
+std::string callee_node(const GraphEdge& edge) {
+  switch (edge.callee_kind) {
+    case CalleeKind::FUNCTION: return function_node(edge.callee);
+    case CalleeKind::MACRO: return macro_node(edge.callee);
+    case CalleeKind::EXTERNAL: break;
+  }
+  return external_node(edge.callee);
+}
+
+bool in_set(const analyser::SourceSet& set, int file_index) {
+  return file_index >= 0 && file_index < set.count;
+}
+
+// "name\nfile:line" for a definition: "\n" inside a quoted DOT string is
+// Graphviz's line break.
+std::string definition_label(const analyser::SourceSet& set,
+                             const analyser::TreeEntry& d) {
+  std::string file = in_set(set, d.file_index)
+                         ? std::string(base_name(set.names[d.file_index]))
+                         : std::string("?");
+  return "\"" + dot_escaped(d.name) + "\\n" +
+         dot_escaped(file + ":" + std::to_string(d.line)) + "\"";
+}
+
+void put_function(std::string& out, const analyser::SourceSet& set,
+                  const CallGraph& graph, size_t index) {
+  const GraphFunction& f = graph.functions[index];
+  out += "    " + function_node(static_cast<int32_t>(index)) +
+         " [label=" + definition_label(set, *f.definition);
+  if (!f.reachable) out += std::string(", color=") + LIGHT + ", fontcolor=" + LIGHT;
+  out += "];\n";
+}
+
+void put_macro(std::string& out, const analyser::SourceSet& set,
+               const CallGraph& graph, size_t index) {
+  out += "    " + macro_node(static_cast<int32_t>(index)) + " [label=" +
+         definition_label(set, *graph.macros[index]) + ", shape=plaintext];\n";
+}
+
+}  // namespace
+
+std::string dot_escaped(std::string_view text) {
+  std::string out;
+  for (char c : as_valid_utf8(text)) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += (c == '\n' || c == '\r') ? ' ' : c;
+  }
+  return out;
+}
+
+std::string dot_quoted(std::string_view text) {
+  return "\"" + dot_escaped(text) + "\"";
+}
+
+bool write_dot(std::FILE* file, const analyser::SourceSet& set,
+               const CallGraph& graph, bool no_external) {
+  std::string out;
+  out += "digraph calls {\n";
+  out += "  graph [rankdir=LR, fontname=\"Helvetica\", fontsize=11];\n";
+  out += "  node [shape=box, style=rounded, fontname=\"Helvetica\", fontsize=10];\n";
+  out += "  edge [arrowsize=0.7];\n";
+  for (int16_t source = 0; source < set.count; ++source) {
+    std::string cluster;
+    for (size_t i = 0; i < graph.functions.size(); ++i)
+      if (graph.functions[i].definition->file_index == source)
+        put_function(cluster, set, graph, i);
+    for (size_t i = 0; i < graph.macros.size(); ++i)
+      if (graph.macros[i]->file_index == source) put_macro(cluster, set, graph, i);
+    if (cluster.empty()) continue;
+    out += "  subgraph cluster_" + std::to_string(source) + " {\n";
+    out += "    label=" + dot_quoted(set.names[source]) + ";\n";
+    out += "    color=gray70;\n";
+    out += cluster + "  }\n";
+  }
+  // A definition whose file index names no source (a damaged data file
+  // could hold one) still gets its node, outside the clusters.
+  for (size_t i = 0; i < graph.functions.size(); ++i)
+    if (!in_set(set, graph.functions[i].definition->file_index))
+      put_function(out, set, graph, i);
+  for (size_t i = 0; i < graph.macros.size(); ++i)
+    if (!in_set(set, graph.macros[i]->file_index)) put_macro(out, set, graph, i);
+  if (!no_external)
+    for (size_t i = 0; i < graph.externals.size(); ++i)
+      out += "  " + external_node(static_cast<int32_t>(i)) +
+             " [label=" + dot_quoted(graph.externals[i]) +
+             ", shape=plaintext, fontcolor=" + EXTERNAL + "];\n";
+  for (const GraphEdge& edge : graph.edges) {
+    bool external = edge.callee_kind == CalleeKind::EXTERNAL;
+    if (external && no_external) continue;
+    out += "  " + function_node(edge.caller) + " -> " + callee_node(edge);
+    std::string style;
+    if (edge.closes_recursion) style += "style=dashed";
+    if (external || !graph.functions[edge.caller].reachable)
+      style += std::string(style.empty() ? "" : ", ") + "color=" +
+               (external ? EXTERNAL : LIGHT);
+    if (!style.empty()) out += " [" + style + "]";
+    out += ";\n";
+  }
+  out += "}\n";
+  bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
+  return std::fflush(file) == 0 && written && !std::ferror(file);
+}
+
+}  // namespace exporter

@@ -1,0 +1,30 @@
+// `velmor --export dot`: the call graph as a Graphviz digraph.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "call_graph.h"
+#include "source_set.h"
+
+namespace exporter {
+
+// Writes the digraph to `out`: a box per defined function labelled with its
+// name and file:line, a cluster per source file; an edge per distinct
+// caller-callee pair, dashed where the call closes a recursion; called
+// macros as plain text in their file's cluster; names that no source
+// defines as grey plain text (left out when `no_external`);
+// functions main() does not reach in a lighter grey. Returns false when a
+// write to `out` failed.
+bool write_dot(std::FILE* out, const analyser::SourceSet& set,
+               const CallGraph& graph, bool no_external);
+
+// `text` for the inside of a quoted DOT string: valid UTF-8
+// (as_valid_utf8), quotes and backslashes escaped, line ends as blanks.
+std::string dot_escaped(std::string_view text);
+
+// `text` as a quoted DOT string: valid UTF-8 (as_valid_utf8), with quotes
+// and backslashes escaped so Graphviz shows them as they are.
+std::string dot_quoted(std::string_view text);
+
+}  // namespace exporter

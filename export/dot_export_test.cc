@@ -1,0 +1,89 @@
+#include "dot_export.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "export_test_support.h"
+#include "test_support.h"
+
+namespace {
+
+const char* const PROGRAM =
+    "int main(void)\n"
+    "{\n"
+    "  helper();\n"
+    "  ext_log(1);\n"
+    "}\n"
+    "void helper(void)\n"
+    "{\n"
+    "  helper();\n"
+    "}\n"
+    "void orphan(void)\n"
+    "{\n"
+    "  ext_log(2);\n"
+    "}\n";
+
+std::string dot_of(const analyser::SourceSet& set, const analyser::TreeLists& lists,
+                   bool no_external) {
+  exporter::CallGraph graph = exporter::build_call_graph(lists);
+  bool ok = false;
+  std::string text = export_testing::written(
+      [&](std::FILE* f) { return exporter::write_dot(f, set, graph, no_external); }, ok);
+  EXPECT_TRUE(ok);
+  return text;
+}
+
+TEST(DotExport, NodesClustersEdgesAndStyles) {
+  testing_support::ScratchDir dir;
+  analyser::TreeLists lists;
+  testing_support::analyse_files({{"p.c", PROGRAM}}, lists);
+  analyser::SourceSet set;
+  analyser::add_source_name(set, "p.c");
+
+  std::string dot = dot_of(set, lists, false);
+  for (const char* part : {
+           "digraph calls {\n",
+           "  subgraph cluster_0 {\n    label=\"p.c\";\n",
+           "    f0 [label=\"main\\np.c:1\"];\n",
+           "    f2 [label=\"orphan\\np.c:10\", color=gray60, fontcolor=gray60];\n",
+           "  x0 [label=\"ext_log\", shape=plaintext, fontcolor=gray45];\n",
+           "  f0 -> f1;\n",
+           "  f0 -> x0 [color=gray45];\n",
+           "  f1 -> f1 [style=dashed];\n",
+           "  f2 -> x0 [color=gray45];\n",
+       })
+    EXPECT_NE(dot.find(part), std::string::npos) << part << "\nin:\n" << dot;
+  EXPECT_EQ(dot.substr(dot.size() - 2), "}\n");
+
+  std::string without = dot_of(set, lists, true);
+  EXPECT_EQ(without.find("x0"), std::string::npos) << without;
+  EXPECT_NE(without.find("  f1 -> f1 [style=dashed];\n"), std::string::npos);
+}
+
+TEST(DotExport, QuotedTextIsAlwaysOneValidDotString) {
+  struct Case {
+    const char* text;
+    const char* quoted;
+  };
+  const Case cases[] = {
+      {"calc.c", "\"calc.c\""},
+      {"a\"b", "\"a\\\"b\""},
+      {"dir\\x.c", "\"dir\\\\x.c\""},
+      {"two\nlines\r", "\"two lines \""},
+      {"caf\xE9.c", "\"caf\\\\xE9.c\""},
+      {"caf\xC3\xA9.c", "\"caf\xC3\xA9.c\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(exporter::dot_quoted(c.text), c.quoted);
+}
+
+TEST(DotExport, AFailedWriteIsReported) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  analyser::SourceSet set;
+  exporter::CallGraph graph;
+  EXPECT_FALSE(exporter::write_dot(full, set, graph, false));
+  std::fclose(full);
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#include "export_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using exporter::ExportFormat;
+
+struct Taken {
+  bool ok = false;
+  exporter::ExportRequest request;
+  std::vector<std::string> rest;  // the arguments left, program name first
+  std::string error;
+};
+
+Taken take(std::vector<std::string> args) {
+  args.insert(args.begin(), "velmor");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  Taken t;
+  int argc = static_cast<int>(args.size());
+  t.ok = exporter::take_export_options(argc, argv.data(), t.request, t.error);
+  if (t.ok) {
+    EXPECT_EQ(argv[argc], nullptr);
+    for (int i = 0; i < argc; ++i) t.rest.push_back(argv[i]);
+  }
+  return t;
+}
+
+TEST(ExportOptions, SwitchesAreTakenOutWhereverTheyStand) {
+  struct Case {
+    std::vector<std::string> args;
+    ExportFormat format;
+    bool no_external;
+    std::vector<std::string> rest;
+  };
+  const Case cases[] = {
+      {{"a.c", "b.c"}, ExportFormat::NONE, false, {"velmor", "a.c", "b.c"}},
+      {{"--export", "json", "a.c"}, ExportFormat::JSON, false, {"velmor", "a.c"}},
+      {{"a.c", "--export=dot", "/NORECUR"}, ExportFormat::DOT, false,
+       {"velmor", "a.c", "/NORECUR"}},
+      {{"--no-external", "@list", "--export", "dot"}, ExportFormat::DOT, true,
+       {"velmor", "@list"}},
+  };
+  for (const Case& c : cases) {
+    Taken t = take(c.args);
+    ASSERT_TRUE(t.ok) << t.error;
+    EXPECT_EQ(t.request.format, c.format);
+    EXPECT_EQ(t.request.no_external, c.no_external);
+    EXPECT_EQ(t.rest, c.rest);
+  }
+}
+
+TEST(ExportOptions, MisusesNameTheArgumentAndTheRule) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"a.c", "--export"}, "  --export: name the format, json or dot"},
+      {{"--export", "xml", "a.c"}, "  xml: the export format is json or dot"},
+      {{"--export=", "a.c"}, "  : the export format is json or dot"},
+      {{"--export", "json", "--export", "dot"}, "  --export: give it once"},
+      {{"--no-external", "a.c"}, "  --no-external: goes with --export dot"},
+      {{"--export", "json", "--no-external"}, "  --no-external: goes with --export dot"},
+  };
+  for (const Case& c : cases) {
+    Taken t = take(c.args);
+    EXPECT_FALSE(t.ok) << c.error;
+    EXPECT_EQ(t.error, c.error);
+  }
+}
+
+}  // namespace

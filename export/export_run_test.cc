@@ -1,0 +1,176 @@
+// The export runs of the velmor program itself, on the examples and on
+// small programs written for the test.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "export_test_support.h"
+#include "test_support.h"
+
+namespace {
+
+using nlohmann::json;
+using testing_support::RunResult;
+using testing_support::run_velmor;
+
+const std::vector<std::string> EXAMPLE_SOURCES = {"calc.c", "lexer.c", "parser.c",
+                                                  "report.c"};
+
+// A scratch directory holding a copy of the examples.
+struct ExamplesDir {
+  testing_support::ScratchDir dir;
+  ExamplesDir() {
+    for (const auto& entry : std::filesystem::directory_iterator(EXAMPLES_DIR))
+      std::filesystem::copy_file(entry.path(), entry.path().filename());
+  }
+};
+
+std::vector<std::string> export_args(const char* format) {
+  std::vector<std::string> args = {"--export", format};
+  args.insert(args.end(), EXAMPLE_SOURCES.begin(), EXAMPLE_SOURCES.end());
+  return args;
+}
+
+// The number a report line "<label><number>" gives, or -1.
+long reported(const std::string& report, const std::string& label) {
+  size_t at = report.find(label);
+  return at == std::string::npos ? -1 : std::atol(report.c_str() + at + label.size());
+}
+
+TEST(ExportRun, ExamplesAsJsonMatchTheReportAndTheReloadGivesTheSame) {
+  ExamplesDir examples;
+  RunResult first = run_velmor(export_args("json"));
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.err.find("Processing parser.c"), std::string::npos);
+  EXPECT_NE(first.err.find("Creating startup Logical Tree file calc.dtl"), std::string::npos);
+  json doc = json::parse(first.out);
+
+  EXPECT_EQ(doc["sources"], json(EXAMPLE_SOURCES));
+  const std::set<std::string> kinds = {"call", "defn", "macro", "recur", "goto", "label"};
+  std::set<std::string> physical_kinds;
+  long definitions = 0;
+  for (const json& e : doc["physical"]) {
+    ASSERT_EQ(e.size(), 4u) << e;
+    physical_kinds.insert(e["kind"].get<std::string>());
+    definitions += e["kind"] == "defn";
+    EXPECT_FALSE(e["name"].get<std::string>().empty());
+    EXPECT_GE(e["file"].get<int>(), 0);
+    EXPECT_LT(e["file"].get<int>(), 4);
+    EXPECT_GT(e["line"].get<int>(), 0);
+  }
+  EXPECT_EQ(physical_kinds, kinds);
+  EXPECT_EQ(doc["physical"][0],
+            json({{"kind", "defn"}, {"name", "main"}, {"file", 0}, {"line", 13}}));
+
+  // The report's per-level and total call counts are the Logical Tree's.
+  std::map<long, long> per_level;
+  bool recur_seen = false;
+  for (const json& n : doc["logical"]) {
+    ASSERT_EQ(n.size(), 5u) << n;  // no "seen" without a brief tree
+    EXPECT_TRUE(kinds.count(n["kind"].get<std::string>())) << n;
+    ++per_level[n["level"].get<long>()];
+    if (n["kind"] == "recur" && n["name"] == "factor") {
+      recur_seen = true;
+      EXPECT_EQ(n["file"], 2);  // parser.c
+    }
+  }
+  EXPECT_TRUE(recur_seen);
+  EXPECT_EQ(doc["logical"][0],
+            json({{"level", 0}, {"kind", "defn"}, {"name", "main"}, {"file", 0},
+                  {"line", 13}}));
+  long calls = 0;
+  for (auto [level, count] : per_level) {
+    if (level == 0) {
+      EXPECT_EQ(count, 1);
+      continue;
+    }
+    calls += count;
+    EXPECT_EQ(reported(first.err, "Level " + std::to_string(level) +
+                                      " was processed : Number of calls = "),
+              count);
+  }
+  EXPECT_EQ(reported(first.err, "Total number of calls in Logical Tree = "), calls);
+
+  long functions_reported = reported(first.err, "Total number of function definitions = ");
+  EXPECT_EQ(static_cast<long>(doc["functions"].size()), functions_reported);
+  EXPECT_EQ(definitions, functions_reported);
+  json factor;
+  for (const json& f : doc["functions"])
+    if (f["name"] == "factor") factor = f;
+  EXPECT_EQ(factor["file"], 2);
+  EXPECT_EQ(factor["line"], 69);
+  EXPECT_EQ(factor["calls"], json({"next_token", "factor", "expression", "fail"}));
+  EXPECT_EQ(factor["called_by"], json({"term", "factor"}));
+
+  RunResult again = run_velmor(export_args("json"));
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.err.find("No C files have changed"), std::string::npos) << again.err;
+  EXPECT_EQ(again.out, first.out);
+}
+
+TEST(ExportRun, ExamplesAsDotAreDrawnByGraphviz) {
+  ExamplesDir examples;
+  RunResult all = run_velmor(export_args("dot"));
+  ASSERT_EQ(all.status, 0) << all.err;
+  EXPECT_EQ(all.out.rfind("digraph calls {\n", 0), 0u) << all.out;
+  EXPECT_NE(all.out.find("label=\"factor\\nparser.c:69\""), std::string::npos);
+  EXPECT_EQ(all.out.find("Processing"), std::string::npos);
+
+  testing_support::write_file("ext.c", "int main(void)\n{\n  ext_log(1);\n}\n");
+  RunResult external = run_velmor({"--export", "dot", "ext.c"});
+  RunResult internal = run_velmor({"--no-external", "--export=dot", "ext.c"});
+  ASSERT_EQ(external.status, 0) << external.err;
+  ASSERT_EQ(internal.status, 0) << internal.err;
+  EXPECT_NE(external.out.find("\"ext_log\""), std::string::npos);
+  EXPECT_EQ(internal.out.find("ext_log"), std::string::npos);
+
+  if (!export_testing::tool_installed("dot"))
+    GTEST_SKIP() << "graphviz's dot is not installed (scripts/setup.sh installs it): "
+                    "the DOT was not drawn";
+  for (const RunResult* run : {&all, &external, &internal}) {
+    testing_support::write_file("graph.dot", run->out);
+    ASSERT_EQ(std::system("dot -Tsvg graph.dot -o graph.svg"), 0) << run->out;
+    EXPECT_NE(testing_support::read_file("graph.svg").find("<svg"), std::string::npos);
+  }
+}
+
+TEST(ExportRun, AFileNameWithAByteAbove127GivesValidJson) {
+  testing_support::ScratchDir dir;
+  testing_support::write_file("caf\xE9.c", "int main(void)\n{\n  brew();\n}\n");
+  RunResult run = run_velmor({"--export", "json", "caf\xE9.c"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  json doc = json::parse(run.out);
+  EXPECT_EQ(doc["sources"], json({"caf\\xE9.c"}));
+}
+
+TEST(ExportRun, AFailedAnalysisEndsAsUsualWithNothingOnStandardOutput) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--export", "json", "braces.c"}, "Unmatched braces"},
+      {{"--export", "dot", "missing.c"}, "missing.c"},
+      {{"--export", "json"}, "Usage velmor"},
+      {{"--export", "svg", "braces.c"}, "svg: the export format is json or dot"},
+      {{"--no-external", "braces.c"}, "--no-external: goes with --export dot"},
+  };
+  testing_support::ScratchDir dir;
+  testing_support::write_file("braces.c", "int main(void)\n{\n  f();\n");
+  for (const Case& c : cases) {
+    RunResult run = run_velmor(c.args);
+    EXPECT_EQ(run.status, 1) << c.message;
+    EXPECT_EQ(run.out, "") << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+}
+
+}  // namespace

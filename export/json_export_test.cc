@@ -1,0 +1,68 @@
+#include "json_export.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "export_test_support.h"
+
+namespace {
+
+using analyser::TreeEntry;
+using nlohmann::json;
+
+// Links `entries` into a list and returns its head.
+template <size_t N>
+TreeEntry* linked(TreeEntry (&entries)[N]) {
+  for (size_t i = 0; i + 1 < N; ++i) entries[i].next = &entries[i + 1];
+  return &entries[0];
+}
+
+TEST(JsonExport, NamesWithBytesAbove127StillGiveValidJson) {
+  analyser::SourceSet set;
+  analyser::add_source_name(set, "caf\xE9.c");
+  TreeEntry physical[] = {{0, analyser::DEFN, 3, 0, 0, "main", nullptr, nullptr},
+                          {1, analyser::CALL, 5, 0, 0, "na\xEFve", nullptr, nullptr},
+                          {1, analyser::CALL, 6, 0, 0, "\xC3\xA9t\xC3\xA9", nullptr, nullptr}};
+  TreeEntry logical[] = {{0, analyser::DEFN, 3, 0, 0, "main", nullptr, nullptr},
+                         {1, analyser::CALL, 5, 0, 0, "na\xEFve", nullptr, nullptr}};
+  analyser::TreeLists lists;
+  lists.physical_head = linked(physical);
+  lists.logical_head = linked(logical);
+  exporter::CallGraph graph = exporter::build_call_graph(lists);
+
+  bool ok = false;
+  std::string text = export_testing::written(
+      [&](std::FILE* f) { return exporter::write_json(f, lists, set, graph); }, ok);
+  EXPECT_TRUE(ok);
+  json doc = json::parse(text);  // throws on anything but valid UTF-8 JSON
+  EXPECT_EQ(doc["sources"], json::array({"caf\\xE9.c"}));
+  EXPECT_EQ(doc["physical"][1]["name"], "na\\xEFve");
+  EXPECT_EQ(doc["physical"][2]["name"], "\xC3\xA9t\xC3\xA9");
+  EXPECT_EQ(doc["logical"][1],
+            json({{"level", 1}, {"kind", "call"}, {"name", "na\\xEFve"},
+                  {"file", 0}, {"line", 5}}));
+  EXPECT_EQ(doc["functions"][0]["calls"], json::array({"na\\xEFve", "\xC3\xA9t\xC3\xA9"}));
+}
+
+TEST(JsonExport, KindWords) {
+  const char* const words[] = {"proto", "call", "defn", "macro", "recur", "goto", "label"};
+  for (int kind = 0; kind <= analyser::LABEL; ++kind)
+    EXPECT_STREQ(exporter::kind_word(kind), words[kind]);
+  EXPECT_STREQ(exporter::kind_word(7), "unknown");
+  EXPECT_STREQ(exporter::kind_word(-1), "unknown");
+}
+
+TEST(JsonExport, AFailedWriteIsReported) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  analyser::SourceSet set;
+  analyser::TreeLists lists;
+  exporter::CallGraph graph;
+  EXPECT_FALSE(exporter::write_json(full, lists, set, graph));
+  std::fclose(full);
+}
+
+}  // namespace

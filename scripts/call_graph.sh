@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Draws the call graph of the sample program in examples/ as
+# examples-call-graph.svg beside the README: velmor's DOT export, laid out
+# by Graphviz. Sets up and builds first; the analysis runs in a scratch
+# directory, so examples/ gets no data files.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+scripts/build.sh plain velmor
+root=$(pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cp examples/* "$scratch"
+(cd "$scratch" && "$root/build/velmor" --export dot calc.c lexer.c parser.c report.c 2>/dev/null) \
+  | dot -Tsvg -o examples-call-graph.svg
+echo "Wrote examples-call-graph.svg"
