@@ -58,7 +58,8 @@ TEST(DataFileKill, KilledWritesLeaveNoPairALaterRunTrusts) {
   faults::write_sources(work.path, program);
   const std::string dtp = work.path + "/g0.dtp", dtl = work.path + "/g0.dtl";
   std::mt19937 random(20261222);
-  const int runs = 30;
+  // Fewer under the sanitizers, where every run is several times slower.
+  const int runs = faults::SANITIZED ? 12 : 30;
   int killed_while_writing = 0;
   for (int i = 0; i < runs; ++i) {
     SCOPED_TRACE("run " + std::to_string(i));

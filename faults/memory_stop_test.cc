@@ -9,18 +9,6 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SANITIZED = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
-#else
-constexpr bool SANITIZED = false;
-#endif
-
 TEST(MemoryStop, RunawayExpansionStopsWithinTheBudget) {
   faults::ScratchDir dir;
   faults::write_file(dir.path + "/r.c",
@@ -38,7 +26,7 @@ TEST(MemoryStop, RunawayExpansionStopsWithinTheBudget) {
   RecordProperty("seconds", std::to_string(run.seconds));
   RecordProperty("peak_kilobytes", std::to_string(run.peak_kilobytes));
   // The sanitizers' own memory is not the program's.
-  if (!SANITIZED) {
+  if (!faults::SANITIZED) {
     EXPECT_LE(run.peak_kilobytes * 1024, analyser::CORE_BUDGET_BYTES);
   }
 }

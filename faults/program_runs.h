@@ -10,6 +10,20 @@
 
 namespace faults {
 
+// True in a build with the address sanitizer, whose velmor is slower and
+// holds memory of the sanitizer's own.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool SANITIZED = true;
+#else
+inline constexpr bool SANITIZED = false;
+#endif
+#else
+inline constexpr bool SANITIZED = false;
+#endif
+
 // A fresh directory under /tmp, removed with everything in it at the end.
 struct ScratchDir {
   ScratchDir();

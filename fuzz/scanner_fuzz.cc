@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   analyser::TreeLists lists;
   bool scanned = fuzzing::guarded([&] {
     int32_t total_lines = 0;
-    int16_t line_count = 0;
+    int32_t line_count = 0;
     analyser::scan_source_file(path.c_str(), lists, 0, total_lines,
                                line_count);
   });
