@@ -1,7 +1,7 @@
 // Fatal stops and scratch files for the fuzz targets. The targets link with
 // the linker's --wrap=exit, so every exit() in the code under test lands in
-// __wrap_exit here; the analyser's report_and_exit is replaced outright
-// (this definition is found before the library's), so that the exception
+// __wrap_exit here; the analyser's fatal stops are replaced outright
+// (these definitions are found before the library's), so that the exception
 // leaves through code compiled to unwind, and every destructor on the way
 // runs.
 #include "fuzz_support.h"
@@ -62,6 +62,16 @@ namespace analyser {
   std::fflush(stdout);
   if (fuzzing::guard_depth() > 0) throw fuzzing::FatalStop{1};
   std::fputs(message, stderr);
+  __real_exit(1);
+}
+
+// The same for the stop that names a file and the system's reason.
+[[noreturn]] void report_file_failure_and_exit(const char* message,
+                                               const char* file_name,
+                                               const char* reason) {
+  std::fflush(stdout);
+  if (fuzzing::guard_depth() > 0) throw fuzzing::FatalStop{1};
+  std::fprintf(stderr, "%s  %s: %s\n", message, file_name, reason);
   __real_exit(1);
 }
 
