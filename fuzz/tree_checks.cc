@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core_tally.h"
 #include "data_files.h"
 #include "fuzz_support.h"
 #include "index_table.h"
@@ -55,6 +56,11 @@ void check_round_trip(const analyser::TreeLists& lists,
   if (lists.logical_head != nullptr &&
       !analyser::data_file_is_sound(logical.c_str(), names))
     broken("written logical data file judged damaged");
+  // What a reload takes is counted afresh, without a budget: the trees are
+  // already in memory once, and the fuzzer's own memory is no concern of
+  // the data files.
+  analyser::core() = analyser::CoreTally{};
+  analyser::core().budget_bytes = UNLIMITED_BUDGET;
   analyser::TreeLists back;
   analyser::SourceSet back_set;
   bool read = guarded([&] {

@@ -1,10 +1,16 @@
 // Checks the fuzz targets make on the trees they get: every entry is one
 // the analyser can make, and the data files give back what was written.
 #pragma once
+#include <cstdint>
+
 #include "source_set.h"
 #include "trees.h"
 
 namespace fuzzing {
+
+// A memory budget that the fuzzer's own resident size (sanitizers and all)
+// never reaches, for loads that must not stop.
+inline constexpr int64_t UNLIMITED_BUDGET = INT64_MAX / 4;
 
 // Aborts unless every entry from `head` has a known kind, a name of 1 to
 // 32 characters and a file index within `file_count`.
