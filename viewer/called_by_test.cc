@@ -73,11 +73,13 @@ TEST_F(CalledBy, NoDefinitionAtAll) {
   EXPECT_EQ(row_trimmed(0, 24), "Status: No definitions found in Physical Tree");
 }
 
+// Each user's only entry is x: the search finds it without looking at the
+// keyboard, so the scripted keys are left for the page question.
 std::string many_users(int count) {
   std::string text = "int main(void) { return 0; }\n";
   for (int i = 1; i <= count; ++i) {
     char fn[64];
-    std::snprintf(fn, sizeof fn, "int u%02d(void) { a(); b(); x(); }\n", i);
+    std::snprintf(fn, sizeof fn, "int u%02d(void) { x(); }\n", i);
     text += fn;
   }
   return text;
@@ -100,7 +102,7 @@ TEST_F(CalledBy, MoreUsersThanAPageHolds) {
 }
 
 TEST_F(CalledBy, EscStopsTheSearchOtherKeysDoNot) {
-  start({{"many.c", many_users(5)}});
+  start({{"many.c", many_users(5) + "int v(void) { a(); b(); c(); }\n"}});
   // An arrow key during the search is dropped (it is no Esc); Esc then
   // closes the window at once and the view is back.
   state.view = LOGICAL_TREE;
@@ -110,9 +112,12 @@ TEST_F(CalledBy, EscStopsTheSearchOtherKeysDoNot) {
   EXPECT_TRUE(keys_used());
   EXPECT_EQ(row_trimmed(0, 3), std::string(30, '\xcd') + "LOGICAL TREE" + std::string(38, '\xcd'));
   EXPECT_EQ(row_trimmed(0, 23), ">");
+}
 
-  // Completed: the window stays until a key.
-  std::strcpy(state.called_by_name, "b");
+TEST_F(CalledBy, CompletedWindowStaysUntilAKey) {
+  start({{"many.c", many_users(5)}});
+  state.view = LOGICAL_TREE;
+  std::strcpy(state.called_by_name, "x");
   keys({console::key_word(console::SCAN_F1, 0)});
   called_by_window(state);
   EXPECT_TRUE(keys_used());
