@@ -19,6 +19,7 @@ using analyser::TreeEntry;
 using console::ATTR_NORMAL;
 
 constexpr uint8_t PROMPT_START = 1;
+constexpr const char* ALL_FOUND = "All occurances in current file found ";
 
 // The next definition of `file` after `from` (from itself included).
 const TreeEntry* definition_of_file(const ViewerState& state, const TreeEntry* from,
@@ -65,7 +66,8 @@ const char* search_string_found_in(uint8_t page, ViewerState& state) {
     while (list.walk != nullptr && (next == nullptr || list.walk->line_number < next->line) &&
            !line_holds(list.walk->text, state.search_string))
       list.walk = list.walk->next;
-    if (list.walk == nullptr) break;
+    // The list ends before the next definition's line: that line is missing.
+    if (list.walk == nullptr) return next == nullptr ? ALL_FOUND : no_line_match;
     if (next == nullptr || list.walk->line_number < next->line) {
       if (add_list_entry(page, *definition, state, n, LIST_FOUND_IN)) break;
     }
@@ -75,7 +77,7 @@ const char* search_string_found_in(uint8_t page, ViewerState& state) {
     if (list.walk == nullptr) return no_line_match;
     next = definition_of_file(state, definition->next, file);
   }
-  return "All occurances in current file found ";
+  return ALL_FOUND;
 }
 
 void string_found_in_window(ViewerState& state) {
