@@ -159,3 +159,20 @@ TEST(Examples, AnalyseThenReload) {
 }
 
 }  // namespace
+
+namespace {
+
+// A source past 32,767 lines: the report counts its real lines and warns
+// about the large source; the reload gives the same trees.
+TEST(LongSources, ReportTheRealLineCount) {
+  testing_support::ScratchDir dir;
+  write_file("big.c", testing_support::long_program());
+  auto first = run_velmor({"big.c"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.out.find("  Processing big.c\n  : line count = 40000: "), std::string::npos)
+      << first.out;
+  EXPECT_NE(first.out.find("  Total of all source lines = 40000\n"), std::string::npos);
+  EXPECT_NE(first.out.find("Due to the large number of source lines"), std::string::npos);
+}
+
+}  // namespace

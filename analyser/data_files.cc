@@ -59,13 +59,20 @@ void put_entry(Writer& w, const TreeEntry* e) {
   rec[1] = static_cast<unsigned char>(length >> 8);
   std::memcpy(rec + 2, e->name, length);
   unsigned char* r = rec + 2 + length + 1;
-  const int16_t fields[5] = {e->level, e->kind, e->line, e->tally,
-                             e->file_index};
+  // The line field keeps the low 16 bits; the full number follows the tag.
+  const int16_t fields[5] = {e->level, e->kind,
+                             static_cast<int16_t>(static_cast<uint16_t>(e->line)),
+                             e->tally, e->file_index};
   for (int i = 0; i < 5; ++i) {
     auto u = static_cast<uint16_t>(fields[i]);
     r[2 * i] = static_cast<unsigned char>(u & 0xff);
     r[2 * i + 1] = static_cast<unsigned char>(u >> 8);
   }
+  r[SPARE_TAG] = RECORD_TAG[0];
+  r[SPARE_TAG + 1] = RECORD_TAG[1];
+  auto line = static_cast<uint32_t>(e->line);
+  for (int i = 0; i < 4; ++i)
+    r[SPARE_LINE + i] = static_cast<unsigned char>((line >> (8 * i)) & 0xff);
   put_bytes(w, rec, 2 + length + 1 + RECORD_BYTES);
 }
 
@@ -116,10 +123,18 @@ int16_t get16(const unsigned char* p) {
   return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
 }
 
+int32_t get32(const unsigned char* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) |
+                              (static_cast<uint32_t>(p[1]) << 8) |
+                              (static_cast<uint32_t>(p[2]) << 16) |
+                              (static_cast<uint32_t>(p[3]) << 24));
+}
+
 struct Record {
   int16_t length;
   char name[MAX_NAME + 1];
   int16_t fields[5];
+  int32_t line;  // the full line number: from the tag, else the field
 };
 
 enum class Next { RECORD, END, DAMAGED };
@@ -159,6 +174,13 @@ Next read_record(Reader& r, int16_t file_count, Record& rec) {
   unsigned char body[RECORD_BYTES];
   if (!get_bytes(r, body, RECORD_BYTES)) return Next::DAMAGED;
   for (int i = 0; i < 5; ++i) rec.fields[i] = get16(body + 2 * i);
+  rec.line = rec.fields[2];
+  if (body[SPARE_TAG] == RECORD_TAG[0] && body[SPARE_TAG + 1] == RECORD_TAG[1]) {
+    rec.line = get32(body + SPARE_LINE);
+    // The two forms of the number must agree.
+    if (static_cast<int16_t>(static_cast<uint16_t>(rec.line)) != rec.fields[2])
+      return Next::DAMAGED;
+  }
   int16_t kind = rec.fields[1], file = rec.fields[4];
   if (kind < PROTO || kind > LABEL) return Next::DAMAGED;
   if (file < 0 || file >= file_count) return Next::DAMAGED;
@@ -180,7 +202,7 @@ void close_reader(Reader& r) {
 void fill_entry(TreeEntry* e, const Record& rec) {
   e->level = rec.fields[0];
   e->kind = rec.fields[1];
-  e->line = rec.fields[2];
+  e->line = rec.line;
   e->tally = rec.fields[3];
   e->file_index = rec.fields[4];
   e->next = e->prev = nullptr;

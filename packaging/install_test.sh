@@ -15,6 +15,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/velmor bin/srclines; do
   [ -x "$prefix/$f" ] || fail "$f is not installed as a program"
 done
+cmp -s "$prefix/share/velmor/velmor.hlp" "$(dirname "$0")/../viewer/velmor.hlp" ||
+  fail "share/velmor/velmor.hlp is not the help file"
 for page in velmor srclines; do
   file=$prefix/share/man/man1/$page.1
   [ -f "$file" ] || fail "share/man/man1/$page.1 is not installed"
@@ -41,7 +43,7 @@ if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
   deb=$(ls "$scratch"/package/*.deb)
   listing=$(dpkg-deb -c "$deb")
   for f in ./usr/bin/velmor ./usr/bin/srclines ./usr/share/man/man1/velmor.1 \
-           ./usr/share/man/man1/srclines.1; do
+           ./usr/share/man/man1/srclines.1 ./usr/share/velmor/velmor.hlp; do
     grep -q " $f\$" <<<"$listing" || fail "the package does not hold $f"
   done
   dpkg-deb -f "$deb" Depends | grep -q 'libc6' ||

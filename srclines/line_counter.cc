@@ -5,6 +5,8 @@
 // match may run across reads but never past the input buffer.
 #include "line_counter.h"
 
+#include "text_input.h"
+
 #include <array>
 #include <cstring>
 #if defined(__SSE2__)
@@ -124,14 +126,30 @@ size_t string_length(TextInput& in) {
   return last_escaped < 0 ? 0 : static_cast<size_t>(last_escaped + 1);
 }
 
-// Length of a character constant at the current single quote, or 0.
+inline bool is_octal(int c) { return c >= '0' && c <= '7'; }
+
+inline bool is_hex(int c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
+         (c >= 'A' && c <= 'F');
+}
+
+// Length of a character constant at the current single quote, or 0: one
+// character other than a backslash, a single quote or a newline, or a
+// backslash and an escape sequence (one character other than a newline,
+// up to three octal digits, or "x" and hex digits), then a single quote.
 size_t char_constant_length(TextInput& in) {
   int a = peek(in, 1);
-  if (a < 0) return 0;
+  if (a < 0 || a == '\'' || a == '\n') return 0;
   if (a != '\\') return peek(in, 2) == '\'' ? 3 : 0;
   int b = peek(in, 2);
-  if ((b == '0' || b == 'x' || b == 'F') && peek(in, 3) == '\'') return 4;
-  return 0;
+  if (b < 0 || b == '\n') return 0;
+  size_t i = 3;
+  if (is_octal(b)) {
+    while (i < 5 && is_octal(peek(in, i))) ++i;
+  } else if (b == 'x') {
+    while (is_hex(peek(in, i))) ++i;
+  }
+  return peek(in, i) == '\'' ? i + 1 : 0;
 }
 
 // Matches blanks, "#", blanks from the current position; returns the
@@ -156,6 +174,7 @@ struct Scan {
   TextInput& in;
   ScannerState& st;
   Counters& n;
+  uint64_t unmatched_closes = 0;
   bool line_start = true;
 };
 
@@ -230,11 +249,13 @@ void step(Scan& s) {
       count_newline(s);
       break;
     case K_DQUOTE: {
+      if (s.st.state == IN_COMMENT) break;  // comment text
       size_t q = string_length(in);
       if (q > 0) length = q;
       break;
     }
     case K_SQUOTE: {
+      if (s.st.state == IN_COMMENT) break;
       size_t q = char_constant_length(in);
       if (q > 0) length = q;
       break;
@@ -259,7 +280,7 @@ void step(Scan& s) {
     case K_STAR:
       if (peek(in, 1) != '/') break;
       if (s.st.state == NORMAL) {
-        std::fputs("found unmatched close-comment", stdout);
+        ++s.unmatched_closes;
         length = 2;
       } else if (s.st.state == IN_COMMENT) {
         s.st.state = NORMAL;
@@ -285,13 +306,11 @@ void step(Scan& s) {
   consume(s, length);
 }
 
-}  // namespace
-
-bool count_text(std::FILE* file, ScannerState& state, Counters& counters) {
-  static TextInput input;  // one buffer, reused for every file
-  start_input(input, file);
+// Counts the text that `input` was started on to its end.
+ScanOutcome count_input(TextInput& input, ScannerState& state,
+                        Counters& counters) {
   Scan s{input, state, counters};
-  for (;;) {
+  while (!input.overflowed) {
     if (input.pos == input.end) {
       input.pos = input.end = 0;
       if (!have_bytes(input, 1)) break;
@@ -326,7 +345,30 @@ bool count_text(std::FILE* file, ScannerState& state, Counters& counters) {
     }
     step(s);
   }
-  return !input.failed;
+  ScanOutcome outcome;
+  outcome.unmatched_closes = s.unmatched_closes;
+  if (input.overflowed)
+    outcome.end = ScanEnd::OVERFLOW;
+  else if (input.failed)
+    outcome.end = ScanEnd::READ_ERROR;
+  return outcome;
+}
+
+// One buffer, reused for every text.
+TextInput input;
+
+}  // namespace
+
+ScanOutcome count_bytes(const unsigned char* data, size_t size,
+                        ScannerState& state, Counters& counters) {
+  start_input(input, data, size);
+  return count_input(input, state, counters);
+}
+
+ScanOutcome count_file(std::FILE* file, ScannerState& state,
+                       Counters& counters) {
+  start_input(input, file);
+  return count_input(input, state, counters);
 }
 
 }  // namespace srclines

@@ -1,10 +1,9 @@
 // The line counter's scanner: three states and the rules of each, applied
 // with the longest match at every position (ties to the rule listed first).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
-
-#include "text_input.h"
 
 namespace srclines {
 
@@ -25,8 +24,31 @@ struct Counters {
   uint16_t head_line_comments = 0;
 };
 
-// Counts one text to its end. Returns false when a read error ended it.
-bool count_text(std::FILE* file, ScannerState& state, Counters& counters);
+enum class ScanEnd : uint8_t {
+  COMPLETE,    // the text was counted to its end
+  READ_ERROR,  // reading the stream failed; the counts are of what was read
+  OVERFLOW,    // one match was longer than the input buffer: a fatal stop
+};
+
+struct ScanOutcome {
+  ScanEnd end = ScanEnd::COMPLETE;
+  // "*/" met in normal text, each one owed a "found unmatched
+  // close-comment" in front of the file's report.
+  uint64_t unmatched_closes = 0;
+};
+
+// Counts the text of `size` bytes at `data` as one file, exactly as
+// count_file counts a file that holds those bytes: adds to `counters` and
+// moves `state` on. Writes nothing and never stops the program; the only
+// failure is ScanEnd::OVERFLOW. Safe on any bytes (the entry point for
+// fuzzing the counter).
+ScanOutcome count_bytes(const unsigned char* data, size_t size,
+                        ScannerState& state, Counters& counters);
+
+// Counts one file read from `file` to its end (or to a read error or an
+// overflow). Writes nothing and never stops the program.
+ScanOutcome count_file(std::FILE* file, ScannerState& state,
+                       Counters& counters);
 
 inline uint16_t code_lines(const Counters& c) {
   return static_cast<uint16_t>(c.normal_lines - c.directive_count -

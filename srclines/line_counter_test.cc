@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,11 +32,9 @@ std::ostream& operator<<(std::ostream& os, const Figures& f) {
 }
 
 Figures count(const std::string& text, srclines::ScannerState& state) {
-  std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-  if (text.empty()) f = std::fopen("/dev/null", "r");
   srclines::Counters c;
-  srclines::count_text(f, state, c);
-  std::fclose(f);
+  srclines::count_bytes(reinterpret_cast<const unsigned char*>(text.data()),
+                        text.size(), state, c);
   return {c.directive_count, c.comment_count,   c.comment_lines,
           c.skipped_lines,   srclines::code_lines(c), srclines::file_total(c)};
 }
@@ -92,8 +91,24 @@ TEST(LineCounter, RulesTable) {
        {0, 1, 0, 0, 1, 1}},
       {"escape character constant", "c = '\\0'; s = \"/*\";\n",
        {0, 0, 0, 0, 1, 1}},
-      {"quotes inside a comment are opaque too", "/* \"*/\" */\n",
-       {0, 1, 0, 0, 1, 1}},
+      {"a double quote in a comment is comment text",
+       "/* \"symref=x:y\n*/\nx;\n/* \" */\n", {0, 2, 1, 0, 3, 4}},
+      {"a single quote in a comment is comment text", "/* don't\n*/\n",
+       {0, 1, 1, 0, 1, 2}},
+      {"a quote in a skipped region still opens a string",
+       "#if 0\n\"\n#endif\n\"\n#endif\nx\n", {2, 0, 0, 2, 0, 4}},
+      {"escaped double quote constant", "a = '\\\"';\n/* c */\nb = \"x\";\n",
+       {0, 1, 0, 0, 3, 3}},
+      {"escaped quote, backslash and letter constants",
+       "a = '\\''; b = '\\\\'; c = '\\n'; s = \"/*\";\n", {0, 0, 0, 0, 1, 1}},
+      {"octal and hex escape constants",
+       "a = '\\033'; b = '\\x41'; c = '\\7'; s = \"/*\";\n", {0, 0, 0, 0, 1, 1}},
+      {"the short escapes still are constants",
+       "a = '\\0'; b = '\\x'; c = '\\F'; d = '\"'; s = \"/*\";\n",
+       {0, 0, 0, 0, 1, 1}},
+      {"four octal digits are no constant", "a = '\\0123';\n/* c */\n",
+       {0, 1, 0, 0, 2, 2}},
+      {"a constant does not hold a line end", "a = '\n';\n", {0, 0, 0, 0, 2, 2}},
       {"CR LF is one newline", "int x;\r\n/* a\r\nb */\r\n// c\r\n",
        {0, 2, 2, 0, 2, 4}},
       {"bytes above 127 are blanks", "\xa0#define X\n\xff\n",
@@ -141,8 +156,9 @@ struct ProgramRun {
 };
 
 ProgramRun run_srclines(const std::vector<std::string>& args,
-                 const std::string& input_file = "/dev/null") {
-  std::string out_name = "srclines.out", err_name = "srclines.err";
+                        const std::string& input_file = "/dev/null",
+                        const std::string& output_file = "srclines.out") {
+  std::string out_name = output_file, err_name = "srclines.err";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, input_file.c_str(), O_RDONLY, 0);
@@ -169,7 +185,7 @@ ProgramRun run_srclines(const std::vector<std::string>& args,
     ss << f.rdbuf();
     return ss.str();
   };
-  return {status, slurp(out_name), slurp(err_name)};
+  return {status, slurp("srclines.out"), slurp(err_name)};
 }
 
 class SrclinesProgram : public ::testing::Test {
@@ -201,16 +217,17 @@ TEST_F(SrclinesProgram, ReportsAndTotals) {
   write("b.c", lines(20));
   ProgramRun one = run_srclines({"a.c"});
   EXPECT_EQ(one.status, 0);
+  // The run's output ends with a line end; the report itself has none.
   EXPECT_EQ(one.out,
             "\n\t\"a.c\" contains:\n0 preprocessor directives, 0 comments on 0 "
             "lines,\n0 lines skipped due to pre-processor directives\nand 10 "
-            "lines of code, for a total of 10 lines");
+            "lines of code, for a total of 10 lines\n");
   ProgramRun two = run_srclines({"a.c", "b.c"});
   EXPECT_EQ(two.status, 0);
   std::string totals =
       "\n\tTotals:\n0 preprocessor directives, 0 comments on 0 lines,\n0 "
       "lines skipped due to pre-processor directives\nand 30 lines of code, "
-      "for a grand total of 30 lines\nmodules average 15 lines";
+      "for a grand total of 30 lines\nmodules average 15 lines\n";
   ASSERT_GE(two.out.size(), totals.size());
   EXPECT_EQ(two.out.substr(two.out.size() - totals.size()), totals);
   ProgramRun input = run_srclines({}, "b.c");
@@ -218,7 +235,7 @@ TEST_F(SrclinesProgram, ReportsAndTotals) {
   EXPECT_EQ(input.out,
             "\n\tTotals:\n0 preprocessor directives, 0 comments on 0 lines,\n0 "
             "lines skipped due to pre-processor directives\nand 20 lines of "
-            "code, for a grand total of 20 lines\nmodules average 20 lines");
+            "code, for a grand total of 20 lines\nmodules average 20 lines\n");
 }
 
 TEST_F(SrclinesProgram, MissingFilesAndExtensions) {
@@ -239,9 +256,79 @@ TEST_F(SrclinesProgram, UnmatchedCloseAndOverflow) {
   ProgramRun close = run_srclines({"a.c"});
   EXPECT_EQ(close.out.rfind("found unmatched close-comment\n\t\"a.c\"", 0), 0u);
   write("big.c", "\"" + std::string(20000, 'q') + "\"\n");
-  ProgramRun big = run_srclines({"big.c"});
+  ProgramRun big = run_srclines({"a.c", "big.c", "a.c"});
   EXPECT_EQ(big.status, 1);
-  EXPECT_EQ(big.err, "fatal error - scanner input buffer overflow\n");
+  EXPECT_EQ(big.err, "fatal error - scanner input buffer overflow in big.c\n");
+  // What was counted before the stop stands, ended by a line end.
+  EXPECT_EQ(big.out.find("big.c"), std::string::npos);
+  EXPECT_EQ(big.out.back(), '\n');
+  // A quote in a long comment opens no string, so nothing overflows.
+  write("quoted.c", "/* \"" + std::string(20000, 'q') + "\n */\nx;\n");
+  ProgramRun quoted = run_srclines({"quoted.c"});
+  EXPECT_EQ(quoted.status, 0);
+  EXPECT_NE(quoted.out.find("1 comments on 1 lines,"), std::string::npos);
+}
+
+TEST_F(SrclinesProgram, OnlyRegularFilesAndAWritableOutput) {
+  ASSERT_EQ(mkfifo("pipe.c", 0600), 0);
+  ProgramRun fifo = run_srclines({"pipe.c", "/dev/zero"});
+  EXPECT_EQ(fifo.status, 1);
+  EXPECT_EQ(fifo.out,
+            "\n\nError: Unable to open pipe.c\n"
+            "\n\nError: Unable to open /dev/zero\n");
+  write("a.c", lines(3));
+  ProgramRun full = run_srclines({"a.c"}, "/dev/null", "/dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.err.find("cannot write standard output"), std::string::npos);
+}
+
+// Real-looking sources without strings continued over a line end: every
+// line falls in exactly one category, so the total is the number of lines.
+TEST(LineCounter, TotalIsTheNumberOfLinesOnRealLookingC) {
+  const char* const sources[] = {
+      R"(/* config.c: reads "key=value" lines; don't trust them */
+#include <stdio.h>
+#include "config.h"
+
+static const char QUOTE = '\'', BACK = '\\', DQ = '\"';
+static const char *names[] = { "a\"b", "c\\", "/* not a comment */" };
+
+int parse(const char *s) {  // the caller's string
+  if (*s == '\n' || *s == '\033' || *s == '\x41') return 0;
+  return s[0] == '"' ? 1 : 2; /* "quoted" */
+}
+)",
+      R"(// list.h
+#ifndef LIST_H
+#define LIST_H
+#if 0
+old: it's "unused" /* here */
+#ifdef X
+#endif
+#else
+struct node { struct node *next; };
+#endif
+/*
+ * A block comment with 'quotes' and "one unmatched
+ */
+#endif
+)",
+      R"(#include <stdlib.h>
+  # define MAX(a, b) ((a) > (b) ? (a) : (b))
+char *dup(const char *s) {
+	char *p = malloc(strlen(s) + 1);   /* room for the '\0' */
+	return p ? strcpy(p, s) : 0;
+}
+//   trailing comment in column 0
+int x = '0' + 'x' + '\0' + '\7' + '\177';
+)",
+  };
+  for (const char* text : sources) {
+    std::string s = text;
+    unsigned newlines = 0;
+    for (char c : s) newlines += c == '\n';
+    EXPECT_EQ(count(s).total, newlines) << s;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // srclines [file ...]: counts directives, comments, skipped lines and lines
 // of code of each file, or of standard input when no file is named.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,21 +18,57 @@ namespace {
 const char* const DEFAULT_EXTENSIONS[] = {".C",   ".CPP", ".CXX", ".H",
                                           ".HPP", ".HXX", ".CC"};
 
-// Opens a regular file for reading, or nothing.
+// True while the output so far ends with a line end (or is empty), so that
+// the run can end its output with one.
+bool output_at_line_start = true;
+
+// Opens a regular file for reading, or nothing: a FIFO or a device would
+// make the count wait or run without end, so it is not opened as a source.
+// Opening does not wait for a FIFO's writer.
 std::FILE* open_text(const std::string& name) {
-  std::FILE* f = std::fopen(name.c_str(), "r");
-  if (f == nullptr) return nullptr;
+  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
   struct stat st;
-  if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-    std::fclose(f);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      fcntl(fd, F_SETFL, O_RDONLY) != 0) {
+    close(fd);
     return nullptr;
   }
+  std::FILE* f = fdopen(fd, "r");
+  if (f == nullptr) close(fd);
   return f;
 }
 
-[[noreturn]] void read_failure(const char* name) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "srclines: read error on %s\n", name);
+// Ends the output with a line end when it lacks one and gives the exit
+// status: 1 when standard output could not be written, else `status`.
+int finish_output(int status) {
+  if (!output_at_line_start) std::fputc('\n', stdout);
+  output_at_line_start = true;
+  errno = 0;
+  bool failed = std::fflush(stdout) != 0;
+  int error = errno;
+  if (failed || std::ferror(stdout)) {
+    std::fprintf(stderr, "srclines: cannot write standard output: %s\n",
+                 error != 0 ? std::strerror(error) : "write error");
+    return 1;
+  }
+  return status;
+}
+
+// Writes the messages owed for the text just counted, and stops the run
+// with exit status 1 when the count could not finish.
+void settle(const srclines::ScanOutcome& outcome, const char* name) {
+  for (uint64_t i = 0; i < outcome.unmatched_closes; ++i) {
+    std::fputs("found unmatched close-comment", stdout);
+    output_at_line_start = false;
+  }
+  if (outcome.end == srclines::ScanEnd::COMPLETE) return;
+  finish_output(1);
+  if (outcome.end == srclines::ScanEnd::OVERFLOW)
+    std::fprintf(stderr, "fatal error - scanner input buffer overflow in %s\n",
+                 name);
+  else
+    std::fprintf(stderr, "srclines: read error on %s\n", name);
   std::exit(1);
 }
 
@@ -40,12 +79,11 @@ int main(int argc, char** argv) {
   srclines::Totals totals;
   if (argc < 2) {
     srclines::Counters counters;
-    if (!srclines::count_text(stdin, state, counters))
-      read_failure("standard input");
+    settle(srclines::count_file(stdin, state, counters), "standard input");
     srclines::add_to_totals(totals, counters);
     srclines::print_totals_report(totals);
-    std::fflush(stdout);
-    return 0;
+    output_at_line_start = false;
+    return finish_output(0);
   }
   bool any_missing = false;
   for (int i = 1; i < argc; ++i) {
@@ -62,17 +100,18 @@ int main(int argc, char** argv) {
     }
     if (f == nullptr) {
       std::printf("\n\nError: Unable to open %s\n", argv[i]);
+      output_at_line_start = true;
       any_missing = true;
       continue;
     }
     srclines::Counters counters;
-    bool ok = srclines::count_text(f, state, counters);
+    srclines::ScanOutcome outcome = srclines::count_file(f, state, counters);
     std::fclose(f);
-    if (!ok) read_failure(name.c_str());
+    settle(outcome, name.c_str());
     srclines::add_to_totals(totals, counters);
     srclines::print_file_report(name.c_str(), counters);
+    output_at_line_start = false;
   }
   if (totals.modules > 1) srclines::print_totals_report(totals);
-  std::fflush(stdout);
-  return any_missing ? 1 : 0;
+  return finish_output(any_missing ? 1 : 0);
 }

@@ -1,7 +1,6 @@
 #include "text_input.h"
 
 #include <array>
-#include <cstdlib>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -22,10 +21,28 @@ constexpr std::array<uint8_t, 256> make_special() {
 
 constexpr std::array<uint8_t, 256> SPECIAL = make_special();
 
-[[noreturn]] void overflow() {
-  std::fflush(stdout);
-  std::fputs("fatal error - scanner input buffer overflow\n", stderr);
-  std::exit(1);
+// Ends the text: a match would need more bytes than the buffer holds.
+bool overflow(TextInput& in) {
+  in.overflowed = true;
+  in.eof = true;
+  return false;
+}
+
+// Reads up to `want` bytes of the text to `to`; returns how many. Sets
+// `eof` when the text has no more, `failed` on a read error.
+size_t read_raw(TextInput& in, unsigned char* to, size_t want) {
+  size_t got;
+  if (in.file == nullptr) {
+    got = want < in.bytes_left ? want : in.bytes_left;
+    std::memcpy(to, in.bytes, got);
+    in.bytes += got;
+    in.bytes_left -= got;
+  } else {
+    got = std::fread(to, 1, want, in.file);
+    if (got < want && std::ferror(in.file)) in.failed = true;
+  }
+  if (got < want) in.eof = true;
+  return got;
 }
 
 // How many bytes from p (at most n) need no translating: no CR, no 26,
@@ -55,11 +72,7 @@ void read_block(TextInput& in) {
   if (room < 2) return;
   size_t want = room - 1 < READ_BLOCK ? room - 1 : READ_BLOCK;
   unsigned char* raw = in.buffer + in.end + 1;
-  size_t got = std::fread(raw, 1, want, in.file);
-  if (got < want) {
-    if (std::ferror(in.file)) in.failed = true;
-    in.eof = true;
-  }
+  size_t got = read_raw(in, raw, want);
   unsigned char* out = in.buffer + in.end;
   size_t i = 0;
   if (in.pending_cr && got > 0) {
@@ -110,22 +123,31 @@ void read_block(TextInput& in) {
 
 void start_input(TextInput& in, std::FILE* file) {
   in.file = file;
+  in.bytes = nullptr;
+  in.bytes_left = 0;
   in.pos = 0;
   in.end = 0;
   in.eof = false;
   in.pending_cr = false;
   in.failed = false;
+  in.overflowed = false;
+}
+
+void start_input(TextInput& in, const unsigned char* data, size_t size) {
+  start_input(in, nullptr);
+  in.bytes = data;
+  in.bytes_left = size;
 }
 
 bool have_bytes(TextInput& in, size_t count) {
   while (in.end - in.pos < count) {
     if (in.eof) return false;
-    if (count > INPUT_BUFFER) overflow();
+    if (count > INPUT_BUFFER) return overflow(in);
     if (in.pos + count > INPUT_BUFFER || INPUT_BUFFER - in.end < 2) {
       std::memmove(in.buffer, in.buffer + in.pos, in.end - in.pos);
       in.end -= in.pos;
       in.pos = 0;
-      if (INPUT_BUFFER - in.end < 2) overflow();
+      if (INPUT_BUFFER - in.end < 2) return overflow(in);
     }
     read_block(in);
   }

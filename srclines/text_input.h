@@ -1,6 +1,7 @@
 // Buffered text input of the line counter: blocks of at most 8192 bytes
 // into a 16384-byte buffer, CR LF turned into one newline, byte 26 ending
-// the text and bytes of 128 or more turned into blanks.
+// the text and bytes of 128 or more turned into blanks. The text comes from
+// a stream or from bytes in memory; both are read block by block alike.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,22 +11,34 @@ namespace srclines {
 
 inline constexpr size_t INPUT_BUFFER = 16384;
 inline constexpr size_t READ_BLOCK = 8192;
+// Bytes after the buffer that wide loads may read; what they hold is never
+// taken as text.
+inline constexpr size_t INPUT_SLACK = 64;
 
 struct TextInput {
-  std::FILE* file = nullptr;
-  unsigned char buffer[INPUT_BUFFER];
+  std::FILE* file = nullptr;          // the stream, or null for bytes
+  const unsigned char* bytes = nullptr;
+  size_t bytes_left = 0;
+  alignas(64) unsigned char buffer[INPUT_BUFFER + INPUT_SLACK];
   size_t pos = 0;  // next byte to scan
   size_t end = 0;  // bytes held
   bool eof = false;
   bool pending_cr = false;  // a CR ended the last block; its LF may follow
   bool failed = false;      // a read error ended the text
+  bool overflowed = false;  // a match needed more than the buffer holds
 };
 
+// Starts reading `file` from its current place. Cannot fail.
 void start_input(TextInput& in, std::FILE* file);
 
+// Starts reading the `size` bytes at `data` as a text. Cannot fail.
+void start_input(TextInput& in, const unsigned char* data, size_t size);
+
 // Makes at least `count` bytes from `pos` available, unless the text ends
-// first; true when they are. A count beyond the buffer is the fatal
-// overflow.
+// first; true when they are. May move the held bytes to the buffer's front
+// (pos becomes 0). When `count` bytes cannot fit in the buffer it sets
+// `overflowed`, ends the text and returns false; a read error sets `failed`
+// and ends the text.
 bool have_bytes(TextInput& in, size_t count);
 
 }  // namespace srclines

@@ -59,7 +59,7 @@ const char* copy_text(LineList& list, const char* text, size_t length,
 
 // Stores one piece of a line, after the counting and the Esc test.
 void add_line(LineList& list, const char* piece, size_t length,
-              int16_t number, ViewerState& state, uint8_t page) {
+              int32_t number, ViewerState& state, uint8_t page) {
   // The text ends at a NUL byte, as in a zero-terminated line buffer.
   const void* nul = std::memchr(piece, 0, length);
   if (nul != nullptr) length = static_cast<size_t>(static_cast<const char*>(nul) - piece);
@@ -111,7 +111,7 @@ int load_lines(LineList& list, const char* file_name, ViewerState& state) {
   }
   char piece[LOAD_PIECE];
   size_t length = 0;
-  int16_t number = 1;
+  int32_t number = 1;
   bool after_cr = false;   // the last byte was a CR: an LF now is its partner
   bool pending = false;    // a line has begun and is not stored yet
   size_t got;

@@ -12,7 +12,7 @@ struct ViewerState;
 
 struct TextLine {
   const char* text = nullptr;  // without the line end, zero-terminated
-  int16_t line_number = 0;
+  int32_t line_number = 0;
   TextLine* next = nullptr;
   TextLine* prev = nullptr;
 };

@@ -76,9 +76,11 @@ std::string header_template(int view) {
   return row;
 }
 
-std::string format_tree_line(const analyser::TreeEntry& entry, int indent_unit) {
+std::string format_tree_line(const analyser::TreeEntry& entry, int indent_unit,
+                             int number_width) {
   char number[16];
-  std::snprintf(number, sizeof number, "%-5d", entry.line);
+  std::snprintf(number, sizeof number, "%-*ld", std::clamp(number_width, 5, 11),
+                static_cast<long>(entry.line));
   std::string text = number;
   text += "   ";
   long indent = std::max<long>(0, entry.level) * std::max(0, indent_unit);
@@ -96,7 +98,7 @@ std::string format_source_line(const TextLine& line) {
 
 std::string format_line(const ViewerState& state, int view, const LineRef& line) {
   if (is_tree_view(view))
-    return line.entry ? format_tree_line(*line.entry, state.indent_unit) : "";
+    return line.entry ? format_tree_line(*line.entry, state.indent_unit, state.number_width) : "";
   return line.text ? format_source_line(*line.text) : "";
 }
 
@@ -181,7 +183,8 @@ void update_header(const ViewerState& state, int view) {
     console::write_string(page, kind >= 0 && kind <= 6 ? KIND_WORDS[kind] : "     ",
                           HEADER_ROW, 72);
   } else {
-    std::snprintf(field, sizeof field, "%-5d", cursor.text ? cursor.text->line_number : 0);
+    std::snprintf(field, sizeof field, "%-5ld",
+                  static_cast<long>(cursor.text ? cursor.text->line_number : 0));
     console::write_string(page, field, HEADER_ROW, 72);
   }
   console::write_string(page, state.scroll_mode == 1 ? "S+" : "S-", HEADER_ROW, 78);
@@ -191,7 +194,10 @@ void update_header(const ViewerState& state, int view) {
 void show_status(int view, const char* message) {
   uint8_t page = static_cast<uint8_t>(view);
   console::clear_to_eol(page, STATUS_ROW, STATUS_COLUMN, ATTR_NORMAL);
-  console::write_string(page, message, STATUS_ROW, STATUS_COLUMN);
+  constexpr size_t room = console::COLUMNS - STATUS_COLUMN;
+  std::string text = message;
+  if (text.size() > room) text.resize(room);
+  console::write_string(page, text.c_str(), STATUS_ROW, STATUS_COLUMN);
 }
 
 }  // namespace viewer

@@ -35,7 +35,10 @@ std::string function_key_row(int view, int row);  // rows 0 and 1
 std::string header_template(int view);
 
 // The text of a line as a row shows it, at most 80 characters.
-std::string format_tree_line(const analyser::TreeEntry& entry, int indent_unit);
+// A tree line's number takes `number_width` columns (5 at least) and three
+// blanks, so names stay aligned by level.
+std::string format_tree_line(const analyser::TreeEntry& entry, int indent_unit,
+                             int number_width = 5);
 std::string format_source_line(const TextLine& line);
 std::string format_line(const ViewerState& state, int view, const LineRef& line);
 
@@ -48,7 +51,8 @@ void highlight_cursor_line(const ViewerState& state, int view);
 void redraw_view(const ViewerState& state, int view);
 void update_header(const ViewerState& state, int view);
 
-// Blanks the status line from column 8 and writes a message there.
+// Blanks the status line from column 8 and writes a message there, cut
+// to the end of the row.
 void show_status(int view, const char* message);
 
 }  // namespace viewer

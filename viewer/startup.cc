@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -37,7 +38,7 @@ analyser::TreeEntry* first_main(analyser::TreeEntry* head) {
   return nullptr;
 }
 
-TextLine* line_numbered(TextLine* head, int16_t number) {
+TextLine* line_numbered(TextLine* head, int32_t number) {
   for (TextLine* l = head; l != nullptr; l = l->next)
     if (l->line_number == number) return l;
   return nullptr;
@@ -107,6 +108,16 @@ int16_t indent_unit_for(int16_t max_level) {
   return 1;
 }
 
+int16_t number_width_for(const analyser::TreeLists& trees) {
+  int32_t largest = 0;
+  for (const analyser::TreeEntry* head : {trees.logical_head, trees.physical_head})
+    for (const analyser::TreeEntry* e = head; e != nullptr; e = e->next)
+      largest = std::max(largest, e->line);
+  int16_t width = 1;
+  for (int32_t n = largest; n >= 10; n /= 10) ++width;
+  return std::max<int16_t>(width, 5);
+}
+
 void locate_main(ViewerState& state) {
   analyser::TreeLists& trees = *state.trees;
   analyser::TreeEntry* logical_main = first_main(trees.logical_head);
@@ -163,6 +174,7 @@ void start_viewer(ViewerState& state, analyser::TreeLists& trees,
   state.list_level = 1;
   state.list_count = 0;
   state.indent_unit = indent_unit_for(state.max_level);
+  state.number_width = number_width_for(trees);
   copy_name(state.logical_file_name, main_file);
   copy_name(state.physical_file_name, main_file);
   for (int i = 0; i < 2; ++i) {

@@ -236,7 +236,7 @@ TEST_F(Viewer, LongLinesShareTheirNumber) {
 // Trees made by hand, for the failures of placing the views on main().
 class LocateMain : public Viewer {
  protected:
-  analyser::TreeEntry* add(analyser::TreeEntry*& head, const char* name, int16_t line) {
+  analyser::TreeEntry* add(analyser::TreeEntry*& head, const char* name, int32_t line) {
     analyser::TreeEntry* e = analyser::pool_new_entry(trees.logical_pool);
     e->name = name;
     e->line = line;
@@ -281,6 +281,23 @@ TEST_F(Viewer, MissingMainFileStopsTheViewer) {
               "Open failed on srcfile or srcfile line has too many characters");
 }
 
+// Lines past 32,767 show their real numbers in the tree lines and headers.
+TEST_F(Viewer, LongSourceShowsRealLineNumbers) {
+  start(testing_support::long_program());
+  EXPECT_EQ(state.number_width, 5);
+  state.cursor_line[LOGICAL_TREE].entry = trees.logical_head->next->next;
+  state.page_top[LOGICAL_TREE] = state.cursor_line[LOGICAL_TREE];
+  paint_page(state, LOGICAL_TREE);
+  EXPECT_EQ(row_text(0, 4).substr(0, 15), "33000      late");
+  TextLine* line = sources.logical_lines.head;
+  while (line && line->line_number != 33000) line = line->next;
+  ASSERT_NE(line, nullptr);
+  EXPECT_STREQ(line->text, "  late();");
+  state.cursor_line[LOGICAL_FILE].text = line;
+  update_header(state, LOGICAL_FILE);
+  EXPECT_EQ(row_text(1, 2).substr(57), "Line number:   33000 S+");
+}
+
 TEST(TreeLines, FormatAndIndent) {
   analyser::TreeEntry e;
   e.line = 120;
@@ -291,6 +308,18 @@ TEST(TreeLines, FormatAndIndent) {
   EXPECT_EQ(format_tree_line(e, 3), "120     parse");
   e.level = 30;
   EXPECT_EQ(format_tree_line(e, 3).size(), 80u);
+  // The number field widens with the largest number of the trees.
+  e.level = 1;
+  e.line = 123456;
+  EXPECT_EQ(format_tree_line(e, 3, 6), "123456   " + std::string(3, ' ') + "parse");
+  e.line = 7;
+  EXPECT_EQ(format_tree_line(e, 3, 6), "7        " + std::string(3, ' ') + "parse");
+  analyser::TreeLists trees;
+  EXPECT_EQ(number_width_for(trees), 5);
+  analyser::TreeEntry deep;
+  deep.line = 100000;
+  trees.physical_head = &deep;
+  EXPECT_EQ(number_width_for(trees), 6);
   EXPECT_EQ(indent_unit_for(0), 3);
   EXPECT_EQ(indent_unit_for(16), 3);
   EXPECT_EQ(indent_unit_for(17), 2);

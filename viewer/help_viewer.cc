@@ -1,0 +1,152 @@
+#include "help_viewer.h"
+
+#include "keyboard.h"
+#include "pages.h"
+#include "rendering.h"
+
+namespace viewer {
+
+namespace {
+
+using console::ATTR_HIGHLIGHT;
+using console::ATTR_NORMAL;
+
+struct KeyTopic {
+  uint8_t scan;
+  const char* index;
+};
+
+const KeyTopic KEY_TOPICS[] = {
+    {console::SCAN_F1, "#F1"},           {console::SCAN_F2, "#F2"},
+    {console::SCAN_SHIFT_F2, "#SHIFTF2"}, {console::SCAN_F3, "#F3"},
+    {console::SCAN_F4, "#F4"},           {console::SCAN_F5, "#F5"},
+    {console::SCAN_F6, "#F6"},           {console::SCAN_F7, "#F7"},
+    {console::SCAN_F8, "#F8"},           {console::SCAN_F9, "#F9"},
+    {console::SCAN_F10, "#F10"},         {console::SCAN_KEYPAD_MINUS, "#PADMINUS"},
+    {console::SCAN_KEYPAD_PLUS, "#PADPLUS"}, {console::SCAN_ALT_PLUS, "#ALTPL"},
+    {console::SCAN_ALT_MINUS, "#ALTMI"}, {console::SCAN_DOWN, "#SCROLLDN"},
+    {console::SCAN_UP, "#SCROLLUP"},     {console::SCAN_PGDN, "#PGDN"},
+    {console::SCAN_PGUP, "#PGUP"},       {console::SCAN_HOME, "#HOME"},
+    {console::SCAN_END, "#END"},         {console::SCAN_CTRL_HOME, "#CNTRLHOME"},
+    {console::SCAN_CTRL_END, "#CNTRLEND"}, {console::SCAN_PRTSC, "#PRTSC"},
+};
+
+struct KeyListRow {
+  uint8_t row;
+  const char* left;   // at column 0
+  const char* right;  // at column 41
+};
+
+const KeyListRow KEY_LIST[] = {
+    {4, "F1:  HOW TO USE HELP.", "Alt+: Display First page."},
+    {5, "F2:  Logical/Physical Trees/Files.", "Alt-: Display Last page."},
+    {6, "SHIFT F2:  Logical/Physical Trees/Files.", "Up Arrow: Scroll display one line up."},
+    {7, "F3:  List functions by file or level.", "Dn Arrow: Scroll display one line down."},
+    {8, "F4:  Nested called from tree.", "PgUp: Scroll Up one page."},
+    {9, "F5:  Function called by functions.", "PgDn: Scroll Down one page."},
+    {10, "F6:  String found in functions.", "Home: Display page with cursor."},
+    {11, "F7:  F9, F10 select call level(s).", "End: Move cursor to displayed page."},
+    {12, "F8:  Find a function name/label/string.", "Ctrl Home: Mark current page."},
+    {13, "F9:  Move cursor one line up.", "Ctrl End: Display marked page."},
+    {14, "F10: Move cursor one line down.", "PrtSc*: Printer output menu."},
+    {15, "KeyPad-: F8 previous function/string.", "Esc: Cancel command or Exit program."},
+    {16, "KeyPad+: F8 next function/string.", "Shift PrtSc: Print current screen."},
+    {17, "Scroll Lock: Toggle Page(S-)/Scroll(S+).", nullptr},
+    {19, "SPACEBAR to terminate uncontrolled scrolling", nullptr},
+    {20, "F2 Cursor tracks from Logical Tree to Logical File, from Logical Tree to", nullptr},
+    {21, "   Physical Tree, and from Physical Tree to Physical File.", nullptr},
+};
+
+uint8_t page_of(int view) { return static_cast<uint8_t>(view); }
+
+bool scroll_lock_on() { return (console::shift_state() & console::SCROLL_LOCK_BIT) != 0; }
+
+void blank_page_rows(int view) {
+  console::clear_rows(page_of(view), PAGE_FIRST_ROW, PAGE_LAST_ROW, ATTR_NORMAL);
+}
+
+void ask_on_prompt_line(int view, const char* question) {
+  console::clear_to_eol(page_of(view), PROMPT_ROW, 1, ATTR_NORMAL);
+  if (question != nullptr) console::write_string(page_of(view), question, PROMPT_ROW, 1);
+}
+
+}  // namespace
+
+const char* help_index_of(uint8_t scan) {
+  for (const KeyTopic& topic : KEY_TOPICS)
+    if (topic.scan == scan) return topic.index;
+  return nullptr;
+}
+
+void draw_key_list(int view) {
+  uint8_t page = page_of(view);
+  blank_page_rows(view);
+  console::write_attr_string(page, ATTR_NORMAL, title_row(TITLE_HELP_MENU).c_str(), TITLE_ROW, 0);
+  for (const KeyListRow& r : KEY_LIST) {
+    if (r.row == PAGE_FIRST_ROW)
+      console::write_attr_string(page, ATTR_HIGHLIGHT, r.left, r.row, 0);
+    else
+      console::write_string(page, r.left, r.row, 0);
+    if (r.right != nullptr) console::write_string(page, r.right, r.row, 41);
+  }
+  ask_on_prompt_line(view, "Press help key or ESC to exit help.");
+}
+
+void show_topic(int view, const char* index, const HelpBuffer& buffer) {
+  HelpReader reader{buffer.bytes.get(), buffer.size, 0};
+  if (!find_topic(reader, index)) {
+    show_status(view, "Help is unable to find indexstring");
+    return;
+  }
+  std::string line;
+  for (int i = 0; i < PAGE_LINES; ++i) {
+    if (!next_help_line(reader, line)) {
+      show_status(view, "Help has unexpected end of file");
+      return;
+    }
+    if (!line.empty() && line[0] == '#') break;
+    if (line.size() > static_cast<size_t>(console::COLUMNS)) line.resize(console::COLUMNS);
+    console::write_string(page_of(view), line.c_str(), static_cast<uint8_t>(PAGE_FIRST_ROW + i), 0);
+  }
+  ask_on_prompt_line(view, "Press ESC to return to main help menu.");
+  while ((console::read_key() >> 8) != console::SCAN_ESC) {
+  }
+  ask_on_prompt_line(view, nullptr);
+}
+
+void show_help(int view) { show_help_file(view, find_help_file(help_file_places())); }
+
+void show_help_file(int view, const std::string& path) {
+  ask_on_prompt_line(view, nullptr);
+  HelpBuffer buffer;
+  if (const char* problem = load_help_file(path, buffer)) {
+    show_status(view, problem);
+    return;
+  }
+  bool scroll_lock = scroll_lock_on();
+  for (;;) {
+    draw_key_list(view);
+    bool toggled = false;
+    while (console::key_ready() == 0) {
+      if (scroll_lock_on() != scroll_lock) {
+        toggled = true;
+        break;
+      }
+    }
+    if (toggled) {
+      blank_page_rows(view);
+      show_topic(view, SCROLL_LOCK_TOPIC, buffer);
+      scroll_lock = scroll_lock_on();
+      continue;
+    }
+    uint8_t scan = static_cast<uint8_t>(console::read_key() >> 8);
+    blank_page_rows(view);
+    if (scan == console::SCAN_ESC) {
+      ask_on_prompt_line(view, nullptr);
+      break;
+    }
+    if (const char* index = help_index_of(scan)) show_topic(view, index, buffer);
+  }
+}
+
+}  // namespace viewer

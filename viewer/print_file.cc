@@ -1,0 +1,96 @@
+#include "print_file.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "keyboard.h"
+#include "rendering.h"
+
+namespace viewer {
+
+namespace {
+
+struct FileCloser {
+  void operator()(FILE* f) const { std::fclose(f); }
+};
+
+// True when the user pressed Esc; any other waiting key is dropped whole
+// (an extended key's second half too, so it never answers a later question).
+bool esc_pressed() {
+  if (console::key_hit() == 0) return false;
+  int character = console::get_key();
+  if (character == 0) console::get_key();
+  return character == 27;
+}
+
+}  // namespace
+
+int printer_lines_of(size_t characters) {
+  return static_cast<int>((characters + 8 + PRINTER_WIDTH - 1) / PRINTER_WIDTH);
+}
+
+bool print_line(PrintJob& job, PrintedPage& page, long number, const char* text,
+                size_t length) {
+  if (!page.started) {
+    page.started = true;
+    if (!send_to_printer(job, "\n\n\n", 3)) return false;
+  }
+  if (page.lines >= PRINTER_PAGE_LINES) {
+    page.lines = 0;
+    if (!send_to_printer(job, &FORM_FEED, 1)) return false;
+  }
+  char prefix[24];
+  int prefix_length = std::snprintf(prefix, sizeof prefix, "%ld\t", number);
+  page.lines += printer_lines_of(length + 1);
+  return send_to_printer(job, prefix, static_cast<size_t>(prefix_length)) &&
+         send_to_printer(job, text, length) && send_to_printer(job, "\n", 1);
+}
+
+int print_lines(const char* file_name, int view, long first, long last) {
+  std::unique_ptr<FILE, FileCloser> source(std::fopen(file_name, "rb"));
+  if (!source) {
+    show_status(view, "Open on file to be printed failed ");
+    return PRINT_FAILED;
+  }
+  PrintJob job;
+  if (!open_printer(job)) {
+    show_status(view, "Open on printer failed ");
+    return PRINT_FAILED;
+  }
+  bool all = first == 0 && last == 0;
+  PrintedPage page;
+  int result = PRINT_DONE;
+  char* buffer = nullptr;  // one buffer for every line, grown as needed
+  size_t capacity = 0;
+  long number = 0;
+  ssize_t length;
+  while ((length = getline(&buffer, &capacity, source.get())) >= 0) {
+    ++number;
+    size_t text_length = static_cast<size_t>(length);
+    if (text_length > 0 && buffer[text_length - 1] == '\n') --text_length;
+    if (all || (number >= first && number <= last)) {
+      if (!print_line(job, page, number, buffer, text_length)) break;
+    }
+    if (esc_pressed()) {
+      result = PRINT_CANCELLED;
+      break;
+    }
+    if (!all && number >= last) break;  // nothing further is wanted
+  }
+  std::free(buffer);
+  if (result == PRINT_DONE && std::ferror(source.get())) {
+    send_to_printer(job, &FORM_FEED, 1);
+    close_printer(job);
+    show_status(view, "Open on file to be printed failed ");
+    return PRINT_FAILED;
+  }
+  send_to_printer(job, &FORM_FEED, 1);
+  if (!close_printer(job)) {
+    show_status(view, "Open on printer failed ");
+    if (result != PRINT_CANCELLED) result = PRINT_FAILED;
+  }
+  return result;
+}
+
+}  // namespace viewer

@@ -1,0 +1,48 @@
+// The printer on Linux: a print command that reads the listing on its
+// standard input, as mail readers and editors print. The command is named
+// by the environment variable VELMOR_PRINTER (for example "lpr -P office"
+// or "tee -a listing.txt"), else it is "lpr". It is started directly, its
+// words as the argument list, never through a shell, and no file name is
+// ever put on its command line: what it prints arrives on its input.
+#pragma once
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace viewer {
+
+// The words of a print command: split at blanks and tabs; single quotes
+// keep their text as it is, double quotes keep blanks and take \" and \\,
+// a backslash outside quotes keeps the next character. No expansions.
+// Returns false (words left empty) for an unclosed quote or a trailing
+// backslash.
+bool split_command(const std::string& text, std::vector<std::string>& words);
+
+// The words of the print command in force: VELMOR_PRINTER when it is set
+// and holds a word, else "lpr". Empty when VELMOR_PRINTER cannot be split.
+std::vector<std::string> printer_command();
+
+// True when the print command can be started: its program is an
+// executable file, named by a path or found along PATH.
+bool printer_ready();
+
+// One run of the print command, its standard input a pipe from us.
+struct PrintJob {
+  pid_t pid = -1;
+  int input = -1;       // our end of the pipe
+  bool failed = false;  // a write did not get through
+};
+
+// Starts the print command, its output and errors sent to /dev/null so
+// they never disturb the screen. Returns false when it cannot start.
+bool open_printer(PrintJob& job);
+
+// Sends bytes to the command. A command that has gone away makes the job
+// failed (EPIPE); SIGPIPE never ends velmor. Returns false once failed.
+bool send_to_printer(PrintJob& job, const char* bytes, size_t length);
+
+// Closes the command's input and waits for it. True when every byte got
+// through and the command ended with status 0.
+bool close_printer(PrintJob& job);
+
+}  // namespace viewer
