@@ -26,6 +26,7 @@ struct Writer {
   int fd = -1;
   std::vector<unsigned char> buffer;
   bool failed = false;
+  int error = 0;  // errno of the first failure
 };
 
 void flush(Writer& w) {
@@ -33,8 +34,10 @@ void flush(Writer& w) {
   while (!w.failed && done < w.buffer.size()) {
     ssize_t n = ::write(w.fd, w.buffer.data() + done, w.buffer.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) w.failed = true;
-    else done += static_cast<size_t>(n);
+    if (n <= 0) {
+      w.failed = true;
+      w.error = n < 0 ? errno : ENOSPC;
+    } else done += static_cast<size_t>(n);
   }
   w.buffer.clear();
 }
@@ -225,9 +228,10 @@ void write_data_file(const char* file_name, WhichTree tree,
   w.fd = ::open(temp.c_str(),
                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (w.fd < 0) {
+    int error = errno;
     ::unlink(file_name);
     if (partner != nullptr) ::unlink(partner);
-    report_and_exit(failure);
+    report_file_failure_and_exit(failure, file_name, std::strerror(error));
   }
   try {
     w.buffer.reserve(IO_BUFFER + 64);
@@ -246,13 +250,19 @@ void write_data_file(const char* file_name, WhichTree tree,
       tree == WhichTree::PHYSICAL ? lists.physical_head : lists.logical_head;
   for (const TreeEntry* e = head; e != nullptr; e = e->next) put_entry(w, e);
   flush(w);
-  if (::close(w.fd) != 0) w.failed = true;
-  if (!w.failed && ::rename(temp.c_str(), file_name) != 0) w.failed = true;
+  if (::close(w.fd) != 0 && !w.failed) {
+    w.failed = true;
+    w.error = errno;
+  }
+  if (!w.failed && ::rename(temp.c_str(), file_name) != 0) {
+    w.failed = true;
+    w.error = errno;
+  }
   if (w.failed) {
     ::unlink(temp.c_str());
     ::unlink(file_name);
     if (partner != nullptr) ::unlink(partner);
-    report_and_exit(failure);
+    report_file_failure_and_exit(failure, file_name, std::strerror(w.error));
   }
 }
 
@@ -276,7 +286,8 @@ void read_physical_data_file(const char* file_name, TreeLists& lists,
                              SourceSet& set) {
   Reader r;
   if (!open_reader(r, file_name))
-    report_and_exit("\nOpen of physical data file failed\n");
+    report_file_failure_and_exit("\nOpen of physical data file failed\n",
+                                 file_name, std::strerror(errno));
   if (!read_name_list(r, set)) {
     close_reader(r);
     report_and_exit("\nRead failed on physical data file\n");
@@ -304,7 +315,8 @@ void read_logical_data_file(const char* file_name, TreeLists& lists,
                             SourceSet& set, const IndexTable& table) {
   Reader r;
   if (!open_reader(r, file_name))
-    report_and_exit("\nOpen of logical data file failed\n");
+    report_file_failure_and_exit("\nOpen of logical data file failed\n",
+                                 file_name, std::strerror(errno));
   if (!read_name_list(r, set)) {
     close_reader(r);
     report_and_exit("\nRead failed on logical data file\n");

@@ -190,7 +190,7 @@ TEST_F(DataFiles, FailedCreateIsReported) {
   EXPECT_EXIT(analyser::write_data_file("p.dtl", analyser::WhichTree::LOGICAL,
                                         lists, set, "p.dtp"),
               ::testing::ExitedWithCode(1),
-              "Create of logical data file open failed");
+              "Create of logical data file open failed\n  p.dtl: Is a directory\n");
   EXPECT_EQ(std::system("ls | grep -q tmp"), 256) << "temporary file left";
   EXPECT_FALSE(testing_support::file_exists("p.dtp"));
 }
@@ -206,7 +206,8 @@ TEST_F(DataFiles, FailedWriteIsReportedAndLeavesNoFile) {
                               set);
   };
   EXPECT_EXIT(write_limited(),
-      ::testing::ExitedWithCode(1), "Create of physical data file open failed");
+      ::testing::ExitedWithCode(1),
+      "Create of physical data file open failed\n  p.dtp: File too large\n");
   EXPECT_FALSE(testing_support::file_exists("p.dtp"));
   EXPECT_FALSE(testing_support::file_exists("p.dtp.tmp" + std::to_string(getpid())));
 }

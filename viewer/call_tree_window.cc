@@ -70,12 +70,12 @@ void show_call_tree(const ViewerState& state) {
     --row;
     --level;
   }
-  console::write_string(page, "Press ESC to exit CALL TREE ", PROMPT_ROW, 1);
+  console::write_string(page, "Press ESC to exit CALL TREE ", PROMPT_ROW, PROMPT_COLUMN);
   if (row == CHAIN_STOP_ROW && level >= 0)
     show_status(page, "Out of display lines...cannot display more lower levels ");
   while ((console::read_key() >> 8) != console::SCAN_ESC) {
   }
-  console::clear_to_eol(page, PROMPT_ROW, 1, ATTR_NORMAL);
+  console::clear_to_eol(page, PROMPT_ROW, PROMPT_COLUMN, ATTR_NORMAL);
 }
 
 }  // namespace viewer

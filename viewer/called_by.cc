@@ -7,6 +7,7 @@
 
 #include "list_window.h"
 #include "pages.h"
+#include "prompt_line.h"
 #include "rendering.h"
 
 namespace viewer {
@@ -16,12 +17,6 @@ namespace {
 using analyser::TreeEntry;
 using console::ATTR_NORMAL;
 
-constexpr uint8_t PROMPT_START = 1;
-
-void blank_prompt_and_status(uint8_t page) {
-  console::clear_to_eol(page, PROMPT_ROW, PROMPT_START, ATTR_NORMAL);
-  console::clear_to_eol(page, STATUS_ROW, STATUS_COLUMN, ATTR_NORMAL);
-}
 
 const TreeEntry* next_definition(const TreeEntry* e) {
   while (e != nullptr && e->kind != analyser::DEFN) e = e->next;
@@ -73,6 +68,12 @@ void called_by_window(ViewerState& state) {
     blank_prompt_and_status(page);
   }
   redraw_view(state, state.view);
+}
+
+void show_called_by(ViewerState& state) {
+  prompt_name(state.view, state, PROMPT_CALLED_BY_NAME);
+  if (prompt_cancelled(state, PROMPT_CALLED_BY_NAME)) return;
+  called_by_window(state);
 }
 
 }  // namespace viewer

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -14,6 +15,7 @@
 #include "index_table.h"
 #include "list_window.h"
 #include "pages.h"
+#include "prompt_line.h"
 #include "rendering.h"
 
 namespace viewer {
@@ -23,11 +25,46 @@ namespace {
 using analyser::TreeEntry;
 using console::ATTR_NORMAL;
 
-constexpr uint8_t PROMPT_START = 1;
 
-void blank_prompt_and_status(uint8_t page) {
-  console::clear_to_eol(page, PROMPT_ROW, PROMPT_START, ATTR_NORMAL);
-  console::clear_to_eol(page, STATUS_ROW, STATUS_COLUMN, ATTR_NORMAL);
+const char* const LIST_QUESTION =
+    "Enter: 1. Definitions by file. 2. Calls by file. 3. Calls by level. Or ESC.: ";
+
+// The list chosen at the F3 question: 1, 2 or 3, or 0 after Esc. Other
+// answers are refused and the question is asked again.
+int ask_list_choice(uint8_t page) {
+  for (;;) {
+    console::write_attr_string(page, ATTR_NORMAL, LIST_QUESTION, PROMPT_ROW, PROMPT_COLUMN);
+    int16_t number = 0;
+    int16_t answer = read_number_answer(page, number);
+    blank_prompt_and_status(page);
+    if (answer == ANSWER_ESC) return 0;
+    if (answer == ANSWER_RETRY || answer == ANSWER_EMPTY) continue;
+    if (answer == ANSWER_GIVEN && number >= 1 && number <= 3) return number;
+    console::write_attr_string(page, ATTR_NORMAL, "Press 1, 2 or 3 ", STATUS_ROW, STATUS_COLUMN);
+  }
+}
+
+// The level of the calls-by-level list into state.list_level; false after
+// Esc. Levels outside 1 to max_level are refused and asked again.
+bool ask_list_level(uint8_t page, ViewerState& state) {
+  char question[80];
+  std::snprintf(question, sizeof question,
+                "Enter the level to be displayed between 1 and %d or ESC: ", state.max_level);
+  char refusal[48];
+  std::snprintf(refusal, sizeof refusal, "Enter a level between 1 and %d: ", state.max_level);
+  for (;;) {
+    console::write_string(page, question, PROMPT_ROW, PROMPT_COLUMN);
+    int16_t number = 0;
+    int16_t answer = read_number_answer(page, number);
+    blank_prompt_and_status(page);
+    if (answer == ANSWER_ESC) return false;
+    if (answer == ANSWER_RETRY || answer == ANSWER_EMPTY) continue;
+    if (answer == ANSWER_GIVEN && number >= 1 && number <= state.max_level) {
+      state.list_level = number;
+      return true;
+    }
+    console::write_string(page, refusal, STATUS_ROW, STATUS_COLUMN);
+  }
 }
 
 bool is_call(const TreeEntry& e) { return e.kind == analyser::CALL || e.kind == analyser::RECUR; }
@@ -127,9 +164,46 @@ void list_level_counts(uint8_t page, ViewerState& state) {
     state.list_count = counts[static_cast<size_t>(place)];
     if (add_list_entry(page, *e, state, n, LIST_LEVEL_COUNTS)) break;
   }
-  console::clear_to_eol(page, PROMPT_ROW, PROMPT_START, ATTR_NORMAL);
-  console::write_string(page, "Press ESC to continue ", PROMPT_ROW, PROMPT_START);
+  console::clear_to_eol(page, PROMPT_ROW, PROMPT_COLUMN, ATTR_NORMAL);
+  console::write_string(page, "Press ESC to continue ", PROMPT_ROW, PROMPT_COLUMN);
   analyser::release_index_table(table);
+}
+
+void list_calls_by_level(uint8_t page, ViewerState& state) {
+  if (state.max_level <= 0) {
+    console::write_string(page, "No levels are available to display...Press ESC ", STATUS_ROW,
+                          STATUS_COLUMN);
+    return;
+  }
+  if (state.max_level == 1)
+    state.list_level = 1;
+  else if (!ask_list_level(page, state))
+    return;
+  list_level_counts(page, state);
+}
+
+void list_functions(ViewerState& state) {
+  uint8_t page = state.view;
+  int choice = ask_list_choice(page);
+  if (choice == 0) return;
+  static const struct {
+    int title;
+    const char* exit_text;
+  } WINDOWS[] = {
+      {TITLE_DEFINED_FUNCTIONS, "Press ESC to exit DEFINITIONS BY FILE "},
+      {TITLE_CALLED_FUNCTIONS, "Press ESC to exit CALLS BY FILE "},
+      {TITLE_CALLED_FUNCTIONS, "Press ESC to exit CALLS BY LEVEL "},
+  };
+  open_list_window(page, WINDOWS[choice - 1].title, WINDOWS[choice - 1].exit_text);
+  if (choice == 1)
+    list_definitions_by_file(page, state);
+  else if (choice == 2)
+    list_calls_by_file(page, state);
+  else
+    list_calls_by_level(page, state);
+  wait_whole_key();
+  blank_prompt_and_status(page);
+  redraw_view(state, state.view);
 }
 
 }  // namespace viewer

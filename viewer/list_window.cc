@@ -21,11 +21,10 @@ constexpr uint8_t RIGHT_COLUMN = 40;
 constexpr uint8_t MARK_OFFSET = 33;  // ":LABEL" and counts, from the column's start
 constexpr size_t COUNT_WIDTH = 7;    // up to the next column or the row's end
 constexpr uint8_t ENTER = 13;
-constexpr uint8_t PROMPT_START = 1;  // the prompt line's first column after ">"
 
 void show_exit_text(uint8_t page) {
-  console::clear_to_eol(page, PROMPT_ROW, PROMPT_START, ATTR_NORMAL);
-  console::write_string(page, "Press ESC to exit ", PROMPT_ROW, PROMPT_START);
+  console::clear_to_eol(page, PROMPT_ROW, PROMPT_COLUMN, ATTR_NORMAL);
+  console::write_string(page, "Press ESC to exit ", PROMPT_ROW, PROMPT_COLUMN);
 }
 
 std::string heading(const analyser::TreeEntry* entry, const ViewerState& state,
@@ -60,13 +59,13 @@ const char* entry_file_name(const ViewerState& state, const analyser::TreeEntry*
 void open_list_window(uint8_t page, int title, const char* exit_text) {
   console::clear_rows(page, PAGE_FIRST_ROW, PAGE_LAST_ROW, ATTR_NORMAL);
   console::write_attr_string(page, ATTR_NORMAL, title_row(title).c_str(), TITLE_ROW, 0);
-  console::clear_to_eol(page, PROMPT_ROW, PROMPT_START, ATTR_NORMAL);
-  console::write_attr_string(page, ATTR_NORMAL, exit_text, PROMPT_ROW, PROMPT_START);
+  console::clear_to_eol(page, PROMPT_ROW, PROMPT_COLUMN, ATTR_NORMAL);
+  console::write_attr_string(page, ATTR_NORMAL, exit_text, PROMPT_ROW, PROMPT_COLUMN);
 }
 
 bool ask_next_page(uint8_t page) {
-  console::clear_to_eol(page, PROMPT_ROW, PROMPT_START, ATTR_NORMAL);
-  console::write_string(page, "Press ENTER to display next page ", PROMPT_ROW, PROMPT_START);
+  console::clear_to_eol(page, PROMPT_ROW, PROMPT_COLUMN, ATTR_NORMAL);
+  console::write_string(page, "Press ENTER to display next page ", PROMPT_ROW, PROMPT_COLUMN);
   uint16_t key = wait_whole_key();
   if ((key & 0xff) != ENTER) {
     show_exit_text(page);
@@ -114,6 +113,11 @@ bool add_list_entry(uint8_t page, const analyser::TreeEntry& entry,
   if (write_list_entry(page, &entry, state, n, kind)) return true;
   ++n;
   return false;
+}
+
+void blank_prompt_and_status(uint8_t page) {
+  console::clear_to_eol(page, PROMPT_ROW, PROMPT_COLUMN, ATTR_NORMAL);
+  console::clear_to_eol(page, STATUS_ROW, STATUS_COLUMN, ATTR_NORMAL);
 }
 
 uint16_t wait_whole_key() {

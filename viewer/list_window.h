@@ -50,6 +50,10 @@ bool write_list_entry(uint8_t page, const analyser::TreeEntry* entry,
 bool add_list_entry(uint8_t page, const analyser::TreeEntry& entry,
                     const ViewerState& state, int& n, ListKind kind);
 
+// Blanks the prompt line from column 1 and the status line from column 8.
+// Never fails.
+void blank_prompt_and_status(uint8_t page);
+
 // Waits for a whole key (an extended key is taken with its scan code) and
 // returns its key word. Never fails.
 uint16_t wait_whole_key();

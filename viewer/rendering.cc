@@ -102,26 +102,6 @@ std::string format_line(const ViewerState& state, int view, const LineRef& line)
   return line.text ? format_source_line(*line.text) : "";
 }
 
-LineRef next_line_of(int view, const LineRef& line) {
-  LineRef next;
-  if (is_tree_view(view)) {
-    if (line.entry) next.entry = line.entry->next;
-  } else if (line.text) {
-    next.text = line.text->next;
-  }
-  return next;
-}
-
-LineRef previous_line_of(int view, const LineRef& line) {
-  LineRef prev;
-  if (is_tree_view(view)) {
-    if (line.entry) prev.entry = line.entry->prev;
-  } else if (line.text) {
-    prev.text = line.text->prev;
-  }
-  return prev;
-}
-
 void paint_page(const ViewerState& state, int view) {
   uint8_t page = static_cast<uint8_t>(view);
   console::clear_rows(page, PAGE_FIRST_ROW, PAGE_LAST_ROW, ATTR_NORMAL);

@@ -8,6 +8,7 @@
 
 #include "list_window.h"
 #include "pages.h"
+#include "prompt_line.h"
 #include "rendering.h"
 #include "text_search.h"
 
@@ -18,7 +19,6 @@ namespace {
 using analyser::TreeEntry;
 using console::ATTR_NORMAL;
 
-constexpr uint8_t PROMPT_START = 1;
 constexpr const char* ALL_FOUND = "All occurances in current file found ";
 
 // The next definition of `file` after `from` (from itself included).
@@ -86,9 +86,22 @@ void string_found_in_window(ViewerState& state) {
   const char* message = search_string_found_in(page, state);
   show_status(page, message);
   wait_whole_key();
-  console::clear_to_eol(page, PROMPT_ROW, PROMPT_START, ATTR_NORMAL);
-  console::clear_to_eol(page, STATUS_ROW, STATUS_COLUMN, ATTR_NORMAL);
+  blank_prompt_and_status(page);
   redraw_view(state, state.view);
+}
+
+void show_string_found_in(ViewerState& state) {
+  if (state.view == LOGICAL_TREE) {
+    show_status(state.view, "String Found In does not work on Logical Tree ");
+    return;
+  }
+  if (state.view == PHYSICAL_TREE) {
+    show_status(state.view, "String Found In does not work on Physical Tree ");
+    return;
+  }
+  prompt_name(state.view, state, PROMPT_SEARCH_STRING);
+  if (prompt_cancelled(state, PROMPT_SEARCH_STRING)) return;
+  string_found_in_window(state);
 }
 
 }  // namespace viewer
