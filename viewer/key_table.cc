@@ -7,10 +7,12 @@
 #include "called_by.h"
 #include "find.h"
 #include "function_lists.h"
+#include "help_viewer.h"
 #include "key_loop.h"
 #include "keyboard.h"
 #include "marks.h"
 #include "pages.h"
+#include "print_menu.h"
 #include "rendering.h"
 #include "scrolling.h"
 #include "string_found_in.h"
@@ -40,9 +42,16 @@ void call_tree_key(ViewerState& state) {
 
 void home_key(ViewerState& state) { show_cursor_page(state, state.view); }
 
+// F1: the help on the current page, then the view painted again.
+void help_key(ViewerState& state) {
+  show_help(state.view);
+  redraw_view(state, state.view);
+}
+
 const KeyRow ROWS[] = {
     {SCAN_ESC, "Esc", "Esc: Cancel command or Exit program.", exit_key, LAST_KEY_UNCHANGED,
      HEADER_KEPT},
+    {SCAN_F1, "F1", "F1:  HOW TO USE HELP.", help_key, LAST_KEY_AFTER, HEADER_KEPT},
     {SCAN_F2, "F2", "F2:  Logical/Physical Trees/Files.", next_view, LAST_KEY_BY_COMMAND,
      HEADER_BY_COMMAND},
     {SCAN_SHIFT_F2, "Shift F2", "SHIFT F2:  Logical/Physical Trees/Files.", previous_view,
@@ -88,6 +97,8 @@ const KeyRow ROWS[] = {
      LAST_KEY_AFTER, HEADER_KEPT},
     {SCAN_H, "H", nullptr, mark_page_b, LAST_KEY_AFTER, HEADER_KEPT},
     {SCAN_E, "E", nullptr, show_marked_page_b, LAST_KEY_AFTER, HEADER_KEPT},
+    {SCAN_PRTSC, "PrtSc*", "PrtSc*: Printer output menu.", print_menu, LAST_KEY_BEFORE,
+     HEADER_REWRITTEN},
 };
 
 }  // namespace

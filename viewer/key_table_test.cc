@@ -37,6 +37,8 @@ TEST_F(KeyTable, LastKeyAndHeaderRules) {
     int16_t last_key;    // afterwards, from a start value of -1
   } cases[] = {
       {console::SCAN_ESC, "n", -1},  // unchanged
+      {console::SCAN_F1, "\x1b", 59},
+      {console::SCAN_PRTSC, "\x1b", 55},
       {console::SCAN_F7, "\x1b", 65},
       {console::SCAN_F8, "\x1b", 66},
       {console::SCAN_F9, "", 67},
@@ -63,6 +65,7 @@ TEST_F(KeyTable, LastKeyAndHeaderRules) {
       {console::SCAN_F2, "", 60},
       {console::SCAN_A, "", -1},         // no row: ignored
   };
+  testing_support::write_file("velmor.hlp", "#F1\nhelp\n#\n\n");  // F1 reads its Esc
   for (const Case& c : cases) {
     restart();
     start();
