@@ -42,8 +42,7 @@ mkdir -p "$work/real"
 (cd /usr/include && find . -maxdepth 1 -name '*.h' -type f;
  find linux asm-generic x86_64-linux-gnu -name '*.h' -type f 2>/dev/null) |
   sed 's|^\./||' | sort > "$work/real.list"
-(cd /usr/include && cpio -pdm --quiet "$work/real" < "$work/real.list") 2>/dev/null ||
-  (cd /usr/include && while read -r f; do mkdir -p "$work/real/$(dirname "$f")"; cp "$f" "$work/real/$f"; done < "$work/real.list")
+(cd /usr/include && xargs -a "$work/real.list" cp --parents -t "$work/real")
 
 # Times one tree; `$1` is its folder, the rest of the arguments its files.
 bench_tree() {

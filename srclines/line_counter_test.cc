@@ -284,8 +284,9 @@ void reference_count(const std::string& raw, Reference& r) {
 
 // Texts made of the pieces that the rules look at, in random order, some
 // long enough to cross the counter's reads; each is counted after the last
-// one, so that the state carried between files is checked too.
-TEST(LineCounter, AgreesWithThePlainReadingOnGeneratedTexts) {
+// one, so that the state carried between files is checked too. Both ways
+// of scanning blocks are held to it.
+void agree_with_the_plain_reading() {
   const std::vector<std::string> pieces = {
       "\n", "\n", "\n", "\r\n", "\r", " ", "  ", "\t", "#", "# ", "if", "0",
       " 0", "endif", "else", "ifdef X", "/*", "*/", "//", "/", "*", "\"", "'",
@@ -324,6 +325,12 @@ TEST(LineCounter, AgreesWithThePlainReadingOnGeneratedTexts) {
     ASSERT_EQ(state.skip_depth, ref.st.skip_depth) << "round " << round;
     ref.closes = 0;
   }
+}
+
+TEST(LineCounter, AgreesWithThePlainReadingOnGeneratedTexts) {
+  srclines::use_wide_scanning(false);
+  agree_with_the_plain_reading();
+  if (srclines::use_wide_scanning(true)) agree_with_the_plain_reading();
 }
 
 struct ProgramRun {
