@@ -361,6 +361,7 @@ __attribute__((target("avx2"))) inline BlockBits classify_avx2(
 }
 #endif
 
+#if !defined(SRCLINES_X86) || !defined(__SSE2__)
 // The block's bits, one byte at a time, for processors without the above.
 inline BlockBits classify_bytes(const unsigned char* p) {
   BlockBits b{};
@@ -381,6 +382,7 @@ inline BlockBits classify_bytes(const unsigned char* p) {
   }
   return b;
 }
+#endif
 
 // Scans whole blocks from the input's position while a block and its
 // lookahead are held, then leaves; also leaves after handing one match to
