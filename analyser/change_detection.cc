@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -48,12 +49,14 @@ bool operator<(const Stamp& a, const Stamp& b) {
 }
 
 Stamp get_time_date(const char* file_name) {
+  static const char FAILURE[] = "\nOpen failed on input file in get_time_date\n";
   int fd = ::open(file_name, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) report_and_exit("\nOpen failed on input file in get_time_date\n");
+  if (fd < 0) report_file_failure_and_exit(FAILURE, file_name, std::strerror(errno));
   struct stat st;
   int got = ::fstat(fd, &st);
+  int error = errno;
   ::close(fd);
-  if (got != 0) report_and_exit("\nOpen failed on input file in get_time_date\n");
+  if (got != 0) report_file_failure_and_exit(FAILURE, file_name, std::strerror(error));
   return {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
 }
 
@@ -87,7 +90,9 @@ bool sources_unchanged(const SourceSet& set, const DataFileNames& files) {
 
 bool same_source_list(const SourceSet& set, const char* physical_file) {
   int fd = ::open(physical_file, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) report_and_exit("\nOpen failed on physical data file\n");
+  if (fd < 0)
+    report_file_failure_and_exit("\nOpen failed on physical data file\n",
+                                 physical_file, std::strerror(errno));
   bool ok;
   int16_t count = read16(fd, ok);
   if (!ok) {
@@ -131,10 +136,14 @@ bool needs_analysis(const SourceSet& set, DataFileNames& found) {
 
 void check_data_files(const DataFileNames& files) {
   int fd = ::open(files.physical.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) report_and_exit("\nOpen of physical data file failed\n");
+  if (fd < 0)
+    report_file_failure_and_exit("\nOpen of physical data file failed\n",
+                                 files.physical.c_str(), std::strerror(errno));
   ::close(fd);
   fd = ::open(files.logical.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) report_and_exit("\nOpen of logical data file failed\n");
+  if (fd < 0)
+    report_file_failure_and_exit("\nOpen of logical data file failed\n",
+                                 files.logical.c_str(), std::strerror(errno));
   ::close(fd);
 }
 

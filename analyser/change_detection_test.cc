@@ -99,7 +99,8 @@ TEST_F(ChangeDetection, MissingSourceWithDataFiles) {
   std::remove("util.c");
   auto r = run_velmor({"prog.c", "util.c"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "\nOpen failed on input file in get_time_date\n");
+  EXPECT_EQ(r.err,
+            "\nOpen failed on input file in get_time_date\n  util.c: No such file or directory\n");
 }
 
 TEST(Stamps, OrderIsSecondsThenNanoseconds) {

@@ -26,6 +26,7 @@ struct Writer {
   int fd = -1;
   std::vector<unsigned char> buffer;
   bool failed = false;
+  int error = 0;  // errno of the first failure
 };
 
 void flush(Writer& w) {
@@ -33,8 +34,10 @@ void flush(Writer& w) {
   while (!w.failed && done < w.buffer.size()) {
     ssize_t n = ::write(w.fd, w.buffer.data() + done, w.buffer.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) w.failed = true;
-    else done += static_cast<size_t>(n);
+    if (n <= 0) {
+      w.failed = true;
+      w.error = n < 0 ? errno : ENOSPC;
+    } else done += static_cast<size_t>(n);
   }
   w.buffer.clear();
 }
@@ -59,13 +62,20 @@ void put_entry(Writer& w, const TreeEntry* e) {
   rec[1] = static_cast<unsigned char>(length >> 8);
   std::memcpy(rec + 2, e->name, length);
   unsigned char* r = rec + 2 + length + 1;
-  const int16_t fields[5] = {e->level, e->kind, e->line, e->tally,
-                             e->file_index};
+  // The line field keeps the low 16 bits; the full number follows the tag.
+  const int16_t fields[5] = {e->level, e->kind,
+                             static_cast<int16_t>(static_cast<uint16_t>(e->line)),
+                             e->tally, e->file_index};
   for (int i = 0; i < 5; ++i) {
     auto u = static_cast<uint16_t>(fields[i]);
     r[2 * i] = static_cast<unsigned char>(u & 0xff);
     r[2 * i + 1] = static_cast<unsigned char>(u >> 8);
   }
+  r[SPARE_TAG] = RECORD_TAG[0];
+  r[SPARE_TAG + 1] = RECORD_TAG[1];
+  auto line = static_cast<uint32_t>(e->line);
+  for (int i = 0; i < 4; ++i)
+    r[SPARE_LINE + i] = static_cast<unsigned char>((line >> (8 * i)) & 0xff);
   put_bytes(w, rec, 2 + length + 1 + RECORD_BYTES);
 }
 
@@ -116,10 +126,18 @@ int16_t get16(const unsigned char* p) {
   return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
 }
 
+int32_t get32(const unsigned char* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) |
+                              (static_cast<uint32_t>(p[1]) << 8) |
+                              (static_cast<uint32_t>(p[2]) << 16) |
+                              (static_cast<uint32_t>(p[3]) << 24));
+}
+
 struct Record {
   int16_t length;
   char name[MAX_NAME + 1];
   int16_t fields[5];
+  int32_t line;  // the full line number: from the tag, else the field
 };
 
 enum class Next { RECORD, END, DAMAGED };
@@ -159,6 +177,13 @@ Next read_record(Reader& r, int16_t file_count, Record& rec) {
   unsigned char body[RECORD_BYTES];
   if (!get_bytes(r, body, RECORD_BYTES)) return Next::DAMAGED;
   for (int i = 0; i < 5; ++i) rec.fields[i] = get16(body + 2 * i);
+  rec.line = rec.fields[2];
+  if (body[SPARE_TAG] == RECORD_TAG[0] && body[SPARE_TAG + 1] == RECORD_TAG[1]) {
+    rec.line = get32(body + SPARE_LINE);
+    // The two forms of the number must agree.
+    if (static_cast<int16_t>(static_cast<uint16_t>(rec.line)) != rec.fields[2])
+      return Next::DAMAGED;
+  }
   int16_t kind = rec.fields[1], file = rec.fields[4];
   if (kind < PROTO || kind > LABEL) return Next::DAMAGED;
   if (file < 0 || file >= file_count) return Next::DAMAGED;
@@ -180,7 +205,7 @@ void close_reader(Reader& r) {
 void fill_entry(TreeEntry* e, const Record& rec) {
   e->level = rec.fields[0];
   e->kind = rec.fields[1];
-  e->line = rec.fields[2];
+  e->line = rec.line;
   e->tally = rec.fields[3];
   e->file_index = rec.fields[4];
   e->next = e->prev = nullptr;
@@ -203,9 +228,10 @@ void write_data_file(const char* file_name, WhichTree tree,
   w.fd = ::open(temp.c_str(),
                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (w.fd < 0) {
+    int error = errno;
     ::unlink(file_name);
     if (partner != nullptr) ::unlink(partner);
-    report_and_exit(failure);
+    report_file_failure_and_exit(failure, file_name, std::strerror(error));
   }
   try {
     w.buffer.reserve(IO_BUFFER + 64);
@@ -224,13 +250,19 @@ void write_data_file(const char* file_name, WhichTree tree,
       tree == WhichTree::PHYSICAL ? lists.physical_head : lists.logical_head;
   for (const TreeEntry* e = head; e != nullptr; e = e->next) put_entry(w, e);
   flush(w);
-  if (::close(w.fd) != 0) w.failed = true;
-  if (!w.failed && ::rename(temp.c_str(), file_name) != 0) w.failed = true;
+  if (::close(w.fd) != 0 && !w.failed) {
+    w.failed = true;
+    w.error = errno;
+  }
+  if (!w.failed && ::rename(temp.c_str(), file_name) != 0) {
+    w.failed = true;
+    w.error = errno;
+  }
   if (w.failed) {
     ::unlink(temp.c_str());
     ::unlink(file_name);
     if (partner != nullptr) ::unlink(partner);
-    report_and_exit(failure);
+    report_file_failure_and_exit(failure, file_name, std::strerror(w.error));
   }
 }
 
@@ -254,7 +286,8 @@ void read_physical_data_file(const char* file_name, TreeLists& lists,
                              SourceSet& set) {
   Reader r;
   if (!open_reader(r, file_name))
-    report_and_exit("\nOpen of physical data file failed\n");
+    report_file_failure_and_exit("\nOpen of physical data file failed\n",
+                                 file_name, std::strerror(errno));
   if (!read_name_list(r, set)) {
     close_reader(r);
     report_and_exit("\nRead failed on physical data file\n");
@@ -282,7 +315,8 @@ void read_logical_data_file(const char* file_name, TreeLists& lists,
                             SourceSet& set, const IndexTable& table) {
   Reader r;
   if (!open_reader(r, file_name))
-    report_and_exit("\nOpen of logical data file failed\n");
+    report_file_failure_and_exit("\nOpen of logical data file failed\n",
+                                 file_name, std::strerror(errno));
   if (!read_name_list(r, set)) {
     close_reader(r);
     report_and_exit("\nRead failed on logical data file\n");

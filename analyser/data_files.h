@@ -5,7 +5,11 @@
 // Layout, all numbers signed 16-bit little-endian:
 //   N; N name slots of 40 bytes (name, zero bytes);
 //   then per entry: L; the name and a zero byte (L + 1 bytes);
-//   level, kind, line, tally, file index; 12 zero bytes.
+//   level, kind, line, tally, file index; 12 spare bytes.
+// The line field holds the low 16 bits of the line number. This writer
+// fills the spare bytes as: the tag "VL", then the full line number
+// (32-bit); readers take the full number only where the tag is present, so
+// files without it keep their meaning.
 #pragma once
 #include <string>
 
@@ -18,6 +22,11 @@ namespace analyser {
 enum class WhichTree { PHYSICAL, LOGICAL };
 
 inline constexpr int RECORD_BYTES = 22;
+
+// Offsets within the 22-byte record of the tag and of the full line number.
+inline constexpr int SPARE_TAG = 10;
+inline constexpr int SPARE_LINE = 12;
+inline constexpr unsigned char RECORD_TAG[2] = {'V', 'L'};
 
 // Writes one data file through a temporary file renamed into place; a
 // failure is fatal with the tree's create message and leaves no file: that

@@ -73,10 +73,11 @@ TEST_F(DataFiles, Layout) {
   ASSERT_GT(bytes.size(), 122u);
   EXPECT_EQ(bytes.substr(0, 2), std::string("\x03\x00", 2));
   EXPECT_EQ(bytes.substr(42, 40), std::string("two.c") + std::string(35, '\0'));
-  // First record at 2 + 3 * 40: DEFN main, line 1, file 0.
+  // First record at 2 + 3 * 40: DEFN main, line 1, file 0; the spare
+  // bytes begin with the tag and the full line number.
   std::string main_record = std::string("\x04\x00main\x00", 7) +
                             std::string("\x00\x00\x02\x00\x01\x00\x00\x00\x00\x00", 10) +
-                            std::string(12, '\0');
+                            std::string("VL\x01\x00\x00\x00", 6) + std::string(6, '\0');
   EXPECT_EQ(bytes.substr(122, main_record.size()), main_record);
   // Then CALL parse: 5 characters take 2 + 6 + 22 = 30 bytes.
   size_t second = 122 + main_record.size();
@@ -84,6 +85,60 @@ TEST_F(DataFiles, Layout) {
   EXPECT_EQ(bytes.substr(second + 8, 10),
             std::string("\x01\x00\x01\x00\x03\x00\x00\x00\x00\x00", 10));
   EXPECT_EQ(bytes.substr(second + 30, 2), std::string("\x05\x00", 2));
+}
+
+// Offsets of the 22-byte records of a data file.
+std::vector<size_t> record_offsets(const std::string& bytes) {
+  std::vector<size_t> out;
+  size_t at = 2 + 40 * static_cast<size_t>(bytes[0]);
+  while (at + 2 < bytes.size()) {
+    size_t length = static_cast<unsigned char>(bytes[at]);
+    at += 2 + length + 1;
+    out.push_back(at);
+    at += analyser::RECORD_BYTES;
+  }
+  return out;
+}
+
+TEST(LongSources, LineNumbersPast32767RoundTrip) {
+  testing_support::ScratchDir dir;
+  analyser::TreeLists lists;
+  testing_support::analyse_files({{"big.c", testing_support::long_program()}}, lists);
+  analyser::SourceSet set;
+  analyser::add_source_name(set, "big.c");
+  analyser::write_data_file("big.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+  analyser::write_data_file("big.dtl", analyser::WhichTree::LOGICAL, lists, set);
+  auto reload = [](analyser::TreeLists& back, analyser::SourceSet& names) {
+    analyser::read_physical_data_file("big.dtp", back, names);
+    analyser::IndexTable table;
+    ASSERT_TRUE(analyser::build_index_table(back, table));
+    analyser::read_logical_data_file("big.dtl", back, names, table);
+  };
+  analyser::TreeLists back;
+  analyser::SourceSet names = set;
+  reload(back, names);
+  EXPECT_EQ(describe(back.physical_head),
+            (std::vector<std::string>{"DEFN main 1 0", "CALL early 3 1",
+                                      "CALL late 33000 1", "DEFN late 39998 0"}));
+  EXPECT_EQ(describe(back.logical_head), describe(lists.logical_head));
+  // Without the tag (a file written elsewhere) the 16-bit field is the line.
+  for (const char* name : {"big.dtp", "big.dtl"}) {
+    std::string bytes = read_file(name);
+    for (size_t at : record_offsets(bytes))
+      bytes.replace(at + analyser::SPARE_TAG, 12, std::string(12, '\0'));
+    testing_support::write_file(name, bytes);
+  }
+  analyser::TreeLists plain;
+  reload(plain, names);
+  EXPECT_EQ(describe(plain.physical_head),
+            (std::vector<std::string>{"DEFN main 1 0", "CALL early 3 1",
+                                      "CALL late -32536 1", "DEFN late -25538 0"}));
+  // A tag whose number disagrees with the field is damage.
+  std::string bytes = read_file("big.dtp");
+  size_t first = record_offsets(bytes)[0];
+  bytes.replace(first + analyser::SPARE_TAG, 6, std::string("VL\x02\x00\x00\x00", 6));
+  testing_support::write_file("big.dtp", bytes);
+  EXPECT_FALSE(analyser::data_file_is_sound("big.dtp", names));
 }
 
 TEST_F(DataFiles, DamagedFilesAreNotSound) {
@@ -135,7 +190,7 @@ TEST_F(DataFiles, FailedCreateIsReported) {
   EXPECT_EXIT(analyser::write_data_file("p.dtl", analyser::WhichTree::LOGICAL,
                                         lists, set, "p.dtp"),
               ::testing::ExitedWithCode(1),
-              "Create of logical data file open failed");
+              "Create of logical data file open failed\n  p.dtl: Is a directory\n");
   EXPECT_EQ(std::system("ls | grep -q tmp"), 256) << "temporary file left";
   EXPECT_FALSE(testing_support::file_exists("p.dtp"));
 }
@@ -151,7 +206,8 @@ TEST_F(DataFiles, FailedWriteIsReportedAndLeavesNoFile) {
                               set);
   };
   EXPECT_EXIT(write_limited(),
-      ::testing::ExitedWithCode(1), "Create of physical data file open failed");
+      ::testing::ExitedWithCode(1),
+      "Create of physical data file open failed\n  p.dtp: File too large\n");
   EXPECT_FALSE(testing_support::file_exists("p.dtp"));
   EXPECT_FALSE(testing_support::file_exists("p.dtp.tmp" + std::to_string(getpid())));
 }

@@ -46,14 +46,14 @@ long core_kilobytes() { return static_cast<long>(core().total_bytes / 1024); }
 void scan_all_sources(const SourceSet& set, TreeLists& lists) {
   if (set.no_recursion_check) std::printf("  Recursion checking disabled\n");
   int32_t total_lines = 0;
-  int16_t largest = 0;
+  int32_t largest = 0;
   for (int16_t i = 0; i < set.count; ++i) {
     std::printf("  Processing %s\n", set.names[i]);
     std::fflush(stdout);
-    int16_t line_count = 0;
+    int32_t line_count = 0;
     scan_source_file(set.names[i], lists, i, total_lines, line_count);
     total_core();
-    std::printf("  : line count = %d", line_count);
+    std::printf("  : line count = %ld", static_cast<long>(line_count));
     std::printf(": total core used = %ldK\n", core_kilobytes());
     if (line_count > largest) largest = line_count;
   }

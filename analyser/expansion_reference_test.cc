@@ -20,7 +20,9 @@ namespace {
 using analyser::TreeEntry;
 
 struct Plain {
-  int16_t level, kind, line, tally, file_index;
+  int16_t level, kind;
+  int32_t line;
+  int16_t tally, file_index;
   std::string name;
 };
 
@@ -150,7 +152,7 @@ TEST(ExpansionReference, SameTreesAndDataFilesAsThePlainWay) {
       std::string name = "r" + std::to_string(i) + ".c";
       testing_support::write_file(name, program[i] + "\n");
       analyser::add_source_name(set, name.c_str());
-      int16_t count = 0;
+      int32_t count = 0;
       analyser::scan_source_file(name.c_str(), lists, static_cast<int16_t>(i),
                                  total, count);
     }

@@ -173,6 +173,8 @@ bool expand_level(Expansion& x, int16_t level) {
     TreeEntry* first;
     TreeEntry* last;
     if (!body_of(definition_of(x, node->name), first, last)) continue;
+    // Children of this node would pass the deepest call level there is.
+    if (level == MAX_CALL_LEVEL) report_and_exit(CHAIN_TOO_DEEP_MESSAGE);
     lists.physical_cursor = first;
     lists.physical_cursor2 = last;
     insert_children(x, level, first, last);
@@ -213,7 +215,6 @@ std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
     if (!expand_level(x, level)) break;
     total_core();
     print_level(level + 1, x.calls);
-    if (level == INT16_MAX) out_of_memory();
   }
   std::printf("  Total number of calls in Logical Tree = %ld\n", total);
   lists.level_cursor = lists.level_cursor_next = lists.logical_new = nullptr;

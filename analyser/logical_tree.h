@@ -11,9 +11,18 @@
 
 namespace analyser {
 
+// The deepest call level a node can have (levels are 16-bit).
+inline constexpr int16_t MAX_CALL_LEVEL = INT16_MAX;
+
+// The stop when a call chain would go deeper than MAX_CALL_LEVEL.
+inline constexpr const char* CHAIN_TOO_DEEP_MESSAGE =
+    "\nA call chain is deeper than 32767 levels: the Logical Tree cannot "
+    "hold it\n";
+
 // Builds the Logical Tree from the Physical Tree and prints the progress
 // lines; returns the name of the source file that holds main(). Levels of
-// RECUR nodes are left negative for fix_recur_levels.
+// RECUR nodes are left negative for fix_recur_levels. Stops the program
+// when there is no main(), no memory, or a chain deeper than MAX_CALL_LEVEL.
 std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
                                bool recursion_check, const IndexTable& table);
 

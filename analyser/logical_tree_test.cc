@@ -81,6 +81,9 @@ TEST_F(LogicalTree, Failures) {
                       false),
               ::testing::ExitedWithCode(1), "Cannot allocate any more memory");
   analyser::core().budget_bytes = analyser::CORE_BUDGET_BYTES;
+  // A chain past the deepest 16-bit level stops with its own message.
+  EXPECT_EXIT(logical("int main()\n{\n  f();\n}\nf()\n{\n  f();\n}\n", false),
+              ::testing::ExitedWithCode(1), "A call chain is deeper than 32767 levels");
 }
 
 TEST_F(LogicalTree, MainSourceAndCrossFileCalls) {

@@ -404,7 +404,7 @@ void reset_line_fields(ScanState& s, bool new_line) {
 
 }  // namespace
 
-void record_entry(const char* name, int16_t line, int16_t kind,
+void record_entry(const char* name, int32_t line, int16_t kind,
                   TreeLists& lists, int16_t file_index) {
   if (is_reserved_name(name)) return;
   if (kind == PROTO) return;
@@ -478,7 +478,7 @@ bool prototype_follows(const unsigned char* chunk, int32_t start,
 }
 
 void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists,
-                int16_t file_index, int32_t& total_lines, int16_t& line_count,
+                int16_t file_index, int32_t& total_lines, int32_t& line_count,
                 bool& new_line) {
   bool more;
   do {
@@ -497,7 +497,7 @@ void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists,
 
 void scan_source_file(const char* file_name, TreeLists& lists,
                       int16_t file_index, int32_t& total_lines,
-                      int16_t& line_count) {
+                      int32_t& line_count) {
   ScanState state;
   SourceReader reader;
   line_count = 0;

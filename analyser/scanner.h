@@ -12,9 +12,9 @@ namespace analyser {
 
 struct ScanState {
   // Carried from line to line.
-  int16_t line_number = 0;
+  int32_t line_number = 0;
   int16_t comment_depth = 0;  // 1 inside a block comment
-  int16_t brace_depth = 0;
+  int32_t brace_depth = 0;
   int16_t goto_seen = 0;
   int16_t case_seen = 0;
   // Reset with every line.
@@ -39,16 +39,16 @@ struct ScanState {
 // end of the file stop the run.
 void scan_source_file(const char* file_name, TreeLists& lists,
                       int16_t file_index, int32_t& total_lines,
-                      int16_t& line_count);
+                      int32_t& line_count);
 
 // Scans the lines of one chunk or text already in memory; the reader and
 // the state belong to the caller. Used by scan_source_file and by tests.
 void scan_chunk(SourceReader& reader, ScanState& state, TreeLists& lists,
-                int16_t file_index, int32_t& total_lines, int16_t& line_count,
+                int16_t file_index, int32_t& total_lines, int32_t& line_count,
                 bool& new_line);
 
 // Drops reserved names and prototypes, else appends a new entry.
-void record_entry(const char* name, int16_t line, int16_t kind,
+void record_entry(const char* name, int32_t line, int16_t kind,
                   TreeLists& lists, int16_t file_index);
 
 // True when the line shows a definition head and a body start together.

@@ -180,7 +180,7 @@ TEST_F(Scanner, CountsRealLines) {
                                          std::string(300, 'x') + "\n");
   analyser::TreeLists lists;
   int32_t total = 10;
-  int16_t count = 0;
+  int32_t count = 0;
   analyser::scan_source_file("t.c", lists, 0, total, count);
   EXPECT_EQ(count, 6);
   EXPECT_EQ(total, 16);
@@ -211,7 +211,7 @@ TEST_F(Scanner, BinaryAndLargeFilesEndCleanly) {
         {
           analyser::TreeLists lists;
           int32_t total = 0;
-          int16_t count = 0;
+          int32_t count = 0;
           analyser::scan_source_file("b.c", lists, 0, total, count);
           std::exit(0);
         },
@@ -225,10 +225,14 @@ TEST_F(Scanner, BinaryAndLargeFilesEndCleanly) {
 TEST_F(Scanner, UnmatchedBracesStopTheRun) {
   EXPECT_EXIT(scan_text("void f(void)\n{\n"), ::testing::ExitedWithCode(1),
               "");
+  // 65,536 open braces do not wrap the depth back to 0.
+  std::string opens;
+  for (int i = 0; i < 65536; ++i) opens += "{\n";
+  EXPECT_EXIT(scan_text(opens), ::testing::ExitedWithCode(1), "");
   testing_support::write_file("u.c", "void f(void)\n{\n#if A\n{\n#else\n{\n#endif\n}\n");
   analyser::TreeLists lists;
   int32_t total = 0;
-  int16_t count = 0;
+  int32_t count = 0;
   testing::internal::CaptureStdout();
   EXPECT_EXIT(
       {

@@ -1,5 +1,6 @@
 #include "source_reader.h"
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <sys/stat.h>
@@ -9,6 +10,8 @@
 namespace analyser {
 
 namespace {
+
+const char* const OPEN_FAILURE = "\nUnable to open input source file\n";
 
 [[noreturn]] void fail_closed(SourceReader& reader, const char* message) {
   if (reader.handle) std::fclose(reader.handle);
@@ -45,10 +48,20 @@ bool load_source_chunk(SourceReader& reader, const char* file_name) {
   if (reader.file_size == 0) {
     reader.handle = std::fopen(file_name, "rb");
     if (reader.handle == nullptr)
-      report_and_exit("\nUnable to open input source file\n");
+      report_file_failure_and_exit(OPEN_FAILURE, file_name, std::strerror(errno));
     struct stat st;
-    if (fstat(fileno(reader.handle), &st) != 0 || !S_ISREG(st.st_mode))
-      fail_closed(reader, "\nUnable to open input source file\n");
+    const char* refusal = nullptr;
+    if (fstat(fileno(reader.handle), &st) != 0)
+      refusal = std::strerror(errno);
+    else if (S_ISDIR(st.st_mode))
+      refusal = std::strerror(EISDIR);
+    else if (!S_ISREG(st.st_mode))
+      refusal = "not a regular file";
+    if (refusal != nullptr) {
+      std::fclose(reader.handle);
+      reader.handle = nullptr;
+      report_file_failure_and_exit(OPEN_FAILURE, file_name, refusal);
+    }
     if (st.st_size == 0) fail_closed(reader, "\nInput source file is 0 length\n");
     if (st.st_size > INT32_MAX)
       fail_closed(reader, "\nUnable to allocate required memory\n");

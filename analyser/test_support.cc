@@ -1,3 +1,6 @@
+// The shared test library: scratch directories that clean up after
+// themselves, whole-file reads and writes, runs of the velmor binary with
+// its output captured, and analyses of small programs without the report.
 #include "test_support.h"
 
 #include <fcntl.h>
@@ -102,11 +105,17 @@ std::vector<std::string> scan_text(const std::string& text) {
   write_file("t.c", text);
   analyser::TreeLists lists;
   int32_t total = 0;
-  int16_t count = 0;
+  int32_t count = 0;
   analyser::scan_source_file("t.c", lists, 0, total, count);
   return describe(lists.physical_head);
 }
 
+std::string long_program(int lines) {
+  std::string text = "int main()\n{\n  early();\n";
+  for (int n = 4; n <= lines - 4; ++n)
+    text += n == 33000 ? "  late();\n" : "/* filler */\n";
+  return text + "}\nlate()\n{\n}\n";
+}
 
 std::string analyse_files(
     const std::vector<std::pair<std::string, std::string>>& files,
@@ -118,7 +127,7 @@ std::string analyse_files(
   }
   int32_t total = 0;
   for (int16_t i = 0; i < set.count; ++i) {
-    int16_t count = 0;
+    int32_t count = 0;
     analyser::scan_source_file(set.names[i], lists, i, total, count);
   }
   analyser::link_back(lists.physical_head);

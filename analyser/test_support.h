@@ -1,5 +1,6 @@
-// Helpers shared by the analyser's tests: scratch directories, files, runs
-// of the velmor program and a one-line text form of tree entries.
+// The test library that the tests of every subsystem share: scratch
+// directories, files, runs of the velmor program, a one-line text form of
+// tree entries and whole analyses of small programs.
 #pragma once
 #include <string>
 #include <utility>
@@ -38,6 +39,12 @@ std::vector<std::string> describe(const analyser::TreeEntry* head);
 // directory) and describes the Physical Tree it gives.
 std::vector<std::string> scan_text(const std::string& text);
 
+
+// A program of `lines` lines (40,000 at least): main() on line 1 calls
+// early() on line 3 and late() on line 33,000; the body of main() ends on
+// line 39,997 and late() is defined on lines 39,998 to 40,000 of a
+// 40,000-line text (comment lines fill the rest).
+std::string long_program(int lines = 40000);
 
 // Scans the given files (written in the current directory, in this order)
 // and builds both trees as the analysis does, without the console report.

@@ -24,7 +24,7 @@ inline constexpr int MAX_NAME = 32;
 struct TreeEntry {
   int16_t level = 0;
   int16_t kind = 0;
-  int16_t line = 0;
+  int32_t line = 0;  // line number in the source file, 1 for the first
   int16_t tally = 0;
   int16_t file_index = 0;
   const char* name = nullptr;  // zero-terminated, at most 32 characters

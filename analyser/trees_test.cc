@@ -14,7 +14,7 @@ using analyser::TreeEntry;
 using analyser::TreeLists;
 
 void add(TreeLists& lists, int16_t kind, const char* name, int16_t file,
-         int16_t line) {
+         int32_t line) {
   TreeEntry* e = analyser::pool_new_entry(lists.physical_pool);
   e->kind = kind;
   e->name = analyser::pool_copy_name(lists.names, name, std::strlen(name));

@@ -29,7 +29,7 @@ int main() {
   for (int round = 0; round < 5; ++round) {
     analyser::TreeLists lists;
     int32_t total = 0;
-    int16_t count = 0;
+    int32_t count = 0;
     auto start = std::chrono::steady_clock::now();
     analyser::scan_source_file(name, lists, 0, total, count);
     double seconds = std::chrono::duration<double>(

@@ -63,6 +63,38 @@ struct ListWriter {
   }
 };
 
+// One tree entry as a record: {"level",} "kind", "name", "file", "line".
+// The fields are made once; `of` refills them in place.
+struct TreeRecord {
+  Json value;
+  Json* level = nullptr;
+  std::string* kind;
+  std::string* name;
+  Json* file;
+  Json* line;
+
+  explicit TreeRecord(bool with_level) {
+    if (with_level) value["level"] = 0;
+    value["kind"] = "";
+    value["name"] = "";
+    value["file"] = 0;
+    value["line"] = 0;
+    if (with_level) level = &value["level"];
+    kind = &value["kind"].get_ref<std::string&>();
+    name = &value["name"].get_ref<std::string&>();
+    file = &value["file"];
+    line = &value["line"];
+  }
+  const Json& of(const TreeEntry& e) {
+    if (level != nullptr) *level = e.level;
+    *kind = kind_word(e.kind);
+    put_valid_utf8(e.name, *name);
+    *file = e.file_index;
+    *line = e.line;
+    return value;
+  }
+};
+
 Json names_of(const std::vector<const char*>& names) {
   Json list = Json::array();
   for (const char* name : names) list.push_back(as_valid_utf8(name));
@@ -85,23 +117,25 @@ bool write_json(std::FILE* out_file, const analyser::TreeLists& lists,
   for (int16_t i = 0; i < set.count; ++i) sources.item(as_valid_utf8(set.names[i]));
   sources.close(false);
 
+  // The tree records are the bulk of the document: one record object per
+  // list is refilled for every entry, so a tree of millions of nodes costs
+  // no allocation per node beyond the serialised text.
   ListWriter physical(out, "physical");
+  TreeRecord entry(false);
   for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
-    physical.item(Json{{"kind", kind_word(e->kind)},
-                       {"name", as_valid_utf8(e->name)},
-                       {"file", e->file_index},
-                       {"line", e->line}});
+    physical.item(entry.of(*e));
   physical.close(false);
 
   ListWriter logical(out, "logical");
+  TreeRecord node(true);
   for (const TreeEntry* e = lists.logical_head; e != nullptr; e = e->next) {
-    Json node{{"level", e->level},
-              {"kind", kind_word(e->kind)},
-              {"name", as_valid_utf8(e->name)},
-              {"file", e->file_index},
-              {"line", e->line}};
-    if (body_shown_elsewhere(*e)) node["seen"] = true;
-    logical.item(node);
+    if (!body_shown_elsewhere(*e)) {
+      logical.item(node.of(*e));
+      continue;
+    }
+    Json seen = node.of(*e);
+    seen["seen"] = true;
+    logical.item(seen);
   }
   logical.close(false);
 

@@ -43,8 +43,14 @@ size_t sequence_length(std::string_view s, size_t at) {
 }  // namespace
 
 std::string as_valid_utf8(std::string_view bytes) {
-  static const char HEX[] = "0123456789ABCDEF";
   std::string out;
+  put_valid_utf8(bytes, out);
+  return out;
+}
+
+void put_valid_utf8(std::string_view bytes, std::string& out) {
+  static const char HEX[] = "0123456789ABCDEF";
+  out.clear();
   out.reserve(bytes.size());
   size_t i = 0;
   while (i < bytes.size()) {
@@ -60,7 +66,6 @@ std::string as_valid_utf8(std::string_view bytes) {
     out += HEX[b & 0x0F];
     ++i;
   }
-  return out;
 }
 
 }  // namespace exporter

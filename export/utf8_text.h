@@ -12,4 +12,8 @@ namespace exporter {
 // Cannot fail (std::bad_alloc aside).
 std::string as_valid_utf8(std::string_view bytes);
 
+// The same text written into `out` (replacing what it held), so a caller
+// that reuses one string allocates nothing once it is large enough.
+void put_valid_utf8(std::string_view bytes, std::string& out);
+
 }  // namespace exporter

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "command_line.h"
 #include "line_counter.h"
 #include "reports.h"
 
@@ -72,6 +73,7 @@ void settle(const srclines::ScanOutcome& outcome, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (srclines::print_help_or_version(argc, argv)) return 0;
   srclines::ScannerState state;
   srclines::Totals totals;
   if (argc < 2) {

@@ -42,4 +42,12 @@ bool print_line(PrintJob& job, PrintedPage& page, long number,
 // Returns PRINT_DONE, PRINT_CANCELLED or PRINT_FAILED.
 int print_lines(const char* file_name, int view, long first, long last);
 
+// A print of one file as the print menu starts it: unless `whole`, the
+// starting and ending line numbers are asked first on the prompt line
+// (Enter at the first question prints every line). Esc at a question, or
+// a start not below the end, cancels (the latter with a message). The
+// print command is started only once the lines are known, so a cancelled
+// print sends nothing. Returns as print_lines.
+int print_file(const char* file_name, int view, bool whole);
+
 }  // namespace viewer

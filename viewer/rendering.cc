@@ -76,9 +76,11 @@ std::string header_template(int view) {
   return row;
 }
 
-std::string format_tree_line(const analyser::TreeEntry& entry, int indent_unit) {
+std::string format_tree_line(const analyser::TreeEntry& entry, int indent_unit,
+                             int number_width) {
   char number[16];
-  std::snprintf(number, sizeof number, "%-5d", entry.line);
+  std::snprintf(number, sizeof number, "%-*ld", std::clamp(number_width, 5, 11),
+                static_cast<long>(entry.line));
   std::string text = number;
   text += "   ";
   long indent = std::max<long>(0, entry.level) * std::max(0, indent_unit);
@@ -96,28 +98,8 @@ std::string format_source_line(const TextLine& line) {
 
 std::string format_line(const ViewerState& state, int view, const LineRef& line) {
   if (is_tree_view(view))
-    return line.entry ? format_tree_line(*line.entry, state.indent_unit) : "";
+    return line.entry ? format_tree_line(*line.entry, state.indent_unit, state.number_width) : "";
   return line.text ? format_source_line(*line.text) : "";
-}
-
-LineRef next_line_of(int view, const LineRef& line) {
-  LineRef next;
-  if (is_tree_view(view)) {
-    if (line.entry) next.entry = line.entry->next;
-  } else if (line.text) {
-    next.text = line.text->next;
-  }
-  return next;
-}
-
-LineRef previous_line_of(int view, const LineRef& line) {
-  LineRef prev;
-  if (is_tree_view(view)) {
-    if (line.entry) prev.entry = line.entry->prev;
-  } else if (line.text) {
-    prev.text = line.text->prev;
-  }
-  return prev;
 }
 
 void paint_page(const ViewerState& state, int view) {
@@ -181,7 +163,8 @@ void update_header(const ViewerState& state, int view) {
     console::write_string(page, kind >= 0 && kind <= 6 ? KIND_WORDS[kind] : "     ",
                           HEADER_ROW, 72);
   } else {
-    std::snprintf(field, sizeof field, "%-5d", cursor.text ? cursor.text->line_number : 0);
+    std::snprintf(field, sizeof field, "%-5ld",
+                  static_cast<long>(cursor.text ? cursor.text->line_number : 0));
     console::write_string(page, field, HEADER_ROW, 72);
   }
   console::write_string(page, state.scroll_mode == 1 ? "S+" : "S-", HEADER_ROW, 78);

@@ -5,17 +5,18 @@
 #include <cstdint>
 #include <string>
 
+#include "view_lines.h"
 #include "viewer_state.h"
 
 namespace viewer {
 
 inline constexpr uint8_t PAGE_FIRST_ROW = 4;
 inline constexpr uint8_t PAGE_LAST_ROW = 21;
-inline constexpr int PAGE_LINES = 18;
 inline constexpr uint8_t HEADER_ROW = 2;
 inline constexpr uint8_t TITLE_ROW = 3;
 inline constexpr uint8_t SEPARATOR_ROW = 22;
 inline constexpr uint8_t PROMPT_ROW = 23;
+inline constexpr uint8_t PROMPT_COLUMN = 1;
 inline constexpr uint8_t STATUS_ROW = 24;
 inline constexpr uint8_t STATUS_COLUMN = 8;
 
@@ -35,13 +36,12 @@ std::string function_key_row(int view, int row);  // rows 0 and 1
 std::string header_template(int view);
 
 // The text of a line as a row shows it, at most 80 characters.
-std::string format_tree_line(const analyser::TreeEntry& entry, int indent_unit);
+// A tree line's number takes `number_width` columns (5 at least) and three
+// blanks, so names stay aligned by level.
+std::string format_tree_line(const analyser::TreeEntry& entry, int indent_unit,
+                             int number_width = 5);
 std::string format_source_line(const TextLine& line);
 std::string format_line(const ViewerState& state, int view, const LineRef& line);
-
-// The lines of a view: the next and the previous line, none at the ends.
-LineRef next_line_of(int view, const LineRef& line);
-LineRef previous_line_of(int view, const LineRef& line);
 
 void paint_page(const ViewerState& state, int view);
 void highlight_cursor_line(const ViewerState& state, int view);

@@ -21,6 +21,10 @@ void locate_main(ViewerState& state);
 // The indent unit for the deepest call level of the Logical Tree.
 int16_t indent_unit_for(int16_t max_level);
 
+// The columns of a tree line's number: those of the largest line number of
+// either tree, 5 at least. Cannot fail.
+int16_t number_width_for(const analyser::TreeLists& trees);
+
 void restore_screen(const ViewerState& state);
 
 [[noreturn]] void abort_viewer(const char* message, const ViewerState& state);

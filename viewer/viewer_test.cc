@@ -1,3 +1,5 @@
+// Viewer start-up: the frame, the first pictures, the loading of the file
+// that holds main(), the exit question and the fatal stops.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "rendering.h"
 #include "startup.h"
 #include "test_support.h"
+#include "viewer_fixture.h"
 
 namespace {
 
@@ -19,18 +22,6 @@ using namespace viewer;
 using console::ATTR_HIGHLIGHT;
 using console::ATTR_NORMAL;
 using console::screen;
-
-std::string row_text(int page, int row) {
-  std::string s;
-  for (const auto& c : screen().pages[page].cells[row]) s += static_cast<char>(c.character);
-  return s;
-}
-
-bool row_all(int page, int row, uint8_t attribute) {
-  for (const auto& c : screen().pages[page].cells[row])
-    if (c.attribute != attribute) return false;
-  return true;
-}
 
 const std::string DOUBLE(1, static_cast<char>(205));
 
@@ -50,24 +41,10 @@ const char* const PROGRAM =
     "first()\n{\n  second();\n}\n"      // 7-10
     "second()\n{\n}\n";                 // 11-13
 
-class Viewer : public ::testing::Test {
+// The start-up tests run on a single file of their own.
+class Viewer : public viewer_testing::ViewerTest {
  protected:
-  void SetUp() override {
-    console::reset_screen();
-    console::reset_keyboard();
-    analyser::core() = analyser::CoreTally{};
-  }
-  void start(const std::string& text = PROGRAM) {
-    main_file = testing_support::analyse_files({{"prog.c", text}}, trees);
-    analyser::add_source_name(set, "prog.c");
-    start_viewer(state, trees, sources, set, main_file.c_str());
-  }
-  testing_support::ScratchDir dir;
-  analyser::TreeLists trees;
-  analyser::SourceSet set;
-  SourceLists sources;
-  ViewerState state;
-  std::string main_file;
+  void start(const std::string& text = PROGRAM) { ViewerTest::start({{"prog.c", text}}); }
 };
 
 TEST_F(Viewer, FrameOfTheFourPages) {
@@ -137,6 +114,8 @@ TEST_F(Viewer, ScrollLockChangesOnlyTheModeAndBlanksTheStatus) {
   start();
   state.scroll_mode = 0;
   update_header(state, 0);
+  show_status(0, "a message");
+  sense_scroll_lock(state);  // the first pass: the lock is off
   show_status(0, "a message");
   console::Screen before = screen();
   EXPECT_FALSE(sense_scroll_lock(state));  // nothing changed
@@ -218,7 +197,7 @@ TEST_F(Viewer, LoadingCountsEveryLineInBothLists) {
   EXPECT_EQ(analyser::core().logical_file_bytes, static_cast<int32_t>(lengths + 15 * 200));
   EXPECT_EQ(analyser::core().physical_file_bytes, static_cast<int32_t>(lengths + 15 * 200));
   EXPECT_EQ(row_text(0, 23), ">" + std::string(79, ' '));  // the note is gone
-  free_lines(sources.logical_lines, state);
+  free_lines(sources.logical_lines, analyser::core().logical_file_bytes);
   EXPECT_EQ(sources.logical_lines.head, nullptr);
   EXPECT_EQ(analyser::core().logical_file_bytes, 0);
 }
@@ -236,7 +215,7 @@ TEST_F(Viewer, LongLinesShareTheirNumber) {
 // Trees made by hand, for the failures of placing the views on main().
 class LocateMain : public Viewer {
  protected:
-  analyser::TreeEntry* add(analyser::TreeEntry*& head, const char* name, int16_t line) {
+  analyser::TreeEntry* add(analyser::TreeEntry*& head, const char* name, int32_t line) {
     analyser::TreeEntry* e = analyser::pool_new_entry(trees.logical_pool);
     e->name = name;
     e->line = line;
@@ -281,6 +260,23 @@ TEST_F(Viewer, MissingMainFileStopsTheViewer) {
               "Open failed on srcfile or srcfile line has too many characters");
 }
 
+// Lines past 32,767 show their real numbers in the tree lines and headers.
+TEST_F(Viewer, LongSourceShowsRealLineNumbers) {
+  start(testing_support::long_program());
+  EXPECT_EQ(state.number_width, 5);
+  state.cursor_line[LOGICAL_TREE].entry = trees.logical_head->next->next;
+  state.page_top[LOGICAL_TREE] = state.cursor_line[LOGICAL_TREE];
+  paint_page(state, LOGICAL_TREE);
+  EXPECT_EQ(row_text(0, 4).substr(0, 15), "33000      late");
+  TextLine* line = sources.logical_lines.head;
+  while (line && line->line_number != 33000) line = line->next;
+  ASSERT_NE(line, nullptr);
+  EXPECT_STREQ(line->text, "  late();");
+  state.cursor_line[LOGICAL_FILE].text = line;
+  update_header(state, LOGICAL_FILE);
+  EXPECT_EQ(row_text(1, 2).substr(57), "Line number:   33000 S+");
+}
+
 TEST(TreeLines, FormatAndIndent) {
   analyser::TreeEntry e;
   e.line = 120;
@@ -291,6 +287,18 @@ TEST(TreeLines, FormatAndIndent) {
   EXPECT_EQ(format_tree_line(e, 3), "120     parse");
   e.level = 30;
   EXPECT_EQ(format_tree_line(e, 3).size(), 80u);
+  // The number field widens with the largest number of the trees.
+  e.level = 1;
+  e.line = 123456;
+  EXPECT_EQ(format_tree_line(e, 3, 6), "123456   " + std::string(3, ' ') + "parse");
+  e.line = 7;
+  EXPECT_EQ(format_tree_line(e, 3, 6), "7        " + std::string(3, ' ') + "parse");
+  analyser::TreeLists trees;
+  EXPECT_EQ(number_width_for(trees), 5);
+  analyser::TreeEntry deep;
+  deep.line = 100000;
+  trees.physical_head = &deep;
+  EXPECT_EQ(number_width_for(trees), 6);
   EXPECT_EQ(indent_unit_for(0), 3);
   EXPECT_EQ(indent_unit_for(16), 3);
   EXPECT_EQ(indent_unit_for(17), 2);

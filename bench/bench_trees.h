@@ -1,0 +1,57 @@
+// Helpers shared by the benchmarks that need both trees of a generated
+// program: timing, and the analysis of one source file without its report.
+#pragma once
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "index_table.h"
+#include "logical_tree.h"
+#include "scanner.h"
+#include "source_set.h"
+#include "trees.h"
+
+namespace bench {
+
+inline double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+// Writes `text` as the source file `name`, makes it the one source of
+// `set`, scans it into the Physical Tree of `lists` and builds `table`.
+inline void scan_single_source(const char* name, const std::string& text,
+                               analyser::SourceSet& set, analyser::TreeLists& lists,
+                               analyser::IndexTable& table) {
+  std::FILE* f = std::fopen(name, "wb");
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  analyser::add_source_name(set, name);
+  int32_t total = 0;
+  int32_t count = 0;
+  analyser::scan_source_file(name, lists, 0, total, count);
+  analyser::link_back(lists.physical_head);
+  analyser::build_index_table(lists, table);
+}
+
+// Expands the Logical Tree with its progress lines sent to /dev/null.
+inline void expand_quietly(analyser::TreeLists& lists, const analyser::SourceSet& set,
+                           const analyser::IndexTable& table) {
+  std::FILE* saved = stdout;
+  stdout = std::fopen("/dev/null", "w");
+  analyser::build_logical_tree(lists, set, true, table);
+  std::fclose(stdout);
+  stdout = saved;
+}
+
+// The Physical Tree levels reset and the RECUR levels made positive, as
+// the analysis leaves the trees; returns the Logical Tree's node count.
+inline long finish_trees(analyser::TreeLists& lists) {
+  analyser::reset_physical_levels(lists);
+  analyser::fix_recur_levels(lists);
+  long nodes = 0;
+  for (auto* e = lists.logical_head; e; e = e->next) ++nodes;
+  return nodes;
+}
+
+}  // namespace bench
