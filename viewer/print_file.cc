@@ -53,7 +53,7 @@ namespace {
 // print_lines for a file already open.
 int send_file(FILE* source, int view, long first, long last) {
   PrintJob job;
-  if (!open_printer(job)) {
+  if (!open_printer(job, esc_pressed)) {
     show_status(view, "Open on printer failed ");
     return PRINT_FAILED;
   }
@@ -85,6 +85,7 @@ int send_file(FILE* source, int view, long first, long last) {
     show_status(view, "Open on file to be printed failed ");
     return PRINT_FAILED;
   }
+  if (job.given_up) return PRINT_CANCELLED;  // Esc while the command did not go on
   if (!printed) {
     show_status(view, "Open on printer failed ");
     if (result != PRINT_CANCELLED) result = PRINT_FAILED;
