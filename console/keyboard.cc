@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "key_decoder.h"
+#include "key_words.h"
 
 namespace console {
 
