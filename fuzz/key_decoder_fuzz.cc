@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 &&
       write(t.fds[1], data + 1, size - 1) != static_cast<ssize_t>(size - 1))
     std::abort();
-  console::read_terminal_keys(stdscr, 0);
+  console::read_terminal_keys(0);
   // Whatever the terminal sent is now key words; the viewer's way of
   // taking them must use them up without waiting.
   while (console::key_hit()) {

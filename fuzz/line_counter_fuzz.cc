@@ -2,6 +2,9 @@
 // and read from a file through the buffered input (so blocks, the held-back
 // CR and the lookahead at a block's end all meet real reads). Both must
 // give the same counts, the same state and the same outcome.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,13 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       srclines::count_bytes(data, size, memory_state, memory_counts);
 
   std::string path = fuzzing::scratch_file("t.c", data, size);
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) std::abort();
+  int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) std::abort();
   srclines::ScannerState file_state;
   srclines::Counters file_counts;
   srclines::ScanOutcome from_file =
-      srclines::count_file(f, file_state, file_counts);
-  std::fclose(f);
+      srclines::count_file(fd, file_state, file_counts);
+  close(fd);
 
   if (from_memory.end != from_file.end ||
       from_memory.unmatched_closes != from_file.unmatched_closes ||
