@@ -1,3 +1,6 @@
+// Buffered text input for the line counter, from a stream or from bytes in
+// memory: blocks into the input buffer, CR LF as one newline, the end-of-file
+// byte, and bytes past 127 as blanks.
 #include "text_input.h"
 
 #include <array>
