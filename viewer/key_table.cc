@@ -3,13 +3,19 @@
 #include "key_table.h"
 
 #include "call_levels.h"
+#include "call_tree_window.h"
+#include "called_by.h"
 #include "find.h"
+#include "function_lists.h"
+#include "help_viewer.h"
 #include "key_loop.h"
 #include "keyboard.h"
 #include "marks.h"
 #include "pages.h"
+#include "print_menu.h"
 #include "rendering.h"
 #include "scrolling.h"
+#include "string_found_in.h"
 #include "view_switching.h"
 
 namespace viewer {
@@ -23,21 +29,40 @@ void exit_key(ViewerState& state) {
   if (confirm_exit(state.view)) state.running = false;
 }
 
-// F4 outside the Logical Tree only says where it works.
+// F4: the call tree window over the Logical Tree; elsewhere it only says
+// where it works.
 void call_tree_key(ViewerState& state) {
-  if (state.view != LOGICAL_TREE) show_status(state.view, "CALL TREE only works on Logical Tree ");
+  if (state.view != LOGICAL_TREE) {
+    show_status(state.view, "CALL TREE only works on Logical Tree ");
+    return;
+  }
+  show_call_tree(state);
+  redraw_view(state, LOGICAL_TREE);
 }
 
 void home_key(ViewerState& state) { show_cursor_page(state, state.view); }
 
+// F1: the help on the current page, then the view painted again.
+void help_key(ViewerState& state) {
+  show_help(state.view);
+  redraw_view(state, state.view);
+}
+
 const KeyRow ROWS[] = {
     {SCAN_ESC, "Esc", "Esc: Cancel command or Exit program.", exit_key, LAST_KEY_UNCHANGED,
      HEADER_KEPT},
+    {SCAN_F1, "F1", "F1:  HOW TO USE HELP.", help_key, LAST_KEY_AFTER, HEADER_KEPT},
     {SCAN_F2, "F2", "F2:  Logical/Physical Trees/Files.", next_view, LAST_KEY_BY_COMMAND,
      HEADER_BY_COMMAND},
     {SCAN_SHIFT_F2, "Shift F2", "SHIFT F2:  Logical/Physical Trees/Files.", previous_view,
      LAST_KEY_BY_COMMAND, HEADER_BY_COMMAND},
+    {SCAN_F3, "F3", "F3:  List functions by file or level.", list_functions, LAST_KEY_AFTER,
+     HEADER_KEPT},
     {SCAN_F4, "F4", "F4:  Nested called from tree.", call_tree_key, LAST_KEY_AFTER,
+     HEADER_KEPT},
+    {SCAN_F5, "F5", "F5:  Function called by functions.", show_called_by, LAST_KEY_AFTER,
+     HEADER_KEPT},
+    {SCAN_F6, "F6", "F6:  String found in functions.", show_string_found_in, LAST_KEY_AFTER,
      HEADER_KEPT},
     {SCAN_F7, "F7", "F7:  F9, F10 select call level(s).", call_level_key, LAST_KEY_BEFORE,
      HEADER_KEPT},
@@ -72,6 +97,8 @@ const KeyRow ROWS[] = {
      LAST_KEY_AFTER, HEADER_KEPT},
     {SCAN_H, "H", nullptr, mark_page_b, LAST_KEY_AFTER, HEADER_KEPT},
     {SCAN_E, "E", nullptr, show_marked_page_b, LAST_KEY_AFTER, HEADER_KEPT},
+    {SCAN_PRTSC, "PrtSc*", "PrtSc*: Printer output menu.", print_menu, LAST_KEY_BEFORE,
+     HEADER_REWRITTEN},
 };
 
 }  // namespace

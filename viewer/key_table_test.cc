@@ -37,6 +37,8 @@ TEST_F(KeyTable, LastKeyAndHeaderRules) {
     int16_t last_key;    // afterwards, from a start value of -1
   } cases[] = {
       {console::SCAN_ESC, "n", -1},  // unchanged
+      {console::SCAN_F1, "\x1b", 59},
+      {console::SCAN_PRTSC, "\x1b", 55},
       {console::SCAN_F7, "\x1b", 65},
       {console::SCAN_F8, "\x1b", 66},
       {console::SCAN_F9, "", 67},
@@ -55,11 +57,15 @@ TEST_F(KeyTable, LastKeyAndHeaderRules) {
       {console::SCAN_CTRL_END, "", 117},
       {console::SCAN_H, "", 35},
       {console::SCAN_E, "", 18},
-      {console::SCAN_F4, "", 62},
+      {console::SCAN_F3, "\x1b", 61},
+      {console::SCAN_F4, "\x1b", 62},  // the call tree window, closed with Esc
+      {console::SCAN_F5, "\x1b", 63},
+      {console::SCAN_F6, "", 64},  // only a message in the Logical Tree
       {console::SCAN_SHIFT_F2, "", -1},  // step 0: nothing happens
       {console::SCAN_F2, "", 60},
       {console::SCAN_A, "", -1},         // no row: ignored
   };
+  testing_support::write_file("velmor.hlp", "#F1\nhelp\n#\n\n");  // F1 reads its Esc
   for (const Case& c : cases) {
     restart();
     start();
@@ -89,6 +95,7 @@ TEST_F(KeyTable, F4OutsideTheLogicalTree) {
   press(console::SCAN_F4);
   EXPECT_EQ(status(LOGICAL_FILE), "CALL TREE only works on Logical Tree");
   enter_view(LOGICAL_TREE);
+  type("\x1b");  // closes the call tree window
   press(console::SCAN_F4);
   EXPECT_EQ(status(LOGICAL_TREE), "");
 }

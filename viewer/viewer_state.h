@@ -41,7 +41,7 @@ struct ViewerState {
   int16_t list_level = 1;
   int16_t indent_unit = 3;
   int16_t number_width = 5;  // columns of a tree line's number
-  int16_t list_count = 0;
+  int32_t list_count = 0;  // counts of calls run past 16 bits in large trees
   char logical_file_name[analyser::NAME_SLOT] = {};
   char physical_file_name[analyser::NAME_SLOT] = {};
   char find_name[analyser::MAX_NAME + 1] = {};
