@@ -75,12 +75,16 @@ void find(ViewerState& state, Direction direction) {
     }
     if (cursor == (forward ? state.page_bottom[view] : state.page_top[view])) {
       if (state.scroll_mode == 1) unbar_row(state, view, forward ? PAGE_LAST_ROW : PAGE_FIRST_ROW);
+      // The page moves without the cursor: no step draws or counts it.
+      const LineRef walking = cursor;
+      cursor = LineRef{};
       for (int i = 0; i < PAGE_LINES; ++i) {
         if (forward)
           line_down(state, view);
         else
           line_up(state, view);
       }
+      cursor = walking;
     }
     cursor = forward ? next_line_of(view, cursor) : previous_line_of(view, cursor);
     if (line_matches(state, view, cursor)) break;
