@@ -1,3 +1,5 @@
+// The help on a view's page: the key list, the topic of each key listed,
+// and the loop between them.
 #include "help_viewer.h"
 
 #include "key_table.h"

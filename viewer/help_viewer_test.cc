@@ -1,3 +1,6 @@
+// The help: line ends, loading and its limits, where the file is found, the
+// key list page, topics as shown, the last lines, the key list loop, and the
+// shipped help file.
 #include <gtest/gtest.h>
 
 #include <string>
