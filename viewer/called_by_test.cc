@@ -1,3 +1,6 @@
+// F5, called by: the users in two files each listed once, a name nobody
+// uses, a name without a definition, more users than a page holds, Esc
+// during the search, and the finished window waiting for a key.
 #include "called_by.h"
 
 #include <gtest/gtest.h>

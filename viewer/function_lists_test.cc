@@ -1,3 +1,6 @@
+// F3's function lists: definitions over two pages, the two columns of the
+// first page, a page per file, a file without calls, and the calls at a
+// level with their counts, also past sixteen bits.
 #include "function_lists.h"
 
 #include <gtest/gtest.h>

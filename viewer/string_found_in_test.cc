@@ -1,3 +1,7 @@
+// F6, string found in: the functions whose line range holds the string,
+// only the file of the view, definition lines missing from the list, the
+// pieces of a long line, more functions than a page holds, and the window
+// waiting for a key.
 #include "string_found_in.h"
 
 #include <gtest/gtest.h>
