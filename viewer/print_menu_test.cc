@@ -1,3 +1,7 @@
+// The print menu through a print command that writes to a file: the layout
+// with 3 and 20 files, invalid selections, line ranges, both tree listings
+// printed and deleted, the printer not ready, a failing print command, and
+// Esc while printing.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
