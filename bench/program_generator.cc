@@ -1,16 +1,11 @@
 // Writes a generated C program for the comparisons of scripts/bench.sh and
 // prints its file names on one line.
 //
-//   program_generator DIR LINES        a program of about LINES lines in
-//                                      files of at most 15,000 lines (up to
-//                                      20); function i calls functions
-//                                      4i+1 .. 4i+4, so every function is
-//                                      reached once and the Logical Tree
-//                                      holds each call once
-//   program_generator DIR layered D F  D layers of F functions, each calling
-//                                      every function of the next layer (the
-//                                      last: F undefined ones), in one file:
-//                                      a Logical Tree of about F^D nodes
+//   program_generator DIR LINES
+//
+// The program has about LINES lines in files of at most 15,000 lines (up
+// to 20); function i calls functions 4i+1 .. 4i+4, so every function is
+// reached once and the Logical Tree holds each call once.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -75,42 +70,10 @@ int tree_program(const std::string& dir, long lines) {
   return 0;
 }
 
-int layered_program(const std::string& dir, int depth, int fan_out) {
-  auto name = [](int layer, int i) {
-    return "f" + std::to_string(layer) + "_" + std::to_string(i);
-  };
-  std::string text = "int main()\n{\n";
-  for (int i = 0; i < fan_out; ++i) text += "  " + name(0, i) + "();\n";
-  text += "}\n";
-  for (int layer = 0; layer < depth; ++layer)
-    for (int i = 0; i < fan_out; ++i) {
-      text += "void " + name(layer, i) + "()\n{\n";
-      for (int j = 0; j < fan_out; ++j)
-        text += "  " + (layer + 1 < depth ? name(layer + 1, j)
-                                          : "leaf_" + std::to_string(j)) +
-                "();\n";
-      text += "}\n";
-    }
-  std::string path = dir + "/layers.c";
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr) {
-    std::perror(path.c_str());
-    return 1;
-  }
-  std::fputs(text.c_str(), out);
-  std::fclose(out);
-  std::printf("layers.c\n");
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3) return tree_program(argv[1], std::atol(argv[2]));
-  if (argc == 5 && std::string(argv[2]) == "layered")
-    return layered_program(argv[1], std::atoi(argv[3]), std::atoi(argv[4]));
-  std::fprintf(stderr,
-               "usage: program_generator DIR LINES\n"
-               "       program_generator DIR layered DEPTH FAN_OUT\n");
+  std::fprintf(stderr, "usage: program_generator DIR LINES\n");
   return 2;
 }
