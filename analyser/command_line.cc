@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fatal.h"
+#include "regular_files.h"
 
 namespace analyser {
 
@@ -48,7 +49,7 @@ void read_command_file(int argc, char** argv, SourceSet& set) {
   const char* at = std::strrchr(argv[1], '@');
   const char* file_name = at + 1;
   if (std::strlen(file_name) > NAME_SLOT - 1) usage_error();
-  std::FILE* f = std::fopen(file_name, "r");
+  std::FILE* f = fopen_regular(file_name);
   if (f == nullptr) report_and_exit("\nUnable to open command file\n");
   std::string word;
   auto take_word = [&]() {
@@ -73,13 +74,11 @@ void read_command_file(int argc, char** argv, SourceSet& set) {
       // A NUL cannot be part of a name that the slots can hold.
       std::fclose(f);
       usage_error();
-    } else if (word.size() >= NAME_SLOT) {
-      // Already too long for a slot; no need to keep growing it.
-      if (!is_switch(word.c_str())) {
-        std::fclose(f);
-        usage_error();
-      }
-      word.push_back(static_cast<char>(c));
+    } else if (word.size() >= NAME_SLOT - 1) {
+      // No word longer than a slot's 39 characters is accepted, the
+      // switch included: reading stops here.
+      std::fclose(f);
+      usage_error();
     } else {
       word.push_back(static_cast<char>(c));
     }

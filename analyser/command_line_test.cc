@@ -29,6 +29,8 @@ class CommandLine : public ::testing::Test {
     write_file("x.cpp", "h()\n{\n}\n");
     write_file("only_switch", "/NORECUR\n");
     write_file("list", "a.c\n  x.cpp /NORECUR\tb.c /NORECUR\n");
+    // A word longer than a slot is refused as soon as it is, switch or not.
+    write_file("long_switch", "a.c /NORECUR" + std::string(1 << 20, 'x') + "\n");
   }
   testing_support::ScratchDir dir;
 };
@@ -53,6 +55,7 @@ TEST_F(CommandLine, RefusalsTable) {
       {{forty}, USAGE},
       {{"@list", "a.c"}, USAGE},
       {{"@only_switch"}, USAGE},
+      {{"@long_switch"}, USAGE},
       {{"@missing"}, "\nUnable to open command file\n"},
       {many, "\nToo many .c files\n"},
       {{"missing.c"}, "\nUnable to open input source file\n"},

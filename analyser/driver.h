@@ -18,7 +18,8 @@ struct RunFiles {
 };
 
 // Everything before the viewer: the report, and the trees analysed or
-// reloaded. Returns true when the sources were analysed.
+// reloaded. Returns true when the sources were analysed. After a reload,
+// a fatal stop deletes the data files until keep_on_fatal is called.
 bool prepare_trees(int argc, char** argv, SourceSet& set, TreeLists& lists,
                    RunFiles& files);
 

@@ -1,19 +1,53 @@
 // The analyser's fatal stop, also used by the viewer once it has given the
 // screen back: the fixed message on standard error, always ending its line
-// so that the shell prompt starts on a line of its own.
+// so that the shell prompt starts on a line of its own; while reloaded
+// trees are not yet in use it also deletes their data files.
 #include "fatal.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <unistd.h>
 
 namespace analyser {
+
+namespace {
+
+// The data files to delete at a fatal stop; empty when none.
+std::string& discard_physical() {
+  static std::string name;
+  return name;
+}
+
+std::string& discard_logical() {
+  static std::string name;
+  return name;
+}
+
+}  // namespace
+
+void discard_on_fatal(const char* physical, const char* logical) {
+  discard_physical() = physical;
+  discard_logical() = logical;
+}
+
+void keep_on_fatal() {
+  discard_physical().clear();
+  discard_logical().clear();
+}
 
 void report_and_exit(const char* message) {
   std::fflush(stdout);
   std::fputs(message, stderr);
   size_t length = std::strlen(message);
   if (length == 0 || message[length - 1] != '\n') std::fputc('\n', stderr);
+  if (!discard_physical().empty()) {
+    ::unlink(discard_physical().c_str());
+    ::unlink(discard_logical().c_str());
+    std::fputs(ANALYSE_ANEW_MESSAGE, stderr);
+  }
   std::fflush(stderr);
   std::exit(1);
 }

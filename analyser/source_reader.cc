@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "fatal.h"
+#include "regular_files.h"
 
 namespace analyser {
 
@@ -43,7 +44,7 @@ bool is_line_end(unsigned char c) { return c == '\r' || c == '\n'; }
 
 bool load_source_chunk(SourceReader& reader, const char* file_name) {
   if (reader.file_size == 0) {
-    reader.handle = std::fopen(file_name, "rb");
+    reader.handle = fopen_regular(file_name);
     if (reader.handle == nullptr)
       report_and_exit("\nUnable to open input source file\n");
     struct stat st;
