@@ -1,3 +1,7 @@
+// The decision between analysing and reloading: finding a pair of data
+// files for the named sources, comparing the sources' stamps with theirs,
+// checking the stored source list, and deleting a pair that cannot be
+// trusted; also the end-of-run check that both data files still open.
 #include "change_detection.h"
 
 #include <fcntl.h>
@@ -5,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -61,12 +66,14 @@ bool operator<(const Stamp& a, const Stamp& b) {
 }
 
 Stamp get_time_date(const char* file_name) {
+  static const char FAILURE[] = "\nOpen failed on input file in get_time_date\n";
   int fd = open_regular(file_name);
-  if (fd < 0) report_and_exit("\nOpen failed on input file in get_time_date\n");
+  if (fd < 0) report_file_failure_and_exit(FAILURE, file_name, open_reason());
   struct stat st;
   int got = ::fstat(fd, &st);
+  int error = errno;
   ::close(fd);
-  if (got != 0) report_and_exit("\nOpen failed on input file in get_time_date\n");
+  if (got != 0) report_file_failure_and_exit(FAILURE, file_name, std::strerror(error));
   return {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
 }
 
@@ -101,7 +108,9 @@ bool sources_unchanged(const SourceSet& set, const DataFileNames& files) {
 
 bool same_source_list(const SourceSet& set, const char* physical_file) {
   int fd = open_regular(physical_file);
-  if (fd < 0) report_and_exit("\nOpen failed on physical data file\n");
+  if (fd < 0)
+    report_file_failure_and_exit("\nOpen failed on physical data file\n", physical_file,
+                                 open_reason());
   // The name list is at most the count and 20 slots: one read holds it.
   unsigned char head[2 + MAX_SOURCES * NAME_SLOT];
   ssize_t got = ::read(fd, head, sizeof head);
@@ -134,10 +143,14 @@ bool needs_analysis(const SourceSet& set, DataFileNames& found) {
 
 void check_data_files(const DataFileNames& files) {
   int fd = open_regular(files.physical.c_str());
-  if (fd < 0) report_and_exit("\nOpen of physical data file failed\n");
+  if (fd < 0)
+    report_file_failure_and_exit("\nOpen of physical data file failed\n",
+                                 files.physical.c_str(), open_reason());
   ::close(fd);
   fd = open_regular(files.logical.c_str());
-  if (fd < 0) report_and_exit("\nOpen of logical data file failed\n");
+  if (fd < 0)
+    report_file_failure_and_exit("\nOpen of logical data file failed\n",
+                                 files.logical.c_str(), open_reason());
   ::close(fd);
 }
 

@@ -1,5 +1,10 @@
+// The command line of velmor: the check of every argument against the
+// rules for names and the switch, the command file read word by word, and
+// the --help and --version answers. A refusal names the argument and the
+// rule it breaks on the line after the usage line.
 #include "command_line.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,13 +16,48 @@ namespace analyser {
 
 namespace {
 
-[[noreturn]] void usage_error() { report_and_exit(USAGE_MESSAGE); }
+const char HELP_TEXT[] =
+    "Usage velmor file.c [file.c ...] or @cmdfile [/NORECUR]\n"
+    "      velmor --export json|dot [--no-external] file.c ... | @cmdfile\n"
+    "      velmor --help | --version\n"
+    "\n"
+    "Analyses the C files of one program (at most 20): records every function\n"
+    "definition, macro, call, goto and label (the Physical Tree), expands the\n"
+    "calls from main() level by level (the Logical Tree), and shows both trees\n"
+    "and the sources in a full-screen viewer (Esc, then y, leaves it).\n"
+    "\n"
+    "  file.c        a source file: the name contains \".c\", ends in a\n"
+    "                lower-case c and has at most 39 characters\n"
+    "  @cmdfile      take the names and switches from cmdfile, separated by\n"
+    "                white space (there a name only has to contain \".c\");\n"
+    "                it must be the only argument\n"
+    "  /NORECUR      no recursion check while expanding (for measuring)\n"
+    "  --export json write both trees as JSON on standard output, no viewer\n"
+    "  --export dot  write the call graph for Graphviz; --no-external leaves\n"
+    "                out the names that no source defines\n"
+    "  --help        show this text\n"
+    "  --version     show the version\n"
+    "\n"
+    "Files, all in the current directory: the trees are kept in STEM.dtp and\n"
+    "STEM.dtl, STEM being the name of the source file that holds main(); the\n"
+    "print menu writes its listings to STEM.chp and STEM.chl. The help file\n"
+    "velmor.hlp is read from the current directory when it is there, else\n"
+    "from where velmor is installed (share/velmor). See velmor(1).\n";
+
+// Stops the run with the usage line and "  ARGUMENT: RULE".
+[[noreturn]] void usage_error(const std::string& argument, const char* rule) {
+  std::string shown = argument.empty() ? "\"\"" : argument;
+  report_and_exit((std::string(USAGE_MESSAGE) + "  " + shown + ": " + rule + "\n").c_str());
+}
 
 bool contains(const char* text, const char* pattern) {
   return std::strstr(text, pattern) != nullptr;
 }
 
 bool is_switch(const char* word) { return contains(word, "/NORECUR"); }
+
+const char* const TOO_LONG = "a source name has at most 39 characters";
+const char* const TOO_LONG_SWITCH = "a switch word has at most 39 characters";
 
 // Adds one word and stops the run once the slots are exhausted.
 void add_checked(SourceSet& set, const char* word) {
@@ -27,41 +67,62 @@ void add_checked(SourceSet& set, const char* word) {
 
 }  // namespace
 
+bool print_help_or_version(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(HELP_TEXT, stdout);
+      return true;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::fputs("velmor " VELMOR_VERSION "\n", stdout);
+      return true;
+    }
+  }
+  return false;
+}
+
 void parse_command_line(int argc, char** argv, SourceSet& set) {
   int switches = 0;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (is_switch(arg)) {
       ++switches;
-      if (argc == 2 || switches > 1) usage_error();
+      if (argc == 2) usage_error(arg, "the switch needs a source name beside it");
+      if (switches > 1) usage_error(arg, "the switch may be given once");
       continue;
     }
     size_t len = std::strlen(arg);
-    if (contains(arg, "@") || !contains(arg, ".c") || len == 0 ||
-        arg[len - 1] != 'c' || len > NAME_SLOT - 1)
-      usage_error();
+    if (contains(arg, "@"))
+      usage_error(arg, "only the first argument may name a command file");
+    if (len == 0 || arg[len - 1] != 'c')
+      usage_error(arg, "a source name must end in a lower-case c");
+    if (!contains(arg, ".c")) usage_error(arg, "a source name must contain .c");
+    if (len > NAME_SLOT - 1) usage_error(arg, TOO_LONG);
   }
   for (int i = 1; i < argc; ++i) add_checked(set, argv[i]);
 }
 
 void read_command_file(int argc, char** argv, SourceSet& set) {
-  if (argc > 2) usage_error();
+  if (argc > 2) usage_error(argv[2], "nothing may follow a command file");
   const char* at = std::strrchr(argv[1], '@');
   const char* file_name = at + 1;
-  if (std::strlen(file_name) > NAME_SLOT - 1) usage_error();
+  if (std::strlen(file_name) > NAME_SLOT - 1)
+    usage_error(argv[1], "a command file name has at most 39 characters");
   std::FILE* f = fopen_regular(file_name);
-  if (f == nullptr) report_and_exit("\nUnable to open command file\n");
+  if (f == nullptr)
+    report_file_failure_and_exit("\nUnable to open command file\n", file_name,
+                                 open_reason());
   std::string word;
+  auto refuse = [&](const std::string& argument, const char* rule) {
+    std::fclose(f);
+    usage_error(argument, rule);
+  };
   auto take_word = [&]() {
     if (word.empty()) return;
-    if (!contains(word.c_str(), ".c") && !is_switch(word.c_str())) {
-      std::fclose(f);
-      usage_error();
-    }
-    if (!is_switch(word.c_str()) && word.size() > NAME_SLOT - 1) {
-      std::fclose(f);
-      usage_error();
-    }
+    if (!contains(word.c_str(), ".c") && !is_switch(word.c_str()))
+      refuse(word, "a name in a command file must contain .c");
+    if (!is_switch(word.c_str()) && word.size() > NAME_SLOT - 1)
+      refuse(word, TOO_LONG);
     add_checked(set, word.c_str());
     word.clear();
   };
@@ -72,24 +133,22 @@ void read_command_file(int argc, char** argv, SourceSet& set) {
       take_word();
     } else if (c == 0) {
       // A NUL cannot be part of a name that the slots can hold.
-      std::fclose(f);
-      usage_error();
-    } else if (word.size() >= NAME_SLOT - 1) {
-      // No word longer than a slot's 39 characters is accepted, the
-      // switch included: reading stops here.
-      std::fclose(f);
-      usage_error();
+      refuse(file_name, "a command file holds text, not a NUL byte");
+    } else if (word.size() >= NAME_SLOT) {
+      // Already too long for a slot, the switch included: reading stops
+      // here instead of growing the word without bound.
+      refuse(word + "...", is_switch(word.c_str()) ? TOO_LONG_SWITCH : TOO_LONG);
     } else {
       word.push_back(static_cast<char>(c));
     }
   }
   take_word();
   std::fclose(f);
-  if (set.count == 0) usage_error();
+  if (set.count == 0) usage_error(file_name, "the command file names no source file");
 }
 
 void fill_source_set(int argc, char** argv, SourceSet& set) {
-  if (argc < 2) usage_error();
+  if (argc < 2) usage_error("velmor", "name at least one source file or @cmdfile");
   if (contains(argv[1], "@"))
     read_command_file(argc, argv, set);
   else

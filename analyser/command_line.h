@@ -1,4 +1,5 @@
-// The analyser's command line: source names or "@cmdfile", and "/NORECUR".
+// The analyser's command line: source names or "@cmdfile", and "/NORECUR";
+// also --help and --version.
 #pragma once
 #include "source_set.h"
 
@@ -7,11 +8,20 @@ namespace analyser {
 inline constexpr const char* USAGE_MESSAGE =
     "\nUsage velmor file.c [file.c ...] or @cmdfile [/NORECUR]\n";
 
+// When an argument is "--help" or "--version" (the first of them counts),
+// prints the help text or the version on standard output and returns
+// true; otherwise prints nothing and returns false. Cannot fail.
+bool print_help_or_version(int argc, char** argv);
+
 // Fills `set` from the program's arguments (argv[1] onwards), choosing the
-// command file when the first argument holds "@". Every refusal is fatal.
+// command file when the first argument holds "@". Every refusal is fatal:
+// a usage error stops with USAGE_MESSAGE and a line naming the argument
+// and the rule it breaks; also "Too many .c files" and a command file that
+// does not open (with its name and the system's reason).
 void fill_source_set(int argc, char** argv, SourceSet& set);
 
-// The two ways of naming the sources; fill_source_set picks one.
+// The two ways of naming the sources; fill_source_set picks one. Both stop
+// the program as fill_source_set does.
 void parse_command_line(int argc, char** argv, SourceSet& set);
 void read_command_file(int argc, char** argv, SourceSet& set);
 

@@ -31,34 +31,53 @@ class CommandLine : public ::testing::Test {
     write_file("list", "a.c\n  x.cpp /NORECUR\tb.c /NORECUR\n");
     // A word longer than a slot is refused as soon as it is, switch or not.
     write_file("long_switch", "a.c /NORECUR" + std::string(1 << 20, 'x') + "\n");
+    mkfifo("pipe", 0644);
   }
   testing_support::ScratchDir dir;
 };
 
+// The usage line followed by the line that names the argument and the rule.
+std::string refusal(const std::string& argument, const std::string& rule) {
+  return USAGE + "  " + argument + ": " + rule + "\n";
+}
+
 TEST_F(CommandLine, RefusalsTable) {
-  std::string twenty_one;
   std::vector<std::string> many;
   for (int i = 0; i < 21; ++i) many.push_back("a.c");
   std::string forty(38, 'n');
   forty += ".c";
+  write_file("nul_list", std::string("a.c\0b.c\n", 8));
+  write_file("empty_list", "");
+  write_file("long_list", std::string(50, 'x') + ".c\n");
+  mkdir("folder.c", 0755);
   struct {
     std::vector<std::string> args;
     std::string message;
   } cases[] = {
-      {{}, USAGE},
-      {{"/NORECUR"}, USAGE},
-      {{"a.c", "/NORECUR", "/NORECUR"}, USAGE},
-      {{"A.C"}, USAGE},
-      {{"a.h"}, USAGE},
-      {{"a.c", "x@y.c"}, USAGE},
-      {{"a.c.txt"}, USAGE},
-      {{forty}, USAGE},
-      {{"@list", "a.c"}, USAGE},
-      {{"@only_switch"}, USAGE},
-      {{"@long_switch"}, USAGE},
-      {{"@missing"}, "\nUnable to open command file\n"},
+      {{}, refusal("velmor", "name at least one source file or @cmdfile")},
+      {{"/NORECUR"}, refusal("/NORECUR", "the switch needs a source name beside it")},
+      {{"a.c", "/NORECUR", "/NORECUR"}, refusal("/NORECUR", "the switch may be given once")},
+      {{"A.C"}, refusal("A.C", "a source name must end in a lower-case c")},
+      {{"a.h"}, refusal("a.h", "a source name must end in a lower-case c")},
+      {{"abc"}, refusal("abc", "a source name must contain .c")},
+      {{""}, refusal("\"\"", "a source name must end in a lower-case c")},
+      {{"a.c", "x@y.c"}, refusal("x@y.c", "only the first argument may name a command file")},
+      {{"a.c.txt"}, refusal("a.c.txt", "a source name must end in a lower-case c")},
+      {{forty}, refusal(forty, "a source name has at most 39 characters")},
+      {{"@list", "a.c"}, refusal("a.c", "nothing may follow a command file")},
+      {{"@only_switch"}, refusal("only_switch", "the command file names no source file")},
+      {{"@empty_list"}, refusal("empty_list", "the command file names no source file")},
+      {{"@nul_list"}, refusal("nul_list", "a command file holds text, not a NUL byte")},
+      {{"@long_list"},
+       refusal(std::string(40, 'x') + "...", "a source name has at most 39 characters")},
+      {{"@long_switch"},
+       refusal("/NORECUR" + std::string(32, 'x') + "...", "a switch word has at most 39 characters")},
+      {{"@pipe"}, "\nUnable to open command file\n  pipe: not a regular file\n"},
+      {{"@missing"}, "\nUnable to open command file\n  missing: No such file or directory\n"},
       {many, "\nToo many .c files\n"},
-      {{"missing.c"}, "\nUnable to open input source file\n"},
+      {{"missing.c"},
+       "\nUnable to open input source file\n  missing.c: No such file or directory\n"},
+      {{"folder.c"}, "\nUnable to open input source file\n  folder.c: Is a directory\n"},
   };
   for (const auto& c : cases) {
     auto r = run_velmor(c.args);
@@ -68,6 +87,26 @@ TEST_F(CommandLine, RefusalsTable) {
     EXPECT_EQ(r.err, c.message) << shown;
     EXPECT_EQ(r.out.rfind(BANNER, 0), 0u) << shown;
   }
+}
+
+// --help and --version answer on standard output, before the banner, and
+// win wherever they stand among other arguments.
+TEST_F(CommandLine, HelpAndVersion) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"a.c", "--help"}, {"A.C", "--help", "--version"}}) {
+    auto r = run_velmor(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("Usage velmor file.c [file.c ...] or @cmdfile [/NORECUR]\n", 0), 0u)
+        << r.out;
+    for (const char* word : {"/NORECUR", "@cmdfile", "--version", ".dtp", "velmor.hlp"})
+      EXPECT_NE(r.out.find(word), std::string::npos) << word;
+  }
+  auto v = run_velmor({"--version", "a.c"});
+  EXPECT_EQ(v.status, 0);
+  EXPECT_EQ(v.out, "velmor " VELMOR_VERSION "\n");
+  EXPECT_EQ(v.err, "");
+  EXPECT_FALSE(testing_support::file_exists("a.dtp"));
 }
 
 TEST_F(CommandLine, AcceptedForms) {

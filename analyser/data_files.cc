@@ -140,8 +140,16 @@ struct Writer {
   int fd = -1;
   std::vector<unsigned char> buffer;
   bool failed = false;
+  int error = 0;  // errno of the first failure
   FileHash hash;
 };
+
+// Notes the first failure and its errno.
+void fail(Writer& w, int error) {
+  if (w.failed) return;
+  w.failed = true;
+  w.error = error;
+}
 
 void flush(Writer& w) {
   hash_feed(w.hash, w.buffer.data(), w.buffer.size());
@@ -149,8 +157,10 @@ void flush(Writer& w) {
   while (!w.failed && done < w.buffer.size()) {
     ssize_t n = ::write(w.fd, w.buffer.data() + done, w.buffer.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) w.failed = true;
-    else done += static_cast<size_t>(n);
+    if (n <= 0)
+      fail(w, n < 0 ? errno : ENOSPC);
+    else
+      done += static_cast<size_t>(n);
   }
   w.buffer.clear();
 }
@@ -441,9 +451,10 @@ void write_data_file(const char* file_name, WhichTree tree,
   Writer w;
   w.fd = create_temporary(file_name, temp);
   if (w.fd < 0) {
+    int error = errno;
     ::unlink(file_name);
     if (partner != nullptr) ::unlink(partner);
-    report_and_exit(failure);
+    report_file_failure_and_exit(failure, file_name, std::strerror(error));
   }
   try {
     w.buffer.reserve(IO_BUFFER + 64);
@@ -473,19 +484,19 @@ void write_data_file(const char* file_name, WhichTree tree,
   if (!w.failed && checksum_at >= 0) {
     unsigned char sum[4];
     put_le32(sum, hash_finish(w.hash));
-    if (::pwrite(w.fd, sum, 4, checksum_at) != 4) w.failed = true;
+    if (::pwrite(w.fd, sum, 4, checksum_at) != 4) fail(w, errno);
   }
   if (!w.failed && stamp != nullptr) {
     struct timespec times[2] = {{0, UTIME_NOW}, *stamp};
-    if (::futimens(w.fd, times) != 0) w.failed = true;
+    if (::futimens(w.fd, times) != 0) fail(w, errno);
   }
-  if (::close(w.fd) != 0) w.failed = true;
-  if (!w.failed && ::rename(temp.c_str(), file_name) != 0) w.failed = true;
+  if (::close(w.fd) != 0) fail(w, errno);
+  if (!w.failed && ::rename(temp.c_str(), file_name) != 0) fail(w, errno);
   if (w.failed) {
     ::unlink(temp.c_str());
     ::unlink(file_name);
     if (partner != nullptr) ::unlink(partner);
-    report_and_exit(failure);
+    report_file_failure_and_exit(failure, file_name, std::strerror(w.error));
   }
 }
 
@@ -519,7 +530,9 @@ bool data_file_is_sound(const char* file_name, WhichTree tree, StoredFacts& fact
 void read_physical_data_file(const char* file_name, TreeLists& lists,
                              SourceSet& set) {
   Mapped m;
-  if (!map_file(file_name, m)) report_and_exit("\nOpen of physical data file failed\n");
+  if (!map_file(file_name, m))
+    report_file_failure_and_exit("\nOpen of physical data file failed\n", file_name,
+                                 open_reason());
   SourceSet names;
   size_t first = 0;
   if (!read_stored_names(m.bytes, m.size, names, first))
@@ -545,7 +558,9 @@ void read_physical_data_file(const char* file_name, TreeLists& lists,
 void read_logical_data_file(const char* file_name, TreeLists& lists,
                             SourceSet& set, const IndexTable& table) {
   Mapped m;
-  if (!map_file(file_name, m)) report_and_exit("\nOpen of logical data file failed\n");
+  if (!map_file(file_name, m))
+    report_file_failure_and_exit("\nOpen of logical data file failed\n", file_name,
+                                 open_reason());
   SourceSet names;
   size_t first = 0;
   if (!read_stored_names(m.bytes, m.size, names, first))

@@ -50,7 +50,8 @@ struct StoredFacts {
 
 // Writes one data file through a temporary file renamed into place; a
 // failure is fatal with the tree's create message and leaves no file: that
-// one, nor `partner` (the other data file of the pair) when given. When
+// one, nor `partner` (the other data file of the pair) when given; the
+// message names the file and the system's reason. When
 // `stamp` is given it becomes the file's modification time. Leftover
 // temporary files of earlier runs that no longer live are removed.
 void write_data_file(const char* file_name, WhichTree tree,
@@ -59,14 +60,16 @@ void write_data_file(const char* file_name, WhichTree tree,
                      const std::timespec* stamp = nullptr);
 
 // Builds the Physical Tree from the file, linked both ways, and replaces
-// the SourceSet names. A file that cannot be opened or turns out damaged
-// is fatal.
+// the SourceSet names; adds each entry to the CoreTally. Stops the program
+// when the file does not open (naming it and the reason), or turns out
+// damaged (data_file_is_sound has been asked before), or memory runs out.
 void read_physical_data_file(const char* file_name, TreeLists& lists,
                              SourceSet& set);
 
-// Builds the Logical Tree, linked both ways; names of defined functions are shared with the
-// reloaded Physical Tree through the index table, and every distinct name
-// is looked up once. Fatal as read_physical_data_file.
+// Builds the Logical Tree, linked both ways; names of defined functions
+// are shared with the reloaded Physical Tree through the index table, and
+// every distinct name is looked up once. Stops the program as
+// read_physical_data_file does.
 void read_logical_data_file(const char* file_name, TreeLists& lists,
                             SourceSet& set, const IndexTable& table);
 

@@ -1,3 +1,7 @@
+// The data files: a write and a reload give the same entries and names, the
+// bytes as laid out on disk, long line numbers, damaged files refused, a
+// link replaced rather than written through, and failed creates and writes
+// that leave no file behind.
 #include "data_files.h"
 
 #include <dirent.h>
@@ -287,7 +291,7 @@ TEST_F(DataFiles, FailedCreateIsReported) {
   EXPECT_EXIT(analyser::write_data_file("p.dtl", analyser::WhichTree::LOGICAL,
                                         lists, set, "p.dtp"),
               ::testing::ExitedWithCode(1),
-              "Create of logical data file open failed");
+              "Create of logical data file open failed\n  p.dtl: Is a directory\n");
   EXPECT_TRUE(temporaries("p.dtl").empty()) << "temporary file left";
   EXPECT_FALSE(testing_support::file_exists("p.dtp"));
 }
@@ -303,7 +307,8 @@ TEST_F(DataFiles, FailedWriteIsReportedAndLeavesNoFile) {
                               set);
   };
   EXPECT_EXIT(write_limited(),
-      ::testing::ExitedWithCode(1), "Create of physical data file open failed");
+      ::testing::ExitedWithCode(1),
+      "Create of physical data file open failed\n  p.dtp: File too large\n");
   EXPECT_FALSE(testing_support::file_exists("p.dtp"));
   // The child wrote under its own process id: no temporary of any id stays.
   EXPECT_TRUE(temporaries("p.dtp").empty());

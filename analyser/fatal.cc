@@ -1,7 +1,8 @@
 // The analyser's fatal stop, also used by the viewer once it has given the
 // screen back: the fixed message on standard error, always ending its line
-// so that the shell prompt starts on a line of its own; while reloaded
-// trees are not yet in use it also deletes their data files.
+// so that the shell prompt starts on a line of its own, and for a file the
+// line that names it and the system's reason. While reloaded trees are not
+// yet in use it also deletes their data files.
 #include "fatal.h"
 
 #include <cstdio>
@@ -26,6 +27,24 @@ std::string& discard_logical() {
   return name;
 }
 
+void write_message(const char* message) {
+  std::fflush(stdout);
+  std::fputs(message, stderr);
+  size_t length = std::strlen(message);
+  if (length == 0 || message[length - 1] != '\n') std::fputc('\n', stderr);
+}
+
+// Deletes the data files that discard_on_fatal named, says so, and ends.
+[[noreturn]] void finish() {
+  if (!discard_physical().empty()) {
+    ::unlink(discard_physical().c_str());
+    ::unlink(discard_logical().c_str());
+    std::fputs(ANALYSE_ANEW_MESSAGE, stderr);
+  }
+  std::fflush(stderr);
+  std::exit(1);
+}
+
 }  // namespace
 
 void discard_on_fatal(const char* physical, const char* logical) {
@@ -39,17 +58,15 @@ void keep_on_fatal() {
 }
 
 void report_and_exit(const char* message) {
-  std::fflush(stdout);
-  std::fputs(message, stderr);
-  size_t length = std::strlen(message);
-  if (length == 0 || message[length - 1] != '\n') std::fputc('\n', stderr);
-  if (!discard_physical().empty()) {
-    ::unlink(discard_physical().c_str());
-    ::unlink(discard_logical().c_str());
-    std::fputs(ANALYSE_ANEW_MESSAGE, stderr);
-  }
-  std::fflush(stderr);
-  std::exit(1);
+  write_message(message);
+  finish();
+}
+
+void report_file_failure_and_exit(const char* message, const char* file_name,
+                                  const char* reason) {
+  write_message(message);
+  std::fprintf(stderr, "  %s: %s\n", file_name, reason);
+  finish();
 }
 
 }  // namespace analyser

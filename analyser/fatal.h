@@ -18,5 +18,12 @@ void discard_on_fatal(const char* physical, const char* logical);
 
 // Ends discard_on_fatal: the reloaded trees are in use.
 void keep_on_fatal();
+// The stop for a file that cannot be opened, created or written: `message`
+// as report_and_exit writes it, then a line "  NAME: REASON" with the file
+// name and `reason` (the system's, std::strerror(errno), where it has one).
+// Ends the process with status 1. Never returns.
+[[noreturn]] void report_file_failure_and_exit(const char* message,
+                                               const char* file_name,
+                                               const char* reason);
 
 }  // namespace analyser

@@ -14,4 +14,9 @@ int open_regular(const char* name);
 // The same as a stdio stream in binary mode; null on any failure.
 std::FILE* fopen_regular(const char* name);
 
+// Why the last open_regular or fopen_regular failed, for messages: the
+// system's reason ("Is a directory" for a directory), or "not a regular
+// file" for a FIFO or a device.
+const char* open_reason();
+
 }  // namespace analyser

@@ -1,5 +1,10 @@
+// Reading a source file for the scanner: the whole file in one buffer when
+// it is small, else chunks that end after a line end; lines handed out in
+// pieces of at most 133 characters; a file that does not open, is empty or
+// is not a regular file stops the run.
 #include "source_reader.h"
 
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <sys/stat.h>
@@ -10,6 +15,8 @@
 namespace analyser {
 
 namespace {
+
+const char* const OPEN_FAILURE = "\nUnable to open input source file\n";
 
 [[noreturn]] void fail_closed(SourceReader& reader, const char* message) {
   if (reader.handle) std::fclose(reader.handle);
@@ -46,10 +53,14 @@ bool load_source_chunk(SourceReader& reader, const char* file_name) {
   if (reader.file_size == 0) {
     reader.handle = fopen_regular(file_name);
     if (reader.handle == nullptr)
-      report_and_exit("\nUnable to open input source file\n");
+      report_file_failure_and_exit(OPEN_FAILURE, file_name, open_reason());
     struct stat st;
-    if (fstat(fileno(reader.handle), &st) != 0 || !S_ISREG(st.st_mode))
-      fail_closed(reader, "\nUnable to open input source file\n");
+    if (fstat(fileno(reader.handle), &st) != 0) {
+      const char* reason = std::strerror(errno);
+      std::fclose(reader.handle);
+      reader.handle = nullptr;
+      report_file_failure_and_exit(OPEN_FAILURE, file_name, reason);
+    }
     if (st.st_size == 0) fail_closed(reader, "\nInput source file is 0 length\n");
     if (st.st_size > INT32_MAX)
       fail_closed(reader, "\nUnable to allocate required memory\n");

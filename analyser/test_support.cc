@@ -1,3 +1,6 @@
+// The shared test library: scratch directories that clean up after
+// themselves, whole-file reads and writes, runs of the velmor binary with
+// its output captured, and analyses of small programs without the report.
 #include "test_support.h"
 
 #include <fcntl.h>

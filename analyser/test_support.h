@@ -1,5 +1,6 @@
-// Helpers shared by the analyser's tests: scratch directories, files, runs
-// of the velmor program and a one-line text form of tree entries.
+// The test library that the tests of every subsystem share: scratch
+// directories, files, runs of the velmor program, a one-line text form of
+// tree entries and whole analyses of small programs.
 #pragma once
 #include <string>
 #include <utility>

@@ -1,5 +1,6 @@
-// The pools behind both trees and the list operations on the Physical
-// Tree: appending, backward links, duplicate definitions and levels.
+// The pools that hold the entries and names of both trees, appending and
+// linking entries, removing earlier duplicate definitions within a file, and
+// resetting the Physical Tree's levels after the expansion.
 #include "trees.h"
 
 #include <sys/mman.h>
@@ -37,7 +38,7 @@ bool add_entry_block(EntryPool& pool, size_t count) {
   void* memory = block_memory(bytes);
   if (memory == nullptr) return false;
   try {
-    pool.blocks.push_back({memory, bytes});
+    pool.blocks.emplace_back(memory);
   } catch (const std::bad_alloc&) {
     std::free(memory);
     return false;
@@ -48,14 +49,6 @@ bool add_entry_block(EntryPool& pool, size_t count) {
 }
 
 }  // namespace
-
-EntryPool::~EntryPool() {
-  for (const PoolBlock& b : blocks) std::free(b.memory);
-}
-
-NamePool::~NamePool() {
-  for (const PoolBlock& b : blocks) std::free(b.memory);
-}
 
 bool pool_grow(EntryPool& pool) {
   size_t size = pool.block_size == 0 ? FIRST_ENTRY_BLOCK
@@ -76,7 +69,7 @@ const char* pool_copy_name(NamePool& pool, const char* name, size_t length) {
     void* memory = std::malloc(bytes);
     if (memory == nullptr) return nullptr;
     try {
-      pool.blocks.push_back({memory, bytes});
+      pool.blocks.emplace_back(memory);
     } catch (const std::bad_alloc&) {
       std::free(memory);
       return nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <vector>
@@ -42,10 +43,10 @@ inline constexpr int32_t counted_entry_bytes(size_t name_length) {
 }
 
 // A block of raw memory of a pool, freed with the pool.
-struct PoolBlock {
-  void* memory = nullptr;
-  size_t bytes = 0;
+struct FreeBlock {
+  void operator()(void* memory) const { std::free(memory); }
 };
+using PoolBlock = std::unique_ptr<void, FreeBlock>;
 
 // Hands out TreeEntry records in blocks; records stay put until the pool
 // is destroyed.
@@ -53,11 +54,7 @@ struct EntryPool {
   std::vector<PoolBlock> blocks;
   TreeEntry* next_free = nullptr;
   TreeEntry* block_end = nullptr;
-  size_t block_size = 0;  // entries in the last block
-  EntryPool() = default;
-  EntryPool(const EntryPool&) = delete;
-  EntryPool& operator=(const EntryPool&) = delete;
-  ~EntryPool();
+  size_t block_size = 0;  // entries in the last block made one at a time
 };
 
 // Holds name texts, zero-terminated, in blocks that never move.
@@ -65,10 +62,6 @@ struct NamePool {
   std::vector<PoolBlock> blocks;
   char* next_free = nullptr;
   char* block_end = nullptr;
-  NamePool() = default;
-  NamePool(const NamePool&) = delete;
-  NamePool& operator=(const NamePool&) = delete;
-  ~NamePool();
 };
 
 // Takes a new block for pool_new_entry; false when memory cannot be had.

@@ -1,25 +1,77 @@
 #!/usr/bin/env bash
-# srclines against wc -l over a generated tree of about 50 MB.
+# srclines against `wc -l` and cloc on the same files, timed side by side
+# by hyperfine: a generated tree of about 50 MB and a real tree (the C
+# headers of the system's C library and kernel, about 12 MB). Prints each
+# program's mean time and throughput, and two ratios per tree: srclines'
+# throughput over wc -l's, and cloc's time over srclines'.
+# Usage: bench/srclines_bench.sh path/to/srclines
 set -euo pipefail
-srclines="$1"
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-# Real C: the sample program's sources, repeated into 250 files.
+srclines=$(realpath "$1")
 here=$(cd "$(dirname "$0")/.." && pwd)
-sample=$(cat "$here"/examples/*.c "$here"/examples/*.h)
+
+# The peers and the timer are Debian packages; only the benchmark needs them.
+missing=()
+for tool in hyperfine cloc; do
+  command -v "$tool" >/dev/null || missing+=("$tool")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Generated tree: the sample program's sources repeated 35 times into each
+# of 250 files, each file opening with a comment of its own so that no two
+# are alike (cloc would otherwise count one of each kind only).
+mkdir -p "$work/gen"
+sample="$work/sample.c"
+for _ in $(seq 1 35); do cat "$here"/examples/*.c "$here"/examples/*.h; done > "$sample"
 for d in $(seq 0 9); do
-  mkdir -p "$dir/d$d"
+  mkdir -p "$work/gen/d$d"
   for n in $(seq 0 24); do
-    for _ in $(seq 1 35); do printf '%s\n' "$sample"; done > "$dir/d$d/f$n.c"
+    { printf '/* file %d of directory %d */\n' "$n" "$d"; cat "$sample"; } > "$work/gen/d$d/f$n.c"
   done
 done
-files=("$dir"/d*/*.c)
-bytes=$(cat "${files[@]}" | wc -c)
-cat "${files[@]}" >/dev/null
-time_of() { local s e; s=$(date +%s.%N); "$@" >/dev/null; e=$(date +%s.%N); awk -v s="$s" -v e="$e" 'BEGIN { printf "%.3f", e - s }'; }
-t_src=$(time_of "$srclines" "${files[@]}")
-t_wc=$(time_of wc -l "${files[@]}")
-rate() { awk -v b="$bytes" -v t="$1" 'BEGIN { printf "%.0f", b / 1e6 / t }'; }
-mb=$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1e6 }')
-echo "srclines: $mb MB in ${t_src}s = $(rate "$t_src") MB/s"
-echo "wc -l:    $mb MB in ${t_wc}s = $(rate "$t_wc") MB/s"
+
+# Real tree: a copy of the C library's and the kernel's headers.
+mkdir -p "$work/real"
+(cd /usr/include && find . -maxdepth 1 -name '*.h' -type f;
+ find linux asm-generic x86_64-linux-gnu -name '*.h' -type f 2>/dev/null) |
+  sed 's|^\./||' | sort > "$work/real.list"
+(cd /usr/include && xargs -a "$work/real.list" cp --parents -t "$work/real")
+
+# Times one tree; `$1` is its folder, the rest of the arguments its files.
+bench_tree() {
+  local name=$1 dir=$2
+  shift 2
+  local files="$*" bytes
+  bytes=$(cd "$dir" && cat "$@" | wc -c)
+  (cd "$dir" && hyperfine -N --style none --warmup 3 --min-runs 10 \
+     --export-csv "$work/$name.fast.csv" \
+     -n srclines "$srclines $files" -n "wc -l" "wc -l $files" >/dev/null)
+  (cd "$dir" && hyperfine -N --style none --warmup 1 --runs 3 \
+     --export-csv "$work/$name.cloc.csv" \
+     -n cloc "cloc --quiet --skip-uniqueness $files" >/dev/null)
+  awk -F, -v name="$name" -v bytes="$bytes" -v files="$#" '
+    FNR == 1 { next }
+    { mean[$1] = $2 }
+    END {
+      printf "%s tree: %d files, %.1f MB\n", name, files, bytes / 1e6
+      n = split("srclines|wc -l|cloc", order, "|")
+      for (i = 1; i <= n; i++) {
+        c = order[i]
+        printf "  %-9s %8.4f s  %8.1f MB/s\n", c, mean[c], bytes / 1e6 / mean[c]
+      }
+      printf "  srclines / wc -l throughput: %.2f (target at least 0.5)\n", mean["wc -l"] / mean["srclines"]
+      printf "  srclines / cloc throughput:  %.0f (target at least 50)\n", mean["cloc"] / mean["srclines"]
+    }' "$work/$name.fast.csv" "$work/$name.cloc.csv"
+}
+
+mapfile -t gen_files < <(cd "$work/gen" && ls d*/*.c)
+mapfile -t real_files < "$work/real.list"
+bench_tree generated "$work/gen" "${gen_files[@]}"
+bench_tree real "$work/real" "${real_files[@]}"

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <curses.h>
+
 #include "keyboard.h"
 
 namespace {
@@ -50,7 +52,7 @@ class Terminal {
     console::reset_keyboard();
     EXPECT_EQ(write(fds_[1], bytes.data(), bytes.size()),
               static_cast<ssize_t>(bytes.size()));
-    console::read_terminal_keys(stdscr, 300);
+    console::read_terminal_keys(300);
     std::vector<uint16_t> words(console::keyboard().buffer.begin(),
                                 console::keyboard().buffer.end());
     return words;

@@ -1,9 +1,12 @@
+// The keyboard buffer of PC key words, Scroll Lock, and the keyboard
+// primitives over it; keys arrive from the terminal's input pump or, in
+// tests, from a script handed in one item per look.
 #include "keyboard.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "key_decoder.h"
+#include "key_words.h"
 
 namespace console {
 

@@ -132,7 +132,7 @@ void input_pump(int wait_ms) {
              std::chrono::steady_clock::now() - t.last_show >
                  std::chrono::milliseconds(40);
   if (t.shown != screen().changes && due) show_page();
-  if (read_terminal_keys(stdscr, wait_ms)) {
+  if (read_terminal_keys(wait_ms)) {
     clearok(curscr, TRUE);
     show_page();
   }

@@ -180,4 +180,11 @@ TEST(ExportRun, AFailedAnalysisEndsAsUsualWithNothingOnStandardOutput) {
   }
 }
 
+TEST(ExportRun, HelpListsTheExportSwitches) {
+  RunResult help = run_velmor({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* part : {"--export json", "--export dot", "--no-external"})
+    EXPECT_NE(help.out.find(part), std::string::npos) << part;
+}
+
 }  // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the build tree given as $1 into a scratch prefix, as a user
-# would with `cmake --install --prefix`, and checks what lands there: both
-# programs run from bin/, both manual pages render with man -l without a
-# warning, and the Debian package made by cpack holds the same files.
+# Installs the build tree given as $1 (built as version $2) into a scratch
+# prefix, as a user would with `cmake --install --prefix`, and checks what
+# lands there: both programs run from bin/, both manual pages render with
+# man -l without a warning, and the Debian package made by cpack holds the
+# same files.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 scratch=$(mktemp -d)
@@ -31,8 +32,10 @@ MANWIDTH=80 MANPAGER=cat man -l "$prefix/share/man/man1/velmor.1" | grep -q '^KE
   fail "velmor.1 does not list the viewer's keys"
 
 # The installed programs work from their new place.
-out=$(cd "$scratch" && "$prefix/bin/velmor" 2>&1 || true)
-grep -q '^Usage velmor' <<<"$out" || fail "installed velmor printed: $out"
+out=$(cd "$scratch" && "$prefix/bin/velmor" --version)
+[ "$out" = "velmor $2" ] || fail "installed velmor --version printed: $out"
+out=$("$prefix/bin/srclines" --help)
+grep -q '^Usage srclines' <<<"$out" || fail "installed srclines --help printed: $out"
 out=$(printf 'int x;\n' | "$prefix/bin/srclines")
 grep -q 'modules average 1 lines' <<<"$out" || fail "installed srclines printed: $out"
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "change_detection.h"
+#include "command_line.h"
 #include "driver.h"
 #include "fatal.h"
 #include "export_run.h"
@@ -10,6 +11,7 @@
 #include "terminal.h"
 
 int main(int argc, char** argv) {
+  if (analyser::print_help_or_version(argc, argv)) return 0;
   exporter::ExportRequest request = exporter::read_export_request(argc, argv);
   if (request.format != exporter::ExportFormat::NONE)
     return exporter::run_export(argc, argv, request);

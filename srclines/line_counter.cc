@@ -1,17 +1,27 @@
-// Most bytes are ordinary: the loop below looks each one up in a class
-// table and only stops for the few that can begin a rule (newline, quotes,
-// "/", "*", and "#" or a blank at the start of a line). A rule that needs
-// more than the current byte asks the input for the bytes it looks at, so a
-// match may run across reads but never past the input buffer.
+// The counter works in two gears. The fast one takes 64 bytes at a time
+// and turns them into bit masks, one bit per byte, of the characters that
+// rules begin with (newline, quotes, backslash, "/", "*", "#", blanks); from
+// these it finds the two-character markers and the first non-blank byte of
+// each line, counts the newlines between matches by popcount, and walks the
+// matches from lowest bit to highest without looking at the bytes between.
+// Comments, line comments, plain strings and character constants, and
+// directives other than "#if", are settled within the block. Anything less
+// common (an escape in a character constant, a string or line comment that
+// runs past what is held, "#if", every rule of a skipped region, the last
+// bytes of the text) goes to the slow gear: one rule at a time, each asking
+// the input for the bytes it looks at, so that a match may run across reads
+// but never past the input buffer. Both gears apply the same rules with the
+// longest match at every position, and a test holds them to a plain reading.
 #include "line_counter.h"
-
-#include "text_input.h"
 
 #include <array>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define SRCLINES_X86 1
 #endif
+
+#include "text_input.h"
 
 namespace srclines {
 
@@ -42,38 +52,6 @@ constexpr std::array<uint8_t, 256> make_classes() {
 }
 
 constexpr std::array<uint8_t, 256> CLASS = make_classes();
-
-// Within a line, blanks and "#" begin no rule either.
-constexpr std::array<uint8_t, 256> make_mid_line_classes() {
-  std::array<uint8_t, 256> t = make_classes();
-  t[' '] = t['\t'] = t['#'] = K_PLAIN;
-  return t;
-}
-
-constexpr std::array<uint8_t, 256> MID_LINE_CLASS = make_mid_line_classes();
-
-// The first byte from p that may begin a rule in the middle of a line:
-// newline, either quote, "/" or "*".
-inline const unsigned char* skip_plain(const unsigned char* p,
-                                       const unsigned char* end) {
-#if defined(__SSE2__)
-  const __m128i nl = _mm_set1_epi8('\n'), dq = _mm_set1_epi8('"'),
-                sq = _mm_set1_epi8('\''), sl = _mm_set1_epi8('/'),
-                st = _mm_set1_epi8('*');
-  while (end - p >= 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i m = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(v, nl), _mm_cmpeq_epi8(v, dq)),
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, sq), _mm_cmpeq_epi8(v, sl)),
-                     _mm_cmpeq_epi8(v, st)));
-    int mask = _mm_movemask_epi8(m);
-    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
-    p += 16;
-  }
-#endif
-  while (p < end && MID_LINE_CLASS[*p] == K_PLAIN) ++p;
-  return p;
-}
 
 // The byte `offset` places after the match start, or -1 past the text.
 inline int peek(TextInput& in, size_t offset) {
@@ -175,13 +153,18 @@ struct Scan {
   ScannerState& st;
   Counters& n;
   uint64_t unmatched_closes = 0;
-  bool line_start = true;
+  bool line_start = true;  // the previous byte is a newline, or none
+  bool head = true;        // every byte since the line's start is a blank
 };
 
 // Consumes `length` bytes of a match; the next position is at the start of
-// a line when the match ended with a newline.
+// a line when the match ended with a newline, and still in the line's
+// leading blanks when a single blank was passed there.
 inline void consume(Scan& s, size_t length) {
-  s.line_start = s.in.buffer[s.in.pos + length - 1] == '\n';
+  unsigned char last = s.in.buffer[s.in.pos + length - 1];
+  bool in_blanks = s.head && length == 1 && is_blank(last);
+  s.line_start = last == '\n';
+  s.head = s.line_start || in_blanks;
   s.in.pos += length;
 }
 
@@ -289,7 +272,8 @@ void step(Scan& s) {
       break;
     case K_HASH:
     case K_BLANK:
-      if (!s.line_start) break;
+      // Starting from any of a line's leading blanks finds the same "#".
+      if (!s.head) break;
       if (s.st.state == NORMAL) {
         size_t d = normal_directive(s);
         if (d > 0) length = d;
@@ -306,44 +290,305 @@ void step(Scan& s) {
   consume(s, length);
 }
 
+// ---- The fast gear ----
+
+// Bytes held after a block for the rules that look past its end.
+constexpr size_t LOOKAHEAD = 16;
+constexpr size_t BLOCK = 64;
+constexpr size_t BLOCK_NEED = BLOCK + LOOKAHEAD;
+
+// One bit per byte of a 64-byte block, byte 0 in bit 0.
+struct BlockBits {
+  uint64_t newline, dquote, squote, backslash, slash, star, hash, blank;
+};
+
+// Bits of the offsets from `i` on (none when i is 64 or more).
+inline uint64_t from(size_t i) { return i >= BLOCK ? 0 : ~uint64_t{0} << i; }
+// Bits of the offsets below `i` (i below 64).
+inline uint64_t below(size_t i) { return (uint64_t{1} << i) - 1; }
+
+inline void add(uint16_t& counter, uint64_t bits) {
+  counter = static_cast<uint16_t>(counter + __builtin_popcountll(bits));
+}
+
+#if defined(SRCLINES_X86)
+inline uint64_t equal16(__m128i v, char c) {
+  return static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+}
+
+// The block's bits, sixteen bytes at a time (every x86-64 has SSE2).
+inline BlockBits classify_sse2(const unsigned char* p) {
+  BlockBits b{};
+  for (int k = 0; k < 4; ++k) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    int shift = 16 * k;
+    b.newline |= equal16(v, '\n') << shift;
+    b.dquote |= equal16(v, '"') << shift;
+    b.squote |= equal16(v, '\'') << shift;
+    b.backslash |= equal16(v, '\\') << shift;
+    b.slash |= equal16(v, '/') << shift;
+    b.star |= equal16(v, '*') << shift;
+    b.hash |= equal16(v, '#') << shift;
+    b.blank |= (equal16(v, ' ') | equal16(v, '\t')) << shift;
+  }
+  return b;
+}
+
+// The bits of the 64 bytes in `lo` and `hi` that equal `c`.
+__attribute__((target("avx2"), always_inline)) inline uint64_t equal64(
+    __m256i lo, __m256i hi, char c) {
+  __m256i cc = _mm256_set1_epi8(c);
+  uint64_t low = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, cc)));
+  uint64_t high = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, cc)));
+  return low | high << 32;
+}
+
+// The block's bits, thirty-two bytes at a time.
+__attribute__((target("avx2"))) inline BlockBits classify_avx2(
+    const unsigned char* p) {
+  __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  BlockBits b;
+  b.newline = equal64(lo, hi, '\n');
+  b.dquote = equal64(lo, hi, '"');
+  b.squote = equal64(lo, hi, '\'');
+  b.backslash = equal64(lo, hi, '\\');
+  b.slash = equal64(lo, hi, '/');
+  b.star = equal64(lo, hi, '*');
+  b.hash = equal64(lo, hi, '#');
+  b.blank = equal64(lo, hi, ' ') | equal64(lo, hi, '\t');
+  return b;
+}
+#endif
+
+#if !defined(SRCLINES_X86) || !defined(__SSE2__)
+// The block's bits, one byte at a time, for processors without the above.
+inline BlockBits classify_bytes(const unsigned char* p) {
+  BlockBits b{};
+  for (size_t k = 0; k < BLOCK; ++k) {
+    uint64_t bit = uint64_t{1} << k;
+    switch (p[k]) {
+      case '\n': b.newline |= bit; break;
+      case '"': b.dquote |= bit; break;
+      case '\'': b.squote |= bit; break;
+      case '\\': b.backslash |= bit; break;
+      case '/': b.slash |= bit; break;
+      case '*': b.star |= bit; break;
+      case '#': b.hash |= bit; break;
+      case ' ':
+      case '\t': b.blank |= bit; break;
+      default: break;
+    }
+  }
+  return b;
+}
+#endif
+
+// Scans whole blocks from the input's position while a block and its
+// lookahead are held, then leaves; also leaves after handing one match to
+// the slow gear (which may have moved the held bytes). Never fails.
+template <BlockBits (*CLASSIFY)(const unsigned char*)>
+__attribute__((always_inline)) inline void scan_blocks(Scan& s) {
+  TextInput& in = s.in;
+  Counters& n = s.n;
+  ScanMode mode = s.st.state;
+  const unsigned char* const buffer = in.buffer;
+  size_t base = in.pos;
+  bool line_start = s.line_start, head = s.head;
+  while (in.end - base >= BLOCK_NEED) {
+    const unsigned char* p = buffer + base;
+    const BlockBits b = CLASSIFY(p);
+    const uint64_t slash_next = (b.slash >> 1) | uint64_t{p[BLOCK] == '/'} << 63;
+    const uint64_t star_next = (b.star >> 1) | uint64_t{p[BLOCK] == '*'} << 63;
+    const uint64_t opens = b.slash & star_next;          // "/*"
+    const uint64_t line_comments = b.slash & slash_next; // "//"
+    const uint64_t closes = b.star & slash_next;         // "*/"
+    const uint64_t starts = b.newline << 1 | uint64_t{line_start};
+    // Each line's leading blanks, from a start (or the block's first byte
+    // when the last block ended in them): adding the run's first bit to the
+    // blanks carries past the run to the line's first non-blank byte.
+    const uint64_t heads = b.newline << 1 | uint64_t{head};
+    uint64_t carried;
+    const bool blanks_go_on =
+        __builtin_add_overflow(b.blank, heads & b.blank, &carried);
+    const uint64_t first = (carried | heads) & ~b.blank;
+    const uint64_t directives = b.hash & first;
+    const uint64_t normal_events =
+        b.dquote | b.squote | opens | line_comments | closes | directives;
+    const uint64_t skipped_events = b.dquote | b.squote | directives;
+    size_t i = 0;  // the block's next byte to scan
+    size_t slow = BLOCK;  // a match for the slow gear, when below 64
+    for (;;) {
+      const uint64_t live = from(i);
+      if (mode == IN_COMMENT) {
+        uint64_t m = closes & live;
+        if (m == 0) {
+          add(n.comment_lines, b.newline & live);
+          break;
+        }
+        size_t e = static_cast<size_t>(__builtin_ctzll(m));
+        add(n.comment_lines, b.newline & live & below(e));
+        mode = NORMAL;
+        i = e + 2;
+        continue;
+      }
+      if (mode == SKIPPING) {
+        uint64_t m = skipped_events & live;
+        if (m == 0) {
+          add(n.skipped_lines, b.newline & live);
+          break;
+        }
+        slow = static_cast<size_t>(__builtin_ctzll(m));
+        add(n.skipped_lines, b.newline & live & below(slow));
+        break;
+      }
+      uint64_t m = normal_events & live;
+      if (m == 0) {
+        add(n.normal_lines, b.newline & live);
+        break;
+      }
+      size_t e = static_cast<size_t>(__builtin_ctzll(m));
+      add(n.normal_lines, b.newline & live & below(e));
+      const uint64_t bit = uint64_t{1} << e;
+      const unsigned char c = p[e];
+      if (c == '/') {
+        if (opens & bit) {
+          ++n.comment_count;
+          mode = IN_COMMENT;
+          i = e + 2;
+          continue;
+        }
+        // "//" and the rest of the line, up to its newline.
+        size_t end;
+        if (uint64_t nl = b.newline & from(e + 2)) {
+          end = static_cast<size_t>(__builtin_ctzll(nl));
+        } else {
+          const void* nl_at = std::memchr(p + BLOCK, '\n', in.end - base - BLOCK);
+          if (nl_at == nullptr) {
+            slow = e;
+            break;
+          }
+          end = static_cast<size_t>(static_cast<const unsigned char*>(nl_at) - p);
+        }
+        ++n.comment_count;
+        if (starts & bit) {
+          ++n.comment_lines;
+          ++n.head_line_comments;
+        }
+        i = end;
+        continue;
+      }
+      if (c == '*') {  // "*/" outside a comment
+        ++s.unmatched_closes;
+        i = e + 2;
+        continue;
+      }
+      if (c == '"') {
+        // The next unescaped double quote within the block closes it.
+        size_t j = e + 1;
+        for (;;) {
+          uint64_t q = (b.dquote | b.backslash) & from(j);
+          if (q == 0) {
+            j = 0;
+            break;
+          }
+          size_t k = static_cast<size_t>(__builtin_ctzll(q));
+          if (p[k] == '"') {
+            j = k + 1;
+            break;
+          }
+          j = k + 2;  // the backslash and the byte it takes
+        }
+        if (j == 0) {
+          slow = e;
+          break;
+        }
+        i = j;
+        continue;
+      }
+      if (c == '\'') {
+        unsigned char a = p[e + 1];
+        if (a == '\\') {
+          slow = e;
+          break;
+        }
+        i = a != '\'' && a != '\n' && p[e + 2] == '\'' ? e + 3 : e + 1;
+        continue;
+      }
+      // "#" first on its line: a directive; "#if" may begin a skipped region.
+      size_t j = e + 1;
+      while (j < BLOCK_NEED - 2 && is_blank(p[j])) ++j;
+      if (j >= BLOCK_NEED - 2 || (p[j] == 'i' && p[j + 1] == 'f')) {
+        slow = e;
+        break;
+      }
+      ++n.directive_count;
+      i = e + 1;
+    }
+    if (slow < BLOCK) {
+      in.pos = base + slow;
+      s.line_start = (starts >> slow) & 1;
+      s.head = (first >> slow) & 1;
+      s.st.state = mode;
+      step(s);
+      return;
+    }
+    if (i <= BLOCK) {
+      base += BLOCK;
+      line_start = b.newline >> 63;
+      head = line_start || blanks_go_on;
+    } else {
+      base += i;
+      line_start = buffer[base - 1] == '\n';
+      head = line_start;
+    }
+  }
+  in.pos = base;
+  s.line_start = line_start;
+  s.head = head;
+  s.st.state = mode;
+}
+
+void scan_blocks_portable(Scan& s) {
+#if defined(SRCLINES_X86) && defined(__SSE2__)
+  scan_blocks<classify_sse2>(s);
+#else
+  scan_blocks<classify_bytes>(s);
+#endif
+}
+
+#if defined(SRCLINES_X86)
+__attribute__((target("avx2,popcnt,bmi"))) void scan_blocks_avx2(Scan& s) {
+  scan_blocks<classify_avx2>(s);
+}
+#endif
+
+using BlockScanner = void (*)(Scan&);
+
+BlockScanner widest_scanner() {
+#if defined(SRCLINES_X86)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
+      __builtin_cpu_supports("bmi"))
+    return scan_blocks_avx2;
+#endif
+  return scan_blocks_portable;
+}
+
+BlockScanner block_scanner = widest_scanner();
+
 // Counts the text that `input` was started on to its end.
 ScanOutcome count_input(TextInput& input, ScannerState& state,
                         Counters& counters) {
   Scan s{input, state, counters};
   while (!input.overflowed) {
-    if (input.pos == input.end) {
-      input.pos = input.end = 0;
-      if (!have_bytes(input, 1)) break;
+    if (input.end - input.pos < BLOCK_NEED && !have_bytes(input, BLOCK_NEED)) {
+      // The last bytes of the text, one rule at a time.
+      if (input.overflowed || input.pos == input.end) break;
+      step(s);
+      continue;
     }
-    // Fast path: plain bytes change nothing but the start of a line.
-    const unsigned char* p = input.buffer + input.pos;
-    const unsigned char* end = input.buffer + input.end;
-    if (s.line_start && CLASS[*p] == K_BLANK) {
-      // Indentation begins a rule only when a "#" follows it.
-      const unsigned char* q = p;
-      while (q < end && (*q == ' ' || *q == '\t')) ++q;
-      if (q < end && *q != '#') p = q;
-    }
-    if (!s.line_start || CLASS[*p] == K_PLAIN || p != input.buffer + input.pos) {
-      if (s.line_start && p == input.buffer + input.pos) ++p;
-      for (;;) {
-        p = skip_plain(p, end);
-        // A newline followed by a byte that begins nothing at the start
-        // of a line is counted here.
-        if (p + 1 < end && *p == '\n' && CLASS[p[1]] == K_PLAIN) {
-          count_newline(s);
-          p += 2;
-          continue;
-        }
-        break;
-      }
-      if (p != input.buffer + input.pos) {
-        s.line_start = false;
-        input.pos = static_cast<size_t>(p - input.buffer);
-        continue;
-      }
-    }
-    step(s);
+    block_scanner(s);
   }
   ScanOutcome outcome;
   outcome.unmatched_closes = s.unmatched_closes;
@@ -359,15 +604,23 @@ TextInput input;
 
 }  // namespace
 
+bool use_wide_scanning(bool wide) {
+  if (!wide) {
+    block_scanner = scan_blocks_portable;
+    return true;
+  }
+  block_scanner = widest_scanner();
+  return block_scanner != scan_blocks_portable;
+}
+
 ScanOutcome count_bytes(const unsigned char* data, size_t size,
                         ScannerState& state, Counters& counters) {
   start_input(input, data, size);
   return count_input(input, state, counters);
 }
 
-ScanOutcome count_file(std::FILE* file, ScannerState& state,
-                       Counters& counters) {
-  start_input(input, file);
+ScanOutcome count_file(int fd, ScannerState& state, Counters& counters) {
+  start_input(input, fd);
   return count_input(input, state, counters);
 }
 

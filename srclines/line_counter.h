@@ -3,7 +3,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 namespace srclines {
 
@@ -45,10 +44,16 @@ struct ScanOutcome {
 ScanOutcome count_bytes(const unsigned char* data, size_t size,
                         ScannerState& state, Counters& counters);
 
-// Counts one file read from `file` to its end (or to a read error or an
-// overflow). Writes nothing and never stops the program.
-ScanOutcome count_file(std::FILE* file, ScannerState& state,
-                       Counters& counters);
+// Counts one file read from descriptor `fd` (from its current offset) to
+// its end, or to a read error or an overflow. Writes nothing and never
+// stops the program.
+ScanOutcome count_file(int fd, ScannerState& state, Counters& counters);
+
+// Chooses how blocks of plain text are scanned: with the processor's widest
+// instructions (the default) or with the ones every processor of its kind
+// has; the counts are the same. Returns false when `wide` was asked for and
+// the processor has nothing wider. For tests and measurements.
+bool use_wide_scanning(bool wide);
 
 inline uint16_t code_lines(const Counters& c) {
   return static_cast<uint16_t>(c.normal_lines - c.directive_count -

@@ -1,3 +1,6 @@
+// The line counter: a table of its rules, the state carried into the next
+// file, matches across reads and counters that wrap, and the srclines
+// program's reports, missing files, extensions and stops.
 #include "line_counter.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -148,6 +154,186 @@ TEST(LineCounter, MatchesAcrossReadsAndCountersWrap) {
   std::string lines;
   for (int i = 0; i < 65537; ++i) lines += "x\n";
   EXPECT_EQ(count(lines), (Figures{0, 0, 0, 0, 1, 1}));
+}
+
+// A plain reading of the counting rules, one position at a time over the
+// translated text, to check the counter against on generated texts.
+struct Reference {
+  srclines::ScannerState st;
+  srclines::Counters n;
+  uint64_t closes = 0;
+};
+
+void reference_count(const std::string& raw, Reference& r) {
+  std::string t;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(raw[i]);
+    if (c == 26) break;
+    if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+    t += c >= 128 ? ' ' : static_cast<char>(c);
+  }
+  r.n = {};
+  auto at = [&](size_t q) { return q < t.size() ? t[q] : '\0'; };
+  auto blank = [&](size_t q) { return at(q) == ' ' || at(q) == '\t'; };
+  auto has_newline = [&](size_t q) { return t.find('\n', q) != std::string::npos; };
+  auto word = [&](size_t q, const char* w) { return t.compare(q, std::strlen(w), w) == 0; };
+  auto bump = [](uint16_t& v, int d) { v = static_cast<uint16_t>(v + d); };
+  size_t p = 0;
+  while (p < t.size()) {
+    bool line_start = p == 0 || t[p - 1] == '\n';
+    char c = t[p];
+    srclines::ScanMode& mode = r.st.state;
+    if (mode != srclines::IN_COMMENT && c == '"') {
+      long last_escaped = -1;
+      size_t j = p + 1, len = 0;
+      while (j < t.size()) {
+        if (t[j] == '\\') {
+          if (j + 1 >= t.size()) break;
+          if (t[j + 1] == '"') last_escaped = static_cast<long>(j + 1);
+          j += 2;
+        } else if (t[j] == '"') {
+          len = j - p + 1;
+          break;
+        } else {
+          ++j;
+        }
+      }
+      if (len == 0 && last_escaped >= 0) len = static_cast<size_t>(last_escaped) - p + 1;
+      p += len > 0 ? len : 1;
+      continue;
+    }
+    if (mode != srclines::IN_COMMENT && c == '\'') {
+      size_t len = 0;
+      char a = at(p + 1);
+      if (p + 1 < t.size() && a != '\\' && a != '\'' && a != '\n') {
+        if (at(p + 2) == '\'') len = 3;
+      } else if (a == '\\' && p + 2 < t.size() && at(p + 2) != '\n') {
+        size_t j = p + 3;
+        char b = at(p + 2);
+        if (b >= '0' && b <= '7') {
+          while (j < p + 5 && at(j) >= '0' && at(j) <= '7') ++j;
+        } else if (b == 'x') {
+          while (std::isxdigit(static_cast<unsigned char>(at(j)))) ++j;
+        }
+        if (at(j) == '\'') len = j - p + 1;
+      }
+      p += len > 0 ? len : 1;
+      continue;
+    }
+    size_t hash = p;
+    while (blank(hash)) ++hash;
+    bool directive = line_start && at(hash) == '#';
+    size_t after = hash + 1;
+    while (blank(after)) ++after;
+    if (mode == srclines::NORMAL) {
+      if (c == '\n') {
+        bump(r.n.normal_lines, 1);
+        ++p;
+      } else if (directive) {
+        bump(r.n.directive_count, 1);
+        size_t z = after + 2;
+        while (blank(z)) ++z;
+        if (word(after, "if") && at(z) == '0' && has_newline(z + 1)) {
+          bump(r.st.skip_depth, 1);
+          mode = srclines::SKIPPING;
+          p = t.find('\n', z + 1);
+        } else {
+          p = hash + 1;
+        }
+      } else if (word(p, "/*")) {
+        bump(r.n.comment_count, 1);
+        mode = srclines::IN_COMMENT;
+        p += 2;
+      } else if (word(p, "//") && has_newline(p + 2)) {
+        bump(r.n.comment_count, 1);
+        if (line_start) {
+          bump(r.n.comment_lines, 1);
+          bump(r.n.head_line_comments, 1);
+        }
+        p = t.find('\n', p + 2);
+      } else if (word(p, "*/")) {
+        ++r.closes;
+        p += 2;
+      } else {
+        ++p;
+      }
+    } else if (mode == srclines::IN_COMMENT) {
+      if (c == '\n') bump(r.n.comment_lines, 1);
+      if (word(p, "*/")) {
+        mode = srclines::NORMAL;
+        p += 2;
+      } else {
+        ++p;
+      }
+    } else {
+      if (c == '\n') {
+        bump(r.n.skipped_lines, 1);
+        ++p;
+      } else if (directive && word(after, "if")) {
+        bump(r.st.skip_depth, 1);
+        p = after + 2;
+      } else if (directive && (word(after, "endif") || word(after, "else"))) {
+        bool endif = word(after, "endif");
+        if (endif) bump(r.n.directive_count, 1);
+        bump(r.st.skip_depth, -1);
+        if (r.st.skip_depth == 0) mode = srclines::NORMAL;
+        p = after + (endif ? 5 : 4);
+      } else {
+        ++p;
+      }
+    }
+  }
+}
+
+// Texts made of the pieces that the rules look at, in random order, some
+// long enough to cross the counter's reads; each is counted after the last
+// one, so that the state carried between files is checked too. Both ways
+// of scanning blocks are held to it.
+void agree_with_the_plain_reading() {
+  const std::vector<std::string> pieces = {
+      "\n", "\n", "\n", "\r\n", "\r", " ", "  ", "\t", "#", "# ", "if", "0",
+      " 0", "endif", "else", "ifdef X", "/*", "*/", "//", "/", "*", "\"", "'",
+      "\\", "\\\"", "x", "abc;", "\xa0", "'\\''", "'\\\\'", "'\\033'",
+      "'\\x41'", "'a'", "'\\n'", "\"s\\\\\"", "#if 0\n", "#endif\n",
+      "  #  define X 1\n", std::string(70, 'a'), std::string(130, ' '),
+      "\x1a"};
+  std::mt19937 random(15);
+  Reference ref;
+  srclines::ScannerState state;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    size_t size = round % 10 == 0 ? 15000 : random() % 400;
+    while (text.size() < size) {
+      size_t k = random() % pieces.size();
+      if (pieces[k] == "\x1a" && random() % 8 != 0) continue;
+      text += pieces[k];
+    }
+    if (text.size() > 15000) text.resize(15000);
+    reference_count(text, ref);
+    srclines::Counters counters;
+    srclines::ScanOutcome out = srclines::count_bytes(
+        reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+        state, counters);
+    Figures expected{ref.n.directive_count, ref.n.comment_count,
+                     ref.n.comment_lines,   ref.n.skipped_lines,
+                     srclines::code_lines(ref.n), srclines::file_total(ref.n)};
+    Figures got{counters.directive_count, counters.comment_count,
+                counters.comment_lines,   counters.skipped_lines,
+                srclines::code_lines(counters), srclines::file_total(counters)};
+    ASSERT_EQ(got, expected) << "round " << round;
+    ASSERT_EQ(counters.normal_lines, ref.n.normal_lines) << "round " << round;
+    ASSERT_EQ(out.unmatched_closes, ref.closes) << "round " << round;
+    ASSERT_EQ(out.end, srclines::ScanEnd::COMPLETE);
+    ASSERT_EQ(state.state, ref.st.state) << "round " << round;
+    ASSERT_EQ(state.skip_depth, ref.st.skip_depth) << "round " << round;
+    ref.closes = 0;
+  }
+}
+
+TEST(LineCounter, AgreesWithThePlainReadingOnGeneratedTexts) {
+  srclines::use_wide_scanning(false);
+  agree_with_the_plain_reading();
+  if (srclines::use_wide_scanning(true)) agree_with_the_plain_reading();
 }
 
 struct ProgramRun {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "command_line.h"
 #include "line_counter.h"
 #include "reports.h"
 
@@ -22,21 +23,18 @@ const char* const DEFAULT_EXTENSIONS[] = {".C",   ".CPP", ".CXX", ".H",
 // the run can end its output with one.
 bool output_at_line_start = true;
 
-// Opens a regular file for reading, or nothing: a FIFO or a device would
-// make the count wait or run without end, so it is not opened as a source.
-// Opening does not wait for a FIFO's writer.
-std::FILE* open_text(const std::string& name) {
+// Opens a regular file for reading; returns its descriptor, or -1. A FIFO
+// or a device would make the count wait or run without end, so it is not
+// opened as a source; opening does not wait for a FIFO's writer.
+int open_text(const std::string& name) {
   int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return -1;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      fcntl(fd, F_SETFL, O_RDONLY) != 0) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return nullptr;
+    return -1;
   }
-  std::FILE* f = fdopen(fd, "r");
-  if (f == nullptr) close(fd);
-  return f;
+  return fd;
 }
 
 // Ends the output with a line end when it lacks one and gives the exit
@@ -75,11 +73,12 @@ void settle(const srclines::ScanOutcome& outcome, const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (srclines::print_help_or_version(argc, argv)) return 0;
   srclines::ScannerState state;
   srclines::Totals totals;
   if (argc < 2) {
     srclines::Counters counters;
-    settle(srclines::count_file(stdin, state, counters), "standard input");
+    settle(srclines::count_file(STDIN_FILENO, state, counters), "standard input");
     srclines::add_to_totals(totals, counters);
     srclines::print_totals_report(totals);
     output_at_line_start = false;
@@ -88,25 +87,25 @@ int main(int argc, char** argv) {
   bool any_missing = false;
   for (int i = 1; i < argc; ++i) {
     std::string name = argv[i];
-    std::FILE* f = open_text(name);
-    if (f == nullptr && std::strchr(argv[i], '.') == nullptr) {
+    int fd = open_text(name);
+    if (fd < 0 && std::strchr(argv[i], '.') == nullptr) {
       for (const char* ext : DEFAULT_EXTENSIONS) {
-        f = open_text(std::string(argv[i]) + ext);
-        if (f != nullptr) {
+        fd = open_text(std::string(argv[i]) + ext);
+        if (fd >= 0) {
           name = std::string(argv[i]) + ext;
           break;
         }
       }
     }
-    if (f == nullptr) {
+    if (fd < 0) {
       std::printf("\n\nError: Unable to open %s\n", argv[i]);
       output_at_line_start = true;
       any_missing = true;
       continue;
     }
     srclines::Counters counters;
-    srclines::ScanOutcome outcome = srclines::count_file(f, state, counters);
-    std::fclose(f);
+    srclines::ScanOutcome outcome = srclines::count_file(fd, state, counters);
+    close(fd);
     settle(outcome, name.c_str());
     srclines::add_to_totals(totals, counters);
     srclines::print_file_report(name.c_str(), counters);

@@ -1,6 +1,13 @@
+// Each block is read straight into the buffer after the bytes held. Most
+// blocks need no translating at all; sixteen bytes at a time are checked
+// for CR, byte 26 and bytes of 128 or more, the last turned into blanks on
+// the spot. Only a block holding CR or 26 is moved together byte by byte.
 #include "text_input.h"
 
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -10,17 +17,6 @@ namespace srclines {
 
 namespace {
 
-// Bytes that the text translation changes: CR, the end mark, and 128 up.
-constexpr std::array<uint8_t, 256> make_special() {
-  std::array<uint8_t, 256> t{};
-  t['\r'] = 1;
-  t[26] = 1;
-  for (int c = 128; c < 256; ++c) t[c] = 1;
-  return t;
-}
-
-constexpr std::array<uint8_t, 256> SPECIAL = make_special();
-
 // Ends the text: a match would need more bytes than the buffer holds.
 bool overflow(TextInput& in) {
   in.overflowed = true;
@@ -29,100 +25,108 @@ bool overflow(TextInput& in) {
 }
 
 // Reads up to `want` bytes of the text to `to`; returns how many. Sets
-// `eof` when the text has no more, `failed` on a read error.
+// `eof` when the text has no more, `failed` (and `eof`) on a read error.
 size_t read_raw(TextInput& in, unsigned char* to, size_t want) {
-  size_t got;
-  if (in.file == nullptr) {
-    got = want < in.bytes_left ? want : in.bytes_left;
+  if (in.fd < 0) {
+    size_t got = want < in.bytes_left ? want : in.bytes_left;
     std::memcpy(to, in.bytes, got);
     in.bytes += got;
     in.bytes_left -= got;
-  } else {
-    got = std::fread(to, 1, want, in.file);
-    if (got < want && std::ferror(in.file)) in.failed = true;
+    if (got < want) in.eof = true;
+    return got;
   }
-  if (got < want) in.eof = true;
+  size_t got = 0;
+  while (got < want) {
+    ssize_t n = read(in.fd, to + got, want - got);
+    if (n > 0) {
+      got += static_cast<size_t>(n);
+    } else if (n == 0) {
+      in.eof = true;
+      break;
+    } else if (errno != EINTR) {
+      in.failed = in.eof = true;
+      break;
+    }
+  }
   return got;
 }
 
-// How many bytes from p (at most n) need no translating: no CR, no 26,
-// none of 128 or more. Sixteen at a time where the processor allows.
-inline size_t plain_run(const unsigned char* p, size_t n) {
+// Blanks out bytes of 128 or more in the `n` bytes at p, up to the first CR
+// or 26; returns how many bytes were passed (n when there is neither).
+size_t blank_high_bytes(unsigned char* p, size_t n) {
   size_t i = 0;
 #if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r'), eof = _mm_set1_epi8(26);
+  const __m128i cr = _mm_set1_epi8('\r'), eot = _mm_set1_epi8(26),
+                blank = _mm_set1_epi8(' '), zero = _mm_setzero_si128();
   for (; i + 16 <= n; i += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    int mask = _mm_movemask_epi8(v) |
-               _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr),
-                                              _mm_cmpeq_epi8(v, eof)));
-    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, eot));
+    if (_mm_movemask_epi8(stop) != 0) break;
+    if (_mm_movemask_epi8(v) != 0) {
+      __m128i high = _mm_cmplt_epi8(v, zero);
+      v = _mm_or_si128(_mm_andnot_si128(high, v), _mm_and_si128(high, blank));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
+    }
   }
 #endif
-  while (i < n && SPECIAL[p[i]] == 0) ++i;
+  for (; i < n; ++i) {
+    if (p[i] == '\r' || p[i] == 26) break;
+    if (p[i] >= 128) p[i] = ' ';
+  }
   return i;
 }
 
-// Reads one block after `end` and translates it in place: CR LF becomes a
-// newline, 26 ends the text, bytes of 128 or more become blanks. The block
-// is read one byte further on, so that a CR held back from the last block
-// can still be written in front of it.
-void read_block(TextInput& in) {
-  size_t room = INPUT_BUFFER - in.end;
-  if (room < 2) return;
-  size_t want = room - 1 < READ_BLOCK ? room - 1 : READ_BLOCK;
-  unsigned char* raw = in.buffer + in.end + 1;
-  size_t got = read_raw(in, raw, want);
-  unsigned char* out = in.buffer + in.end;
-  size_t i = 0;
-  if (in.pending_cr && got > 0) {
-    in.pending_cr = false;
-    if (raw[0] == '\n') {
-      *out++ = '\n';
-      i = 1;
-    } else {
-      *out++ = '\r';
-    }
-  }
-  while (i < got) {
-    size_t run = plain_run(raw + i, got - i);
-    if (run > 0) {
-      std::memmove(out, raw + i, run);
-      out += run;
-      i += run;
-      continue;
-    }
-    unsigned char c = raw[i];
-    if (SPECIAL[c] == 0) {
-      *out++ = c;
-    } else if (c >= 128) {
-      *out++ = ' ';
-    } else if (c == 26) {
+// Translates the `n` bytes at p in place; returns the translated length.
+// Sets `eof` at byte 26 and `pending_cr` when the bytes end with a CR that
+// the next block may pair with an LF (the CR is then left out).
+size_t translate(TextInput& in, unsigned char* p, size_t n) {
+  size_t i = blank_high_bytes(p, n);
+  size_t out = i;
+  for (; i < n; ++i) {
+    unsigned char c = p[i];
+    if (c == 26) {
       in.eof = true;
       break;
-    } else if (i + 1 < got) {  // CR
-      if (raw[i + 1] == '\n') {
-        *out++ = '\n';
-        ++i;
-      } else {
-        *out++ = '\r';
-      }
-    } else {
-      in.pending_cr = true;
     }
-    ++i;
+    if (c == '\r') {
+      if (i + 1 == n) {
+        if (!in.eof) in.pending_cr = true;
+        else p[out++] = c;
+        break;
+      }
+      if (p[i + 1] == '\n') continue;  // the LF is written next
+    }
+    p[out++] = c >= 128 ? ' ' : c;
   }
-  if (in.eof && in.pending_cr) {
+  return out;
+}
+
+// Reads and translates one block after the bytes held. A CR held back from
+// the last block goes in front of it, unless the block starts with its LF.
+void read_block(TextInput& in) {
+  size_t room = INPUT_BUFFER - in.end - (in.pending_cr ? 1 : 0);
+  size_t want = room < READ_BLOCK ? room : READ_BLOCK;
+  unsigned char* to = in.buffer + in.end;
+  if (in.pending_cr) {
     in.pending_cr = false;
-    *out++ = '\r';
+    size_t got = read_raw(in, to + 1, want);
+    if (got > 0 && to[1] == '\n') {
+      std::memmove(to, to + 1, got);  // CR LF: the newline alone
+    } else {
+      to[0] = '\r';
+      ++got;
+    }
+    in.end += translate(in, to + 1, got - 1) + 1;
+    return;
   }
-  in.end = static_cast<size_t>(out - in.buffer);
+  size_t got = read_raw(in, to, want);
+  in.end += translate(in, to, got);
 }
 
 }  // namespace
 
-void start_input(TextInput& in, std::FILE* file) {
-  in.file = file;
+void start_input(TextInput& in, int fd) {
+  in.fd = fd;
   in.bytes = nullptr;
   in.bytes_left = 0;
   in.pos = 0;
@@ -134,7 +138,7 @@ void start_input(TextInput& in, std::FILE* file) {
 }
 
 void start_input(TextInput& in, const unsigned char* data, size_t size) {
-  start_input(in, nullptr);
+  start_input(in, -1);
   in.bytes = data;
   in.bytes_left = size;
 }

@@ -1,25 +1,22 @@
 // Buffered text input of the line counter: blocks of at most 8192 bytes
 // into a 16384-byte buffer, CR LF turned into one newline, byte 26 ending
 // the text and bytes of 128 or more turned into blanks. The text comes from
-// a stream or from bytes in memory; both are read block by block alike.
+// a file descriptor or from bytes in memory; both are read block by block
+// alike, and each block is translated where it was read.
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 namespace srclines {
 
 inline constexpr size_t INPUT_BUFFER = 16384;
 inline constexpr size_t READ_BLOCK = 8192;
-// Bytes after the buffer that wide loads may read; what they hold is never
-// taken as text.
-inline constexpr size_t INPUT_SLACK = 64;
 
 struct TextInput {
-  std::FILE* file = nullptr;          // the stream, or null for bytes
+  int fd = -1;  // the descriptor read, or -1 for bytes in memory
   const unsigned char* bytes = nullptr;
   size_t bytes_left = 0;
-  alignas(64) unsigned char buffer[INPUT_BUFFER + INPUT_SLACK];
+  alignas(64) unsigned char buffer[INPUT_BUFFER];
   size_t pos = 0;  // next byte to scan
   size_t end = 0;  // bytes held
   bool eof = false;
@@ -28,8 +25,8 @@ struct TextInput {
   bool overflowed = false;  // a match needed more than the buffer holds
 };
 
-// Starts reading `file` from its current place. Cannot fail.
-void start_input(TextInput& in, std::FILE* file);
+// Starts reading descriptor `fd` from its current offset. Cannot fail.
+void start_input(TextInput& in, int fd);
 
 // Starts reading the `size` bytes at `data` as a text. Cannot fail.
 void start_input(TextInput& in, const unsigned char* data, size_t size);

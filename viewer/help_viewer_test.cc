@@ -1,3 +1,6 @@
+// The help: line ends, loading and its limits, where the file is found, the
+// key list page, topics as shown, the last lines, the key list loop, and the
+// shipped help file.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +13,7 @@
 #include "keyboard.h"
 #include "pages.h"
 #include "test_support.h"
+#include "viewer_fixture.h"
 
 namespace {
 
@@ -17,13 +21,12 @@ using namespace viewer;
 using console::ATTR_HIGHLIGHT;
 using console::ATTR_NORMAL;
 
-std::string row_text(int page, int row, int from = 0) {
+// A row from `from` on, trailing blanks cut.
+std::string shown(int page, int row, int from = 0) {
   std::string s;
   for (int c = from; c < 80; ++c) s += static_cast<char>(console::screen().pages[page].cells[row][c].character);
   return s.substr(0, s.find_last_not_of(' ') + 1);
 }
-
-std::string status_text(int page) { return row_text(page, 24, 8); }
 
 HelpBuffer buffer_of(const std::string& text) {
   testing_support::write_file("t.hlp", text);
@@ -43,14 +46,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 const uint16_t ESC = console::key_word(console::SCAN_ESC, 27);
 
-class Help : public ::testing::Test {
- protected:
-  void SetUp() override {
-    console::reset_screen();
-    console::reset_keyboard();
-  }
-  testing_support::ScratchDir dir;
-};
+class Help : public viewer_testing::ViewerTest {};
 
 TEST_F(Help, LinesAndTheirEnds) {
   using Lines = std::vector<std::string>;
@@ -84,9 +80,9 @@ TEST_F(Help, LoadingAndItsLimits) {
   EXPECT_STREQ(load_help_file("folder.hlp", buffer), "Unable to open help file");
   // Each message on the status line, the help closed at once.
   show_help_file(1, "velmor.hlp");
-  EXPECT_EQ(status_text(1), "Help file larger than maximum buffer size (64k)");
+  EXPECT_EQ(status(1), "Help file larger than maximum buffer size (64k)");
   show_help_file(1, "missing.hlp");
-  EXPECT_EQ(status_text(1), "Unable to open help file");
+  EXPECT_EQ(status(1), "Unable to open help file");
   EXPECT_TRUE(console::keyboard().script.empty());
 }
 
@@ -106,15 +102,21 @@ TEST_F(Help, FoundHereBeforeElsewhere) {
 
 TEST_F(Help, KeyListPage) {
   draw_key_list(2);
-  EXPECT_EQ(row_text(2, 3).substr(30, 9), "HELP MENU");
-  EXPECT_EQ(row_text(2, 4), "F1:  HOW TO USE HELP." + std::string(20, ' ') + "Alt+: Display First page.");
+  EXPECT_EQ(shown(2, 3).substr(30, 9), "HELP MENU");
+  EXPECT_EQ(shown(2, 4), "F1:  HOW TO USE HELP." + std::string(20, ' ') + "Alt+: Display First page.");
   EXPECT_EQ(console::screen().pages[2].cells[4][0].attribute, ATTR_HIGHLIGHT);
   EXPECT_EQ(console::screen().pages[2].cells[4][21].attribute, ATTR_NORMAL);
-  EXPECT_EQ(row_text(2, 16, 41), "Shift PrtSc: Print current screen.");
-  EXPECT_EQ(row_text(2, 17), "Scroll Lock: Toggle Page(S-)/Scroll(S+).");
-  EXPECT_EQ(row_text(2, 18), "");
-  EXPECT_EQ(row_text(2, 21), "   Physical Tree, and from Physical Tree to Physical File.");
-  EXPECT_EQ(row_text(2, 23, 1), "Press help key or ESC to exit help.");
+  EXPECT_EQ(shown(2, 6), "SHIFT F2:  Logical/Physical Trees/Files. Up Arrow: Scroll display one line up.");
+  EXPECT_EQ(shown(2, 7, 41), "Dn Arrow: Scroll display one line down.");
+  EXPECT_EQ(shown(2, 14), "F10: Move cursor one line down." + std::string(10, ' ') +
+                              "PrtSc*: Printer output menu.");
+  EXPECT_EQ(shown(2, 15, 41), "Esc: Cancel command or Exit program.");
+  EXPECT_EQ(shown(2, 16), "KeyPad+: F8 next function/string." + std::string(8, ' ') +
+                              "Shift PrtSc: Print current screen.");
+  EXPECT_EQ(shown(2, 17), "Scroll Lock: Toggle Page(S-)/Scroll(S+).");
+  EXPECT_EQ(shown(2, 18), "");
+  EXPECT_EQ(shown(2, 21), "   Physical Tree, and from Physical Tree to Physical File.");
+  EXPECT_EQ(shown(2, 23, 1), "Press help key or ESC to exit help.");
 }
 
 TEST_F(Help, TopicsAsShown) {
@@ -126,21 +128,21 @@ TEST_F(Help, TopicsAsShown) {
   console::script_text("x");
   console::script_key(ESC);
   show_topic(0, "#F1", buffer);
-  EXPECT_EQ(row_text(0, 4), "one");
-  EXPECT_EQ(row_text(0, 5), "");
-  EXPECT_EQ(row_text(0, 6), std::string(80, 'w'));
-  EXPECT_EQ(row_text(0, 7), "");
-  EXPECT_EQ(row_text(0, 23, 1), "");
+  EXPECT_EQ(shown(0, 4), "one");
+  EXPECT_EQ(shown(0, 5), "");
+  EXPECT_EQ(shown(0, 6), std::string(80, 'w'));
+  EXPECT_EQ(shown(0, 7), "");
+  EXPECT_EQ(shown(0, 23, 1), "");
   EXPECT_TRUE(console::keyboard().script.empty());
   // A topic of 25 lines shows its first 18.
   console::script_key(ESC);
   show_topic(0, "#F3", buffer);
-  EXPECT_EQ(row_text(0, 4), "topic line 1");
-  EXPECT_EQ(row_text(0, 21), "topic line 18");
-  EXPECT_EQ(status_text(0), "");
+  EXPECT_EQ(shown(0, 4), "topic line 1");
+  EXPECT_EQ(shown(0, 21), "topic line 18");
+  EXPECT_EQ(status(0), "");
   // Not in the file: a message and no wait.
   show_topic(0, "#PGDN", buffer);
-  EXPECT_EQ(status_text(0), "Help is unable to find indexstring");
+  EXPECT_EQ(status(0), "Help is unable to find indexstring");
 }
 
 TEST_F(Help, TheLastLines) {
@@ -148,11 +150,11 @@ TEST_F(Help, TheLastLines) {
   // the message, without a wait for Esc.
   HelpBuffer buffer = buffer_of("#F1\nfirst\nsecond\n#");
   show_topic(1, "#F1", buffer);
-  EXPECT_EQ(row_text(1, 5), "second");
-  EXPECT_EQ(status_text(1), "Help has unexpected end of file");
+  EXPECT_EQ(shown(1, 5), "second");
+  EXPECT_EQ(status(1), "Help has unexpected end of file");
   buffer = buffer_of("#F2\ntwo\n#\n#F1\n");  // the index on the last line
   show_topic(1, "#F1", buffer);
-  EXPECT_EQ(status_text(1), "Help is unable to find indexstring");
+  EXPECT_EQ(status(1), "Help is unable to find indexstring");
 }
 
 TEST_F(Help, TheKeyListLoop) {
@@ -168,16 +170,32 @@ TEST_F(Help, TheKeyListLoop) {
   console::script_key(ESC);
   show_help_file(3, "velmor.hlp");
   EXPECT_TRUE(console::keyboard().script.empty());
-  EXPECT_EQ(status_text(3), "");
-  EXPECT_EQ(row_text(3, 23, 1), "");
-  EXPECT_EQ(row_text(3, 4), "");  // the page rows are left blank
+  EXPECT_EQ(status(3), "");
+  EXPECT_EQ(shown(3, 23, 1), "");
+  EXPECT_EQ(shown(3, 4), "");  // the page rows are left blank
   // A topic that is missing is a message; the key list returns.
   testing_support::write_file("velmor.hlp", "#F1\nhelp\n#\n\n");
   console::script_key(console::key_word(console::SCAN_PGDN, 0));
   console::script_key(ESC);
   show_help_file(3, "velmor.hlp");
-  EXPECT_EQ(status_text(3), "Help is unable to find indexstring");
+  EXPECT_EQ(status(3), "Help is unable to find indexstring");
   EXPECT_TRUE(console::keyboard().script.empty());
+}
+
+TEST_F(Help, F1OnAView) {
+  start();
+  enter_view(PHYSICAL_TREE);
+  testing_support::write_file("velmor.hlp", "#F2\nviews\n#\n\n");
+  std::string before = row_text(PHYSICAL_TREE, 4);
+  type_key(console::key_word(console::SCAN_F2, 0));
+  type_key(ESC);
+  type_key(ESC);
+  press(console::SCAN_F1);
+  EXPECT_TRUE(console::keyboard().script.empty());
+  EXPECT_EQ(state.last_key, console::SCAN_F1);
+  EXPECT_EQ(row_text(PHYSICAL_TREE, 4), before);  // the view painted again
+  EXPECT_EQ(shown(PHYSICAL_TREE, 3).substr(30, 13), "PHYSICAL TREE");
+  EXPECT_EQ(state.view, PHYSICAL_TREE);
 }
 
 TEST(ShippedHelp, EveryKeyHasAShortTopic) {

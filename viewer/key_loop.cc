@@ -1,5 +1,8 @@
+// The key loop: polls the keyboard, senses Scroll Lock between keys and
+// hands every key to the key table; the exit question.
 #include "key_loop.h"
 
+#include "key_table.h"
 #include "keyboard.h"
 #include "pages.h"
 #include "rendering.h"
@@ -19,12 +22,17 @@ int16_t sensed_scroll_mode() {
 }  // namespace
 
 bool sense_scroll_lock(ViewerState& state) {
+  int16_t sensed = sensed_scroll_mode();
   int16_t before = state.scroll_mode;
-  state.scroll_mode = sensed_scroll_mode();
-  if (state.scroll_mode == before) return false;
-  update_header(state, state.view);
-  console::clear_to_eol(state.view, STATUS_ROW, STATUS_COLUMN, ATTR_NORMAL);
-  return true;
+  state.scroll_mode = sensed;
+  // Compared with what was sensed last, not with scroll_mode: a command
+  // that dropped scroll_mode to 0 (a key waited) is no change of the lock,
+  // and its message on the status line stays.
+  bool changed = sensed != state.sensed_scroll_mode;
+  state.sensed_scroll_mode = sensed;
+  if (changed || sensed != before) update_header(state, state.view);
+  if (changed) console::clear_to_eol(state.view, STATUS_ROW, STATUS_COLUMN, ATTR_NORMAL);
+  return changed;
 }
 
 bool confirm_exit(int view) {
@@ -40,32 +48,21 @@ bool confirm_exit(int view) {
 
 void key_loop(ViewerState& state) {
   state.view = LOGICAL_TREE;
+  state.f2_step = 0;
+  state.no_source = false;
+  state.running = true;
   // An idle pass before the first picture, so the header never shows a
   // Scroll Lock state that is not the keyboard's.
   sense_scroll_lock(state);
   paint_page(state, LOGICAL_TREE);
   console::set_cursor(LOGICAL_TREE, PROMPT_ROW, 1);
   console::set_page(LOGICAL_TREE);
-  bool running = true;
-  while (running) {
+  while (state.running) {
     if (console::key_ready() == 0) {
       sense_scroll_lock(state);
       continue;
     }
-    uint8_t scan = static_cast<uint8_t>(console::read_key() >> 8);
-    console::clear_to_eol(state.view, STATUS_ROW, STATUS_COLUMN, ATTR_NORMAL);
-    switch (scan) {
-      case console::SCAN_ESC:
-        if (confirm_exit(state.view)) running = false;
-        break;
-      case console::SCAN_F4:
-        if (state.view != LOGICAL_TREE)
-          show_status(state.view, "CALL TREE only works on Logical Tree ");
-        state.last_key = scan;
-        break;
-      default:
-        break;  // keys of commands not in this viewer are ignored
-    }
+    dispatch_key(state, static_cast<uint8_t>(console::read_key() >> 8));
   }
 }
 

@@ -13,10 +13,14 @@ void run_viewer(analyser::TreeLists& trees, SourceLists& sources,
                 const char* main_file, const std::string& physical_listing,
                 const std::string& logical_listing, const analyser::SourceSet& set);
 
+// Runs keys through the key table until the exit is confirmed. Commands
+// may stop the program (a file that cannot be loaded for want of memory).
 void key_loop(ViewerState& state);
 
-// The idle pass: takes the Scroll Lock state into `scroll_mode`; when it
-// changed, rewrites the header and blanks the status line. True then.
+// The idle pass: takes the Scroll Lock state into `scroll_mode`. When the
+// lock changed since the last pass, rewrites the header and blanks the
+// status line (true then); when only scroll_mode had dropped (a command
+// saw a waiting key), rewrites the header alone.
 bool sense_scroll_lock(ViewerState& state);
 
 // The exit question on the prompt line of `view`; true for "y" or "Y".

@@ -8,8 +8,6 @@
 
 namespace viewer {
 
-struct ViewerState;
-
 struct TextLine {
   const char* text = nullptr;  // without the line end, zero-terminated
   int32_t line_number = 0;
@@ -34,16 +32,40 @@ struct SourceLists {
 };
 
 inline constexpr int LOAD_PIECE = 131;  // characters of one TextLine at most
+inline constexpr int32_t LINE_OVERHEAD = 15;  // counted per line beside its text
 
-// Reads a source file into the list, showing the running core total on
-// the prompt line and stopping the program on Esc or when memory runs out.
-// Returns 0, or 1 when the file cannot be opened or a read fails.
-int load_lines(LineList& list, const char* file_name, ViewerState& state);
+enum LoadResult {
+  LOAD_DONE = 0,
+  LOAD_UNREADABLE = 1,     // cannot be opened, or a read failed
+  LOAD_OUT_OF_MEMORY = 2,  // a line could not be allocated (or the budget is spent)
+  LOAD_STOPPED = 3,        // the watcher asked to stop
+};
+
+// What the loader tells its caller while it works; either call may be left
+// out. `opened` runs once the file is open, `line_stored` after every line
+// (the core total is up to date then) and stops the load by returning false.
+struct LoadProgress {
+  void (*opened)(void* context) = nullptr;
+  bool (*line_stored)(void* context) = nullptr;
+  void* context = nullptr;
+};
+
+// Reads a source file into the empty list, adding each line's length + 15
+// to `counter` and keeping the CoreTally's total. Lines end at CR LF, LF or
+// CR; a line of more than 131 characters is kept in pieces that all carry
+// its number. Anything but LOAD_DONE leaves the list empty and `counter` 0.
+// Never stops the program.
+LoadResult load_lines(LineList& list, const char* file_name, int32_t& counter,
+                      const LoadProgress& progress = {});
 
 // Sets every line's prev to the line before it.
 void link_back(LineList& list);
 
-// Frees every line; the list's core counter goes back to 0.
-void free_lines(LineList& list, const ViewerState& state);
+// Frees every line; `counter` (the list's CoreTally counter) goes back to 0
+// and the total is recomputed.
+void free_lines(LineList& list, int32_t& counter);
+
+// The first line whose number is `number`, or null.
+TextLine* find_line(const LineList& list, int32_t number);
 
 }  // namespace viewer

@@ -1,3 +1,5 @@
+// Printing one source file, whole or a range of its lines, with real line
+// numbers and form feeds.
 #include "print_file.h"
 
 #include <cstdio>
@@ -5,6 +7,7 @@
 #include <memory>
 
 #include "keyboard.h"
+#include "prompt_line.h"
 #include "rendering.h"
 
 namespace viewer {
@@ -47,14 +50,12 @@ bool print_line(PrintJob& job, PrintedPage& page, long number, const char* text,
          send_to_printer(job, text, length) && send_to_printer(job, "\n", 1);
 }
 
-int print_lines(const char* file_name, int view, long first, long last) {
-  std::unique_ptr<FILE, FileCloser> source(std::fopen(file_name, "rb"));
-  if (!source) {
-    show_status(view, "Open on file to be printed failed ");
-    return PRINT_FAILED;
-  }
+namespace {
+
+// print_lines for a file already open.
+int send_file(FILE* source, int view, long first, long last) {
   PrintJob job;
-  if (!open_printer(job)) {
+  if (!open_printer(job, esc_pressed)) {
     show_status(view, "Open on printer failed ");
     return PRINT_FAILED;
   }
@@ -65,7 +66,7 @@ int print_lines(const char* file_name, int view, long first, long last) {
   size_t capacity = 0;
   long number = 0;
   ssize_t length;
-  while ((length = getline(&buffer, &capacity, source.get())) >= 0) {
+  while ((length = getline(&buffer, &capacity, source)) >= 0) {
     ++number;
     size_t text_length = static_cast<size_t>(length);
     if (text_length > 0 && buffer[text_length - 1] == '\n') --text_length;
@@ -79,18 +80,57 @@ int print_lines(const char* file_name, int view, long first, long last) {
     if (!all && number >= last) break;  // nothing further is wanted
   }
   std::free(buffer);
-  if (result == PRINT_DONE && std::ferror(source.get())) {
-    send_to_printer(job, &FORM_FEED, 1);
-    close_printer(job);
+  bool unreadable = result == PRINT_DONE && std::ferror(source);
+  send_to_printer(job, &FORM_FEED, 1);
+  bool printed = close_printer(job);
+  if (unreadable) {
     show_status(view, "Open on file to be printed failed ");
     return PRINT_FAILED;
   }
-  send_to_printer(job, &FORM_FEED, 1);
-  if (!close_printer(job)) {
+  if (job.given_up) return PRINT_CANCELLED;  // Esc while the command did not go on
+  if (!printed) {
     show_status(view, "Open on printer failed ");
     if (result != PRINT_CANCELLED) result = PRINT_FAILED;
   }
   return result;
+}
+
+using SourceFile = std::unique_ptr<FILE, FileCloser>;
+
+SourceFile open_source(const char* file_name, int view) {
+  SourceFile source(std::fopen(file_name, "rb"));
+  if (!source) show_status(view, "Open on file to be printed failed ");
+  return source;
+}
+
+}  // namespace
+
+int print_lines(const char* file_name, int view, long first, long last) {
+  SourceFile source = open_source(file_name, view);
+  return source ? send_file(source.get(), view, first, last) : PRINT_FAILED;
+}
+
+int print_file(const char* file_name, int view, bool whole) {
+  SourceFile source = open_source(file_name, view);
+  if (!source) return PRINT_FAILED;
+  int32_t first = 0;
+  int32_t last = 0;
+  if (!whole) {
+    uint8_t page = static_cast<uint8_t>(view);
+    int16_t answer = prompt_line_number(page, first, 0);
+    if (answer == ANSWER_ESC) return PRINT_CANCELLED;
+    if (answer == ANSWER_EMPTY) {
+      first = 0;
+    } else {
+      answer = prompt_line_number(page, last, 1);
+      if (answer == ANSWER_ESC) return PRINT_CANCELLED;
+      if (answer != ANSWER_GIVEN || first >= last) {
+        show_status(view, "Beginning line number must be less than ending line number ");
+        return PRINT_CANCELLED;
+      }
+    }
+  }
+  return send_file(source.get(), view, first, last);
 }
 
 }  // namespace viewer

@@ -37,9 +37,18 @@ bool print_line(PrintJob& job, PrintedPage& page, long number,
 // Prints the lines numbered `first` to `last` of the file (both 0: every
 // line) through the print command, numbering the lines as the views do.
 // A key waiting between two lines is read; Esc ends the listing with a
-// form feed. Failures to open the file, to start the command, or a
+// form feed. Esc also ends a print whose command stops taking the listing
+// or does not end (the command is then stopped). Failures to open the file, to start the command, or a
 // command that fails are messages on the status line of `view`.
 // Returns PRINT_DONE, PRINT_CANCELLED or PRINT_FAILED.
 int print_lines(const char* file_name, int view, long first, long last);
+
+// A print of one file as the print menu starts it: unless `whole`, the
+// starting and ending line numbers are asked first on the prompt line
+// (Enter at the first question prints every line). Esc at a question, or
+// a start not below the end, cancels (the latter with a message). The
+// print command is started only once the lines are known, so a cancelled
+// print sends nothing. Returns as print_lines.
+int print_file(const char* file_name, int view, bool whole);
 
 }  // namespace viewer

@@ -1,3 +1,5 @@
+// Printing a file through a print command that writes to a file: whole
+// files and ranges, real line numbers and long lines, Esc, and failures.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,16 +10,11 @@
 #include "pages.h"
 #include "print_file.h"
 #include "test_support.h"
+#include "viewer_fixture.h"
 
 namespace {
 
 using namespace viewer;
-
-std::string status_text(int page) {
-  std::string s;
-  for (int c = 8; c < 80; ++c) s += static_cast<char>(console::screen().pages[page].cells[24][c].character);
-  return s.substr(0, s.find_last_not_of(' ') + 1);
-}
 
 // "line N" for N from 1 to `count`, one a line.
 std::string numbered_lines(int count) {
@@ -38,16 +35,14 @@ std::string printed(int first, int last, std::initializer_list<int> breaks = {})
   return out + "\f";
 }
 
-class PrintFile : public ::testing::Test {
+class PrintFile : public viewer_testing::ViewerTest {
  protected:
   void SetUp() override {
-    console::reset_screen();
-    console::reset_keyboard();
+    ViewerTest::SetUp();
     setenv("VELMOR_PRINTER", "tee -a paper.txt", 1);
   }
   void TearDown() override { unsetenv("VELMOR_PRINTER"); }
   std::string paper() { return testing_support::read_file("paper.txt"); }
-  testing_support::ScratchDir dir;
 };
 
 TEST_F(PrintFile, WholeFilesAndRanges) {
@@ -59,7 +54,7 @@ TEST_F(PrintFile, WholeFilesAndRanges) {
   testing_support::write_file("b.c", numbered_lines(120));
   EXPECT_EQ(print_lines("b.c", 1, 0, 0), PRINT_DONE);
   EXPECT_EQ(paper(), printed(1, 120, {57, 113}));
-  EXPECT_EQ(status_text(1), "");
+  EXPECT_EQ(status(1), "");
 }
 
 TEST_F(PrintFile, RealLineNumbersAndLongLines) {
@@ -90,19 +85,19 @@ TEST_F(PrintFile, EscStopsBetweenLines) {
 TEST_F(PrintFile, Failures) {
   testing_support::write_file("a.c", numbered_lines(3));
   EXPECT_EQ(print_lines("missing.c", 2, 0, 0), PRINT_FAILED);
-  EXPECT_EQ(status_text(2), "Open on file to be printed failed");
+  EXPECT_EQ(status(2), "Open on file to be printed failed");
   setenv("VELMOR_PRINTER", "/no/such/printer", 1);
   EXPECT_EQ(print_lines("a.c", 2, 0, 0), PRINT_FAILED);
-  EXPECT_EQ(status_text(2), "Open on printer failed");
+  EXPECT_EQ(status(2), "Open on printer failed");
   console::reset_screen();
   setenv("VELMOR_PRINTER", "sh -c 'cat > /dev/null; exit 1'", 1);
   EXPECT_EQ(print_lines("a.c", 2, 0, 0), PRINT_FAILED);
-  EXPECT_EQ(status_text(2), "Open on printer failed");
+  EXPECT_EQ(status(2), "Open on printer failed");
   // A directory opens but cannot be read as a file.
   console::reset_screen();
   setenv("VELMOR_PRINTER", "tee -a paper.txt", 1);
   EXPECT_EQ(print_lines(".", 2, 0, 0), PRINT_FAILED);
-  EXPECT_EQ(status_text(2), "Open on file to be printed failed");
+  EXPECT_EQ(status(2), "Open on file to be printed failed");
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+// The printer as a print command: splitting its words, starting it without
+// a shell, feeding it the listing, and whether it is ready.
 #include "printer.h"
 
 #include <cerrno>
@@ -6,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +22,9 @@ namespace {
 
 constexpr const char* PRINTER_VARIABLE = "VELMOR_PRINTER";
 constexpr const char* DEFAULT_PRINTER = "lpr";
+constexpr int GIVE_UP_POLL_MS = 100;
+constexpr int QUICK_LOOKS = 50;
+constexpr int QUICK_LOOK_MS = 10;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
@@ -48,6 +54,26 @@ struct SigpipeHeld {
     sigprocmask(SIG_SETMASK, &before, nullptr);
   }
 };
+
+void pause_a_moment(int ms) {
+  timespec pause = {0, ms * 1000000L};
+  nanosleep(&pause, nullptr);
+}
+
+// Ends a command the user gave up on: SIGTERM, then after two seconds
+// SIGKILL. True once it has been waited for.
+bool stop_command(pid_t pid, int& status) {
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 20; ++i) {
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done != 0) return true;
+    pause_a_moment(GIVE_UP_POLL_MS);
+  }
+  kill(pid, SIGKILL);
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -134,8 +160,9 @@ bool printer_ready() {
   return false;
 }
 
-bool open_printer(PrintJob& job) {
+bool open_printer(PrintJob& job, GiveUpTest give_up) {
   job = PrintJob{};
+  job.give_up = give_up;
   std::vector<std::string> words = printer_command();
   if (words.empty() || words[0].empty()) return false;
   std::vector<char*> argv;
@@ -172,6 +199,7 @@ bool open_printer(PrintJob& job) {
   }
   job.pid = pid;
   job.input = ends[1];
+  fcntl(job.input, F_SETFL, fcntl(job.input, F_GETFL) | O_NONBLOCK);
   return true;
 }
 
@@ -180,6 +208,15 @@ bool send_to_printer(PrintJob& job, const char* bytes, size_t length) {
   SigpipeHeld held;
   while (length > 0) {
     ssize_t written = write(job.input, bytes, length);
+    if (written < 0 && errno == EAGAIN) {
+      pollfd ready = {job.input, POLLOUT, 0};
+      if (poll(&ready, 1, GIVE_UP_POLL_MS) == 0 && job.give_up != nullptr && job.give_up()) {
+        job.given_up = true;
+        job.failed = true;
+        return false;
+      }
+      continue;
+    }
     if (written < 0) {
       if (errno == EINTR) continue;
       job.failed = true;
@@ -196,12 +233,30 @@ bool close_printer(PrintJob& job) {
   job.input = -1;
   if (job.pid < 0) return false;
   int status = 0;
-  pid_t done;
-  do {
-    done = waitpid(job.pid, &status, 0);
-  } while (done < 0 && errno == EINTR);
+  bool ended = job.given_up ? stop_command(job.pid, status) : false;
+  // Waits for the command; after the first half second, which most
+  // commands need at most, it asks between looks whether the user gives up
+  // (keys are not taken before, so a quick print drops none).
+  for (int looks = 0; !ended; ++looks) {
+    pid_t done = waitpid(job.pid, &status, job.give_up == nullptr ? 0 : WNOHANG);
+    if (done < 0 && errno == EINTR) continue;
+    if (done != 0) {
+      ended = true;
+      if (done < 0) job.failed = true;
+      break;
+    }
+    if (looks < QUICK_LOOKS) {
+      pause_a_moment(QUICK_LOOK_MS);
+      continue;
+    }
+    pause_a_moment(GIVE_UP_POLL_MS);
+    if (job.give_up()) {
+      job.given_up = true;
+      ended = stop_command(job.pid, status);
+    }
+  }
   job.pid = -1;
-  return done > 0 && !job.failed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return !job.given_up && !job.failed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace viewer

@@ -27,22 +27,33 @@ std::vector<std::string> printer_command();
 bool printer_ready();
 
 // One run of the print command, its standard input a pipe from us.
+// While the command does not take what is sent, or does not end, the
+// job asks this every tenth of a second whether the user gave up (Esc).
+using GiveUpTest = bool (*)();
+
 struct PrintJob {
   pid_t pid = -1;
-  int input = -1;       // our end of the pipe
-  bool failed = false;  // a write did not get through
+  int input = -1;              // our end of the pipe, not blocking
+  bool failed = false;         // a write did not get through
+  bool given_up = false;       // the user stopped a command that did not go on
+  GiveUpTest give_up = nullptr;
 };
 
 // Starts the print command, its output and errors sent to /dev/null so
-// they never disturb the screen. Returns false when it cannot start.
-bool open_printer(PrintJob& job);
+// they never disturb the screen. `give_up` may be null (then the job waits
+// as long as the command takes). Returns false when it cannot start.
+bool open_printer(PrintJob& job, GiveUpTest give_up = nullptr);
 
 // Sends bytes to the command. A command that has gone away makes the job
-// failed (EPIPE); SIGPIPE never ends velmor. Returns false once failed.
+// failed (EPIPE); SIGPIPE never ends velmor. A command that takes nothing
+// while the user gives up makes it failed and given up. Returns false once
+// failed.
 bool send_to_printer(PrintJob& job, const char* bytes, size_t length);
 
-// Closes the command's input and waits for it. True when every byte got
-// through and the command ended with status 0.
+// Closes the command's input and waits for it to end; one that does not
+// end while the user gives up (or that was given up before) is stopped
+// with SIGTERM. True when every byte got through and the command ended
+// by itself with status 0.
 bool close_printer(PrintJob& job);
 
 }  // namespace viewer

@@ -1,5 +1,8 @@
+// The print command: its words without a shell, readiness, jobs that
+// succeed and fail, and the printer lines a long line takes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
@@ -106,6 +109,32 @@ TEST_F(Printer, JobsThatSucceedAndFail) {
     all_sent = send_to_printer(job, block.data(), block.size());
   EXPECT_FALSE(all_sent);
   EXPECT_FALSE(close_printer(job));
+}
+
+int give_up_calls = 0;
+bool give_up_at_third() { return ++give_up_calls >= 3; }
+
+TEST_F(Printer, ACommandThatStopsTakingCanBeGivenUp) {
+  // The command never reads: once the pipe is full the writes wait, and Esc
+  // (here the third look) ends the job and the command.
+  setenv("VELMOR_PRINTER", "sleep 30", 1);
+  PrintJob job;
+  give_up_calls = 0;
+  ASSERT_TRUE(open_printer(job, give_up_at_third));
+  auto started = std::chrono::steady_clock::now();
+  std::string block(1 << 16, 'x');
+  bool all_sent = true;
+  for (int i = 0; i < 64 && all_sent; ++i) all_sent = send_to_printer(job, block.data(), block.size());
+  EXPECT_FALSE(all_sent);
+  EXPECT_TRUE(job.given_up);
+  EXPECT_FALSE(close_printer(job));
+  // A command that takes everything but does not end: the wait is given up.
+  give_up_calls = 0;
+  ASSERT_TRUE(open_printer(job, give_up_at_third));
+  EXPECT_TRUE(send_to_printer(job, "x\n", 2));
+  EXPECT_FALSE(close_printer(job));
+  EXPECT_TRUE(job.given_up);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 
 TEST(PrinterLines, LongLinesCountTwiceOrMore) {

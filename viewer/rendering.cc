@@ -1,3 +1,5 @@
+// Painting the views: the frame of every page, the header's values, the
+// title row, the page of 18 tree or source lines and the cursor bar.
 #include "rendering.h"
 
 #include <algorithm>
@@ -100,26 +102,6 @@ std::string format_line(const ViewerState& state, int view, const LineRef& line)
   if (is_tree_view(view))
     return line.entry ? format_tree_line(*line.entry, state.indent_unit, state.number_width) : "";
   return line.text ? format_source_line(*line.text) : "";
-}
-
-LineRef next_line_of(int view, const LineRef& line) {
-  LineRef next;
-  if (is_tree_view(view)) {
-    if (line.entry) next.entry = line.entry->next;
-  } else if (line.text) {
-    next.text = line.text->next;
-  }
-  return next;
-}
-
-LineRef previous_line_of(int view, const LineRef& line) {
-  LineRef prev;
-  if (is_tree_view(view)) {
-    if (line.entry) prev.entry = line.entry->prev;
-  } else if (line.text) {
-    prev.text = line.text->prev;
-  }
-  return prev;
 }
 
 void paint_page(const ViewerState& state, int view) {

@@ -5,17 +5,18 @@
 #include <cstdint>
 #include <string>
 
+#include "view_lines.h"
 #include "viewer_state.h"
 
 namespace viewer {
 
 inline constexpr uint8_t PAGE_FIRST_ROW = 4;
 inline constexpr uint8_t PAGE_LAST_ROW = 21;
-inline constexpr int PAGE_LINES = 18;
 inline constexpr uint8_t HEADER_ROW = 2;
 inline constexpr uint8_t TITLE_ROW = 3;
 inline constexpr uint8_t SEPARATOR_ROW = 22;
 inline constexpr uint8_t PROMPT_ROW = 23;
+inline constexpr uint8_t PROMPT_COLUMN = 1;
 inline constexpr uint8_t STATUS_ROW = 24;
 inline constexpr uint8_t STATUS_COLUMN = 8;
 
@@ -42,13 +43,18 @@ std::string format_tree_line(const analyser::TreeEntry& entry, int indent_unit,
 std::string format_source_line(const TextLine& line);
 std::string format_line(const ViewerState& state, int view, const LineRef& line);
 
-// The lines of a view: the next and the previous line, none at the ends.
-LineRef next_line_of(int view, const LineRef& line);
-LineRef previous_line_of(int view, const LineRef& line);
-
+// Blanks rows 4 to 21 of the view's page and writes the 18 lines from
+// page_top, the cursor line as the bar. Cannot fail.
 void paint_page(const ViewerState& state, int view);
+// Rewrites only the cursor line as the bar, when it is on the page shown
+// from page_top; otherwise nothing changes. Cannot fail.
 void highlight_cursor_line(const ViewerState& state, int view);
+// Rewrites the title row and the page of lines (after a window covered
+// them). Cannot fail.
 void redraw_view(const ViewerState& state, int view);
+// Rewrites the header row's values (file, level or line number, kind,
+// Scroll Lock) from the cursor line, and moves the page's cursor to the
+// prompt line (row 23, column 1), where questions are typed. Cannot fail.
 void update_header(const ViewerState& state, int view);
 
 // Blanks the status line from column 8 and writes a message there, cut

@@ -1,3 +1,6 @@
+// The viewer's start-up and end: the screen taken over and given back, the
+// frame of the four pages, the file holding main() in both line lists,
+// every view placed on main(), and the fatal stop of the viewer.
 #include "startup.h"
 
 #include <algorithm>
@@ -7,6 +10,7 @@
 #include "fatal.h"
 #include "pages.h"
 #include "rendering.h"
+#include "source_loading.h"
 #include "terminal.h"
 
 namespace viewer {
@@ -21,26 +25,9 @@ void copy_name(char* slot, const char* name) {
   std::strncpy(slot, name, analyser::NAME_SLOT - 1);
 }
 
-// The 18th line from `top`, or the last line of the list.
-LineRef bottom_from(int view, LineRef top) {
-  LineRef bottom = top;
-  for (int i = 1; i < PAGE_LINES; ++i) {
-    LineRef next = next_line_of(view, bottom);
-    if (next.empty()) break;
-    bottom = next;
-  }
-  return bottom;
-}
-
 analyser::TreeEntry* first_main(analyser::TreeEntry* head) {
   for (analyser::TreeEntry* e = head; e != nullptr; e = e->next)
     if (std::strcmp(e->name, "main") == 0) return e;
-  return nullptr;
-}
-
-TextLine* line_numbered(TextLine* head, int32_t number) {
-  for (TextLine* l = head; l != nullptr; l = l->next)
-    if (l->line_number == number) return l;
   return nullptr;
 }
 
@@ -56,7 +43,7 @@ void draw_frame() {
   console::set_video_mode(console::TEXT_MODE);
   for (int view = 0; view < VIEWS; ++view) {
     uint8_t page = static_cast<uint8_t>(view);
-    console::clear_rows(page, 0, 24, ATTR_NORMAL);
+    console::clear_rows(page, 0, console::ROWS - 1, ATTR_NORMAL);
     console::write_attr_string(page, ATTR_NORMAL, function_key_row(view, 0).c_str(), 0, 0);
     console::write_attr_string(page, ATTR_NORMAL, function_key_row(view, 1).c_str(), 1, 0);
     console::write_attr_string(page, ATTR_HIGHLIGHT, header_template(view).c_str(),
@@ -130,13 +117,13 @@ void locate_main(ViewerState& state) {
   state.page_top[PHYSICAL_TREE].entry = physical_main;
   state.page_bottom[PHYSICAL_TREE] = bottom_from(PHYSICAL_TREE, state.page_top[PHYSICAL_TREE]);
 
-  TextLine* logical_line = line_numbered(state.sources->logical_lines.head, logical_main->line);
+  TextLine* logical_line = find_line(state.sources->logical_lines, logical_main->line);
   if (logical_line == nullptr) abort_viewer("main() not found in source listing\n", state);
   state.page_top[LOGICAL_FILE].text = logical_line;
   state.page_bottom[LOGICAL_FILE] = bottom_from(LOGICAL_FILE, state.page_top[LOGICAL_FILE]);
 
   TextLine* physical_line =
-      line_numbered(state.sources->physical_lines.head, physical_main->line);
+      find_line(state.sources->physical_lines, physical_main->line);
   if (physical_line == nullptr)
     abort_viewer("main() formal definition not found in source listing\n", state);
   state.page_top[PHYSICAL_FILE].text = physical_line;
@@ -156,11 +143,9 @@ void start_viewer(ViewerState& state, analyser::TreeLists& trees,
                         STATUS_COLUMN);
   console::set_cursor(0, PROMPT_ROW, 1);
   draw_title_box();
-  if (load_lines(sources.logical_lines, main_file, state) != 0 ||
-      load_lines(sources.physical_lines, main_file, state) != 0)
+  if (load_view_lines(state, LOGICAL_FILE, main_file) != LOAD_DONE ||
+      load_view_lines(state, PHYSICAL_FILE, main_file) != LOAD_DONE)
     abort_viewer("Open failed on srcfile or srcfile line has too many characters\n", state);
-  link_back(sources.logical_lines);
-  link_back(sources.physical_lines);
   console::clear_to_eol(0, STATUS_ROW, STATUS_COLUMN, ATTR_NORMAL);
 
   state.view = LOGICAL_TREE;
@@ -202,7 +187,7 @@ void start_viewer(ViewerState& state, analyser::TreeLists& trees,
 void restore_screen(const ViewerState& state) {
   for (uint8_t page = 0; page < VIEWS; ++page) {
     console::set_page(page);
-    console::clear_rows(page, 0, 24, ATTR_NORMAL);
+    console::clear_rows(page, 0, console::ROWS - 1, ATTR_NORMAL);
   }
   console::stdout_cooked();
   console::set_video_mode(state.saved_mode);

@@ -10,6 +10,7 @@
 namespace viewer {
 
 inline constexpr int VIEWS = 4;
+inline constexpr int SEARCH_STRING_SIZE = 133;  // 132 characters and a zero byte
 enum View : uint8_t {
   LOGICAL_TREE = 0,
   LOGICAL_FILE = 1,
@@ -40,12 +41,17 @@ struct ViewerState {
   int16_t list_level = 1;
   int16_t indent_unit = 3;
   int16_t number_width = 5;  // columns of a tree line's number
-  int16_t list_count = 0;
+  int32_t list_count = 0;  // counts of calls run past 16 bits in large trees
   char logical_file_name[analyser::NAME_SLOT] = {};
   char physical_file_name[analyser::NAME_SLOT] = {};
   char find_name[analyser::MAX_NAME + 1] = {};
   char called_by_name[analyser::MAX_NAME + 1] = {};
-  char search_string[134] = {};
+  char search_string[SEARCH_STRING_SIZE] = {};
+  // A prompt left with Esc: the field keeps its old text but matches
+  // nothing until it is entered again.
+  bool find_name_cancelled = false;
+  bool called_by_name_cancelled = false;
+  bool search_string_cancelled = false;
   char mark_a_file[2][analyser::NAME_SLOT] = {};
   char mark_b_file[2][analyser::NAME_SLOT] = {};
   analyser::TreeEntry* last_accepted = nullptr;
@@ -62,6 +68,14 @@ struct ViewerState {
   const analyser::SourceSet* source_set = nullptr;
   std::string physical_listing;
   std::string logical_listing;
+
+  // The key loop's own: the F2 cycle (its step, and whether the last step
+  // failed to reach its view), the Scroll Lock state last sensed, and
+  // whether the loop goes on.
+  int f2_step = 0;
+  bool no_source = false;
+  int16_t sensed_scroll_mode = -1;  // none sensed yet
+  bool running = true;
 };
 
 }  // namespace viewer

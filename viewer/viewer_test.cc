@@ -1,3 +1,5 @@
+// Viewer start-up: the frame, the first pictures, the loading of the file
+// that holds main(), the exit question and the fatal stops.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "rendering.h"
 #include "startup.h"
 #include "test_support.h"
+#include "viewer_fixture.h"
 
 namespace {
 
@@ -19,18 +22,6 @@ using namespace viewer;
 using console::ATTR_HIGHLIGHT;
 using console::ATTR_NORMAL;
 using console::screen;
-
-std::string row_text(int page, int row) {
-  std::string s;
-  for (const auto& c : screen().pages[page].cells[row]) s += static_cast<char>(c.character);
-  return s;
-}
-
-bool row_all(int page, int row, uint8_t attribute) {
-  for (const auto& c : screen().pages[page].cells[row])
-    if (c.attribute != attribute) return false;
-  return true;
-}
 
 const std::string DOUBLE(1, static_cast<char>(205));
 
@@ -50,24 +41,10 @@ const char* const PROGRAM =
     "first()\n{\n  second();\n}\n"      // 7-10
     "second()\n{\n}\n";                 // 11-13
 
-class Viewer : public ::testing::Test {
+// The start-up tests run on a single file of their own.
+class Viewer : public viewer_testing::ViewerTest {
  protected:
-  void SetUp() override {
-    console::reset_screen();
-    console::reset_keyboard();
-    analyser::core() = analyser::CoreTally{};
-  }
-  void start(const std::string& text = PROGRAM) {
-    main_file = testing_support::analyse_files({{"prog.c", text}}, trees);
-    analyser::add_source_name(set, "prog.c");
-    start_viewer(state, trees, sources, set, main_file.c_str());
-  }
-  testing_support::ScratchDir dir;
-  analyser::TreeLists trees;
-  analyser::SourceSet set;
-  SourceLists sources;
-  ViewerState state;
-  std::string main_file;
+  void start(const std::string& text = PROGRAM) { ViewerTest::start({{"prog.c", text}}); }
 };
 
 TEST_F(Viewer, FrameOfTheFourPages) {
@@ -137,6 +114,8 @@ TEST_F(Viewer, ScrollLockChangesOnlyTheModeAndBlanksTheStatus) {
   start();
   state.scroll_mode = 0;
   update_header(state, 0);
+  show_status(0, "a message");
+  sense_scroll_lock(state);  // the first pass: the lock is off
   show_status(0, "a message");
   console::Screen before = screen();
   EXPECT_FALSE(sense_scroll_lock(state));  // nothing changed
@@ -218,7 +197,7 @@ TEST_F(Viewer, LoadingCountsEveryLineInBothLists) {
   EXPECT_EQ(analyser::core().logical_file_bytes, static_cast<int32_t>(lengths + 15 * 200));
   EXPECT_EQ(analyser::core().physical_file_bytes, static_cast<int32_t>(lengths + 15 * 200));
   EXPECT_EQ(row_text(0, 23), ">" + std::string(79, ' '));  // the note is gone
-  free_lines(sources.logical_lines, state);
+  free_lines(sources.logical_lines, analyser::core().logical_file_bytes);
   EXPECT_EQ(sources.logical_lines.head, nullptr);
   EXPECT_EQ(analyser::core().logical_file_bytes, 0);
 }

@@ -1,0 +1,36 @@
+// F7 with F9 and F10: choosing the call levels that stop the Logical Tree
+// cursor, and moving the cursor of a view line by line.
+#pragma once
+#include "viewer_state.h"
+
+namespace viewer {
+
+enum LevelMode : int16_t {
+  LEVEL_ONE = 1,       // the selected level only
+  LEVEL_UP_TO = 2,     // levels up to the selected one
+  LEVEL_FROM = 3,      // levels from the selected one on
+};
+
+// The F7 dialogue on the prompt line of `view`: the kind of selection, then
+// the level (0 to max_level). True when it was left with Esc (the selection
+// is as before). Started by F7 outside the Logical Tree (last_key 65) it
+// only gives its message; the print menu may run it in every view.
+bool select_call_level(ViewerState& state, int view);
+
+// Whether a Logical Tree line passes the selection.
+bool level_accepted(const ViewerState& state, const analyser::TreeEntry& line);
+
+// F10 (F9): the cursor to the next (previous) line; in the Logical Tree to
+// the next one that passes the selection, or back to the last line it
+// stopped at with a message when none does. Crossing the page edge moves
+// the page by a whole page first.
+void next_line(ViewerState& state, int view);
+void previous_line(ViewerState& state, int view);
+
+// The key commands: F7, and F9/F10 followed by the page of the cursor when
+// the cursor ended off the page.
+void call_level_key(ViewerState& state);
+void previous_line_key(ViewerState& state);
+void next_line_key(ViewerState& state);
+
+}  // namespace viewer

@@ -1,0 +1,29 @@
+// The two page marks of every view: Ctrl Home and H store the page top,
+// Ctrl End and E show the stored page again.
+#pragma once
+#include "viewer_state.h"
+
+namespace viewer {
+
+enum Mark { MARK_A, MARK_B };
+
+// Stores the current view's page_top in the mark; in a file view also the
+// name of the file it belongs to. Nothing is drawn.
+void mark_page(ViewerState& state, Mark mark);
+
+// Shows the page stored in the mark (the cursor line stays). In a file
+// view whose file is another now: "Different logical file " (or
+// "Different physical file ") on the status line and nothing else. A mark
+// never stored does nothing.
+void show_marked_page(ViewerState& state, Mark mark);
+
+// Forgets both marks of a view; its lines are about to be freed.
+void clear_marks(ViewerState& state, int view);
+
+// The key commands: Ctrl Home, Ctrl End, H and E.
+void mark_page_a(ViewerState& state);
+void show_marked_page_a(ViewerState& state);
+void mark_page_b(ViewerState& state);
+void show_marked_page_b(ViewerState& state);
+
+}  // namespace viewer

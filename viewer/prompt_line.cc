@@ -1,0 +1,257 @@
+// Reading answers on the prompt line. Typing starts at the page's cursor,
+// where the caller's question ended, and stops before column 78; Enter,
+// Esc and Backspace are honoured even when there is no room left. The
+// answer codes travel apart from what was typed.
+#include "prompt_line.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "keyboard.h"
+#include "pages.h"
+#include "rendering.h"
+
+namespace viewer {
+
+namespace {
+
+using console::ATTR_NORMAL;
+
+constexpr int KEY_ENTER = 13;
+constexpr int KEY_LINE_FEED = 10;  // what some terminals send for Enter
+constexpr int KEY_ESC = 27;
+constexpr int KEY_BACKSPACE = 8;
+constexpr int KEY_EXTENDED = 0;    // an extended key: its scan code follows
+
+bool is_enter(int key) { return key == KEY_ENTER || key == KEY_LINE_FEED; }
+
+bool is_printable(int key) { return key >= ' ' && key != 127 && key <= 255; }
+
+// get_key, with an extended key's scan code taken along, so that it never
+// arrives later as a typed character.
+int next_key() {
+  int key = console::get_key();
+  if (key == KEY_EXTENDED) console::get_key();
+  return key;
+}
+
+// Blanks the field from its first column and puts the cursor back there.
+void blank_field(uint8_t page, uint8_t row, uint8_t column) {
+  console::clear_to_eol(page, row, column, ATTR_NORMAL);
+  console::set_cursor(page, row, column);
+}
+
+// Leading blanks and tabs, an optional sign, then digits to the first
+// other character. False when no digit came or the value passes `limit`.
+bool read_decimal(const char* text, int64_t limit, int64_t& value) {
+  while (*text == ' ' || *text == '\t') ++text;
+  bool negative = *text == '-';
+  if (*text == '-' || *text == '+') ++text;
+  value = 0;
+  bool any = false;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    any = true;
+    value = value * 10 + (*text - '0');
+    if (value > limit + (negative ? 1 : 0)) return false;
+  }
+  if (negative) value = -value;
+  return any && value <= limit;
+}
+
+const char* question_of(PromptKind kind) {
+  return kind == PROMPT_SEARCH_STRING ? "Enter string or ESC to cancel: "
+                                      : "Enter function name, label, or ESC to cancel: ";
+}
+
+// The refusal of a typed name, or null for a valid C identifier.
+const char* name_refusal(const char* name) {
+  if (std::strlen(name) > static_cast<size_t>(analyser::MAX_NAME))
+    return "Function name must be 32 charaters or less ";
+  if (name[0] >= '0' && name[0] <= '9') return "Function name cannot begin with a digit ";
+  for (const char* c = name; *c; ++c) {
+    bool fits = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') ||
+                (*c >= '0' && *c <= '9') || *c == '_';
+    if (!fits) return "Function name must only use characters: _, 0 to 9, A-Z, a-z ";
+  }
+  return nullptr;
+}
+
+void refuse(uint8_t page, const char* message) {
+  console::write_attr_string(page, ATTR_NORMAL, message, STATUS_ROW, STATUS_COLUMN);
+}
+
+void clear_prompt_and_status(uint8_t page) {
+  console::clear_to_eol(page, PROMPT_ROW, PROMPT_COLUMN, ATTR_NORMAL);
+  console::clear_to_eol(page, STATUS_ROW, STATUS_COLUMN, ATTR_NORMAL);
+}
+
+}  // namespace
+
+int16_t read_number_answer(uint8_t page, int16_t& number) {
+  uint8_t r0, c0;
+  console::get_cursor(page, r0, c0);
+  char typed[EDIT_LINE_SIZE] = {};
+  int length = 0;
+  int key = next_key();
+  if (key == KEY_ESC) return ANSWER_ESC;
+  if (is_enter(key)) return ANSWER_EMPTY;
+  if (key == KEY_BACKSPACE || c0 >= ANSWER_END_COLUMN) {
+    console::put_char(page, ' ');
+    console::set_cursor(page, r0, c0);
+    return ANSWER_RETRY;
+  }
+  if (key == KEY_EXTENDED || key > 127) return ANSWER_RETRY;
+  for (;;) {
+    if (key < ' ' || key == 127) {
+      // Control characters other than Enter, Esc and Backspace are not typed.
+    } else {
+      console::teletype_write(static_cast<uint8_t>(key));
+      typed[length++] = static_cast<char>(key);
+    }
+    key = next_key();
+    int p = c0 + length;
+    if (is_enter(key)) break;
+    if (key == KEY_EXTENDED || key > 127) return ANSWER_RETRY;
+    if (key == KEY_ESC) return ANSWER_ESC;
+    if (key == KEY_BACKSPACE) {
+      if (length >= 2) {
+        console::clear_to_eol(page, r0, static_cast<uint8_t>(p - 1), ATTR_NORMAL);
+        --length;
+        key = 0;  // nothing to type
+        continue;
+      }
+      blank_field(page, r0, c0);
+      return ANSWER_RETRY;
+    }
+    if (p >= ANSWER_END_COLUMN) {
+      blank_field(page, r0, c0);
+      return ANSWER_RETRY;
+    }
+  }
+  typed[length] = '\0';
+  int64_t value;
+  if (length == 0 || !read_decimal(typed, std::numeric_limits<int16_t>::max(), value))
+    return ANSWER_NOT_NUMBER;
+  if (value == 0 && typed[0] != '0') return ANSWER_NOT_NUMBER;
+  number = static_cast<int16_t>(value);
+  return ANSWER_GIVEN;
+}
+
+int16_t edit_line(uint8_t page, EditedText& out) {
+  uint8_t r0, c0;
+  console::get_cursor(page, r0, c0);
+  out = EditedText{};
+  bool first = true;
+  for (;;) {
+    int key = next_key();
+    if (key == KEY_ESC) return ANSWER_ESC;
+    if (is_enter(key)) {
+      if (first) return ANSWER_EMPTY;
+      out.text[out.length] = '\0';
+      return ANSWER_GIVEN;
+    }
+    int p = c0 + out.length;
+    if (key == KEY_BACKSPACE) {
+      if (first) {
+        console::put_char(page, ' ');
+        console::set_cursor(page, r0, c0);
+        return ANSWER_RETRY;
+      }
+      if (out.length >= 2) {
+        console::set_cursor(page, r0, static_cast<uint8_t>(p - 1));
+        console::clear_to_eol(page, r0, static_cast<uint8_t>(p - 1), ATTR_NORMAL);
+        --out.length;
+      } else {
+        blank_field(page, r0, c0);
+        out.length = 0;
+      }
+      continue;
+    }
+    if (key == KEY_EXTENDED || !is_printable(key)) continue;
+    if (p >= ANSWER_END_COLUMN) {
+      if (first) {
+        console::put_char(page, ' ');
+        console::set_cursor(page, r0, c0);
+        return ANSWER_RETRY;
+      }
+      blank_field(page, r0, c0);
+      out.length = 0;
+      continue;
+    }
+    console::set_cursor(page, r0, static_cast<uint8_t>(p));
+    console::put_char(page, static_cast<uint8_t>(key));
+    console::set_cursor(page, r0, static_cast<uint8_t>(p + 1));
+    out.text[out.length++] = static_cast<char>(key);
+    first = false;
+  }
+}
+
+bool prompt_cancelled(const ViewerState& state, PromptKind kind) {
+  switch (kind) {
+    case PROMPT_FIND_NAME: return state.find_name_cancelled;
+    case PROMPT_CALLED_BY_NAME: return state.called_by_name_cancelled;
+    default: return state.search_string_cancelled;
+  }
+}
+
+void prompt_name(uint8_t page, ViewerState& state, PromptKind kind) {
+  for (;;) {
+    console::write_attr_string(page, ATTR_NORMAL, question_of(kind), PROMPT_ROW, PROMPT_COLUMN);
+    EditedText typed;
+    int16_t answer = edit_line(page, typed);
+    clear_prompt_and_status(page);
+    if (answer == ANSWER_ESC) {
+      if (kind == PROMPT_FIND_NAME) state.find_name_cancelled = true;
+      else if (kind == PROMPT_CALLED_BY_NAME) state.called_by_name_cancelled = true;
+      else state.search_string_cancelled = true;
+      return;
+    }
+    if (answer != ANSWER_GIVEN) continue;
+    if (kind == PROMPT_SEARCH_STRING) {
+      std::memset(state.search_string, 0, sizeof state.search_string);
+      std::memcpy(state.search_string, typed.text,
+                  std::min<size_t>(typed.length, sizeof state.search_string - 1));
+      state.search_string_cancelled = false;
+      return;
+    }
+    if (const char* refusal = name_refusal(typed.text)) {
+      refuse(page, refusal);
+      continue;
+    }
+    if (typed.length == 0) continue;
+    char* field = kind == PROMPT_FIND_NAME ? state.find_name : state.called_by_name;
+    std::memset(field, 0, analyser::MAX_NAME + 1);
+    std::memcpy(field, typed.text, static_cast<size_t>(typed.length));
+    if (kind == PROMPT_FIND_NAME) state.find_name_cancelled = false;
+    else state.called_by_name_cancelled = false;
+    return;
+  }
+}
+
+int16_t prompt_line_number(uint8_t page, int32_t& value, int which) {
+  const char* question =
+      which == 0 ? "Enter starting line number to print, CR for all lines, or ESC to cancel: "
+                 : "Enter ending line number to print, or ESC to cancel: ";
+  for (;;) {
+    console::write_attr_string(page, ATTR_NORMAL, question, PROMPT_ROW, PROMPT_COLUMN);
+    EditedText typed;
+    int16_t answer = edit_line(page, typed);
+    clear_prompt_and_status(page);
+    if (answer == ANSWER_ESC || answer == ANSWER_EMPTY) return answer;
+    if (answer != ANSWER_GIVEN) continue;
+    bool digits = true;
+    for (int i = 0; i < typed.length; ++i)
+      if (typed.text[i] < '0' || typed.text[i] > '9') digits = false;
+    int64_t number = 0;
+    if (digits && typed.length == 0) continue;
+    if (!digits || !read_decimal(typed.text, std::numeric_limits<int32_t>::max(), number)) {
+      refuse(page, "Line numbers can only use digits 0 to 9 ");
+      continue;
+    }
+    value = static_cast<int32_t>(number);
+    return ANSWER_GIVEN;
+  }
+}
+
+}  // namespace viewer

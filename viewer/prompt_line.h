@@ -1,0 +1,71 @@
+// The prompt line (row 23 of a view's page): short answers read as
+// numbers, a one-line editor, the name and string prompts that store into
+// the ViewerState, and the line number questions of printing.
+#pragma once
+#include <cstdint>
+
+#include "viewer_state.h"
+
+namespace viewer {
+
+// Answer codes. They come apart from the typed text or number, so a typed
+// "-27" is a number and never Esc.
+inline constexpr int16_t ANSWER_GIVEN = 0;         // a number or a text was typed
+inline constexpr int16_t ANSWER_ESC = -27;         // Esc was pressed
+inline constexpr int16_t ANSWER_EMPTY = -13;       // Enter before anything was typed
+inline constexpr int16_t ANSWER_RETRY = -8;        // the entry was abandoned; ask again
+inline constexpr int16_t ANSWER_NOT_NUMBER = -25;  // the text is no 16-bit number
+
+// Typing ends before this column: a character that would land there finds
+// no room.
+inline constexpr uint8_t ANSWER_END_COLUMN = 78;
+
+// What edit_line typed: at most the characters that fit on the row.
+inline constexpr int EDIT_LINE_SIZE = 80;
+struct EditedText {
+  char text[EDIT_LINE_SIZE] = {};  // zero-terminated
+  int length = 0;
+};
+
+// Reads a short answer typed at the page's cursor (the caller has written
+// its question, the cursor on its last blank), echoed at the visible
+// page's cursor. Returns ANSWER_GIVEN with the number typed in `number`
+// (leading blanks and a sign allowed, digits up to the first other
+// character; Enter ends it), or ANSWER_ESC,
+// ANSWER_EMPTY, ANSWER_RETRY (Backspace on the only character, no room left,
+// or a key outside 1 to 127; an extended key is taken whole), or
+// ANSWER_NOT_NUMBER (no digits, or a value beyond 16 bits). Never fails.
+int16_t read_number_answer(uint8_t page, int16_t& number);
+
+// The one-line editor at the page's cursor: printable characters are
+// written with put_char; Backspace erases the last one; erasing the only
+// one, or running out of room, blanks the field and starts again. Extended
+// keys and other control characters are ignored. Returns ANSWER_GIVEN (the
+// text, possibly empty, is in `out`), ANSWER_ESC, ANSWER_EMPTY (Enter
+// first), or ANSWER_RETRY (Backspace first, or no room at all).
+int16_t edit_line(uint8_t page, EditedText& out);
+
+enum PromptKind : uint8_t {
+  PROMPT_FIND_NAME = 0,
+  PROMPT_CALLED_BY_NAME = 1,
+  PROMPT_SEARCH_STRING = 2,
+};
+
+// Asks on row 23 of `page` for a function name or label (checked: at most
+// 32 characters, a C identifier) or a string (not checked), until one is
+// given or Esc is pressed, and stores it in find_name, called_by_name or
+// search_string; Esc sets that field's cancelled flag instead and keeps
+// its text. Refusals are written on the status line.
+void prompt_name(uint8_t page, ViewerState& state, PromptKind kind);
+
+// The cancelled flag of the kind's field.
+bool prompt_cancelled(const ViewerState& state, PromptKind kind);
+
+// Asks on row 23 of `page` for the starting (which 0) or ending (which 1)
+// line number to print until digits, Enter alone or Esc are given. Returns
+// ANSWER_GIVEN with the number in `value`, ANSWER_EMPTY or ANSWER_ESC. A
+// non-digit, or a number beyond 32 bits, is refused on the status line and
+// the question asked again.
+int16_t prompt_line_number(uint8_t page, int32_t& value, int which);
+
+}  // namespace viewer

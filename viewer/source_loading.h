@@ -1,0 +1,27 @@
+// A file view's source lines: which list and which CoreTally counter belong
+// to a file view, and loading a source file into it with the running core
+// total on the prompt line and the Esc that stops the program.
+#pragma once
+#include "line_lists.h"
+#include "viewer_state.h"
+
+namespace viewer {
+
+// The line list of file view 1 (logical_lines) or 3 (physical_lines).
+LineList& lines_of(ViewerState& state, int view);
+
+// The CoreTally counter of that list.
+int32_t& core_counter_of(int view);
+
+// Loads `file_name` into the file view's list (which must be empty),
+// showing "You may press ESC to abort velmor. Total core used: " and the
+// running total on row 23 of the visible page, and links it back. Returns
+// LOAD_DONE or LOAD_UNREADABLE (the list is empty then). Stops the program
+// (abort_viewer) when memory runs out or Esc is pressed while loading.
+LoadResult load_view_lines(ViewerState& state, int view, const char* file_name);
+
+// Empties the file view's list; the view's marks go with it, as they refer
+// to its lines. Nothing is drawn.
+void free_view_lines(ViewerState& state, int view);
+
+}  // namespace viewer

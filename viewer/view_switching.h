@@ -1,0 +1,26 @@
+// F2 and Shift F2: the cycle through the four views, with each forward
+// step placing the new view on the line that belongs to the cursor of the
+// view before (tracking), loading the source file it needs.
+#pragma once
+#include "viewer_state.h"
+
+namespace viewer {
+
+// F2: the next view of the cycle. A tracking step that fails leaves the
+// view shown (its message on the status line) and makes the next F2 go to
+// the Logical Tree. Loading a file can stop the program (Esc, no memory).
+void next_view(ViewerState& state);
+
+// Shift F2: the view before in the cycle, as it was left; after a failed
+// F2 only a message.
+void previous_view(ViewerState& state);
+
+// One tracking step: 1 Logical Tree to Logical File, 2 to Physical Tree,
+// 3 Physical Tree to Physical File. True when the new cursor line was
+// found; otherwise the step has written its message.
+bool track_view(ViewerState& state, int step);
+bool track_logical_file(ViewerState& state);
+bool track_physical_tree(ViewerState& state);
+bool track_physical_file(ViewerState& state);
+
+}  // namespace viewer
