@@ -1,6 +1,7 @@
 // F5, called by: the users in two files each listed once, a name nobody
 // uses, a name without a definition, more users than a page holds, Esc
-// during the search, and the finished window waiting for a key.
+// during the search, the finished window waiting for a key, and F5 from
+// its key with Esc at the prompt.
 #include "called_by.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // F3's function lists: definitions over two pages, the two columns of the
 // first page, a page per file, a file without calls, and the calls at a
-// level with their counts, also past sixteen bits.
+// level with their counts, also past sixteen bits; then F3 from its key:
+// the choice and level questions with their wrong answers.
 #include "function_lists.h"
 
 #include <gtest/gtest.h>
