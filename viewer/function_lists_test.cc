@@ -94,6 +94,10 @@ TEST_F(FunctionLists, EachFileOnAPageOfItsOwn) {
 
   // The calls of each file, each name once; main() calling itself is a
   // recursive call and is listed too.
+  bool recursive_call = false;
+  for (const analyser::TreeEntry* e = trees.physical_head; e; e = e->next)
+    recursive_call |= e->kind == analyser::RECUR && std::string(e->name) == "main";
+  ASSERT_TRUE(recursive_call);
   open("Press ESC to exit CALLS BY FILE ");
   keys({ENTER_KEY});
   list_calls_by_file(0, state);
