@@ -1,3 +1,7 @@
+// The decision between analysing and reloading: finding a pair of data
+// files for the named sources, comparing the sources' stamps with theirs,
+// checking the stored source list, and deleting a pair that cannot be
+// trusted; also the end-of-run check that both data files still open.
 #include "change_detection.h"
 
 #include <fcntl.h>

@@ -21,7 +21,10 @@ struct Stamp {
 
 bool operator<(const Stamp& a, const Stamp& b);
 
-// True to analyse; false to reload from `found`.
+// True to analyse; false to reload from `found`. Deletes on the way every
+// data file that cannot be used: a lone half of a pair, a pair older than
+// a source, a damaged pair. Stops the program when a source or a data file
+// cannot be opened (get_time_date, same_source_list).
 bool needs_analysis(const SourceSet& set, DataFileNames& found);
 
 // The first source whose two data files both exist; lone halves are
@@ -35,10 +38,12 @@ Stamp get_time_date(const char* file_name);
 // data files are deleted.
 bool sources_unchanged(const SourceSet& set, const DataFileNames& files);
 
-// True when the stored list names the same files, one for one.
+// True when the stored list names the same files, one for one. Stops the
+// program when the file does not open or its list cannot be read.
 bool same_source_list(const SourceSet& set, const char* physical_file);
 
-// After the viewer: both data files must still open.
+// After the viewer: both data files must still open; one that does not
+// stops the program with its open message, its name and the reason.
 void check_data_files(const DataFileNames& files);
 
 }  // namespace analyser

@@ -1,3 +1,6 @@
+// The CoreTally record, its total, the memory budget that stops a runaway
+// run, and the executable's own footprint read from the process' resident
+// memory.
 #include "core_tally.h"
 
 #include <cstdio>

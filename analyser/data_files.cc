@@ -1,3 +1,6 @@
+// Writing and reading the data files: a buffered writer that builds the
+// new file under a temporary name and renames it into place, and a reader
+// that checks every record before it is trusted.
 #include "data_files.h"
 
 #include <fcntl.h>

@@ -35,12 +35,17 @@ void write_data_file(const char* file_name, WhichTree tree,
                      const TreeLists& lists, const SourceSet& set,
                      const char* partner = nullptr);
 
-// Builds the Physical Tree from the file and replaces the SourceSet names.
+// Builds the Physical Tree from the file and replaces the SourceSet names;
+// adds each entry to the CoreTally. Stops the program when the file does
+// not open (naming it and the reason), its name list cannot be read, or
+// memory runs out. Reading stops quietly at the first damaged record:
+// data_file_is_sound has been asked before.
 void read_physical_data_file(const char* file_name, TreeLists& lists,
                              SourceSet& set);
 
 // Builds the Logical Tree; names of defined functions are shared with the
-// reloaded Physical Tree through the index table.
+// reloaded Physical Tree through the index table. Stops the program as
+// read_physical_data_file does.
 void read_logical_data_file(const char* file_name, TreeLists& lists,
                             SourceSet& set, const IndexTable& table);
 

@@ -1,3 +1,7 @@
+// The data files: a write and a reload give the same entries and names, the
+// bytes as laid out on disk, long line numbers, damaged files refused, a
+// link replaced rather than written through, and failed creates and writes
+// that leave no file behind.
 #include "data_files.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// The analyser's run in order: banner, source set, the change decision,
+// then the analysis (scan, index table, Logical Tree, data files) or the
+// reload, with every console line of the report.
 #include "driver.h"
 
 #include <time.h>

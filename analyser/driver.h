@@ -17,8 +17,11 @@ struct RunFiles {
   std::string logical_listing;
 };
 
-// Everything before the viewer: the report, and the trees analysed or
-// reloaded. Returns true when the sources were analysed.
+// Everything before the viewer: the report on standard output, and the
+// trees analysed (data files written) or reloaded. Returns true when the
+// sources were analysed. Every failure on the way stops the program through
+// report_and_exit: the command line, change detection, the scanner, the
+// index table, the expansion, the data files, and a reload without main().
 bool prepare_trees(int argc, char** argv, SourceSet& set, TreeLists& lists,
                    RunFiles& files);
 

@@ -1,3 +1,5 @@
+// The stem of a source or data file name with two extensions: the names of
+// the data and listing files, which always lie in the current directory.
 #include "file_names.h"
 
 #include <cstring>

@@ -10,9 +10,11 @@ struct FileNamePair {
   std::string second;
 };
 
-// The stem of `name` (before its last ".", after its last "/" or "\",
-// at most 15 characters) with each extension appended. A name without a
-// "." is the fatal "File must have an extension".
+// The stem of `name` with each extension appended. The stem is the text
+// before the last "." cut to 40 characters; when that holds a "/" or "\",
+// only what follows the last of them, cut to 15 characters (so a name
+// without a folder keeps a stem of up to 40). A name without a "." is the
+// fatal "File must have an extension"; nothing else can fail.
 FileNamePair make_file_names(const char* name, const char* first_ext,
                              const char* second_ext);
 

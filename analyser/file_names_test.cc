@@ -1,3 +1,5 @@
+// Data and listing file names: the stem after the last folder separator,
+// before the last dot, in the current directory.
 #include "file_names.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The physical tree index table: the Physical Tree's definitions sorted by
+// name, built and released by whoever needs lookups, searched by halves.
 #include "index_table.h"
 
 #include <algorithm>

@@ -25,6 +25,7 @@ bool build_index_table(const TreeLists& lists, IndexTable& table);
 // The first definition of `name` in Physical Tree order, or none.
 TreeEntry* find_definition(const char* name, const IndexTable& table);
 
+// Frees the table's entries; the table is empty afterwards.
 void release_index_table(IndexTable& table);
 
 }  // namespace analyser

@@ -1,3 +1,5 @@
+// The index table: every definition found by its exact name, a tree
+// without definitions, and a table far past the 910 of a 16-bit one.
 #include "index_table.h"
 
 #include <gtest/gtest.h>

@@ -21,8 +21,14 @@ inline constexpr const char* CHAIN_TOO_DEEP_MESSAGE =
 
 // Builds the Logical Tree from the Physical Tree and prints the progress
 // lines; returns the name of the source file that holds main(). Levels of
-// RECUR nodes are left negative for fix_recur_levels. Stops the program
-// when there is no main(), no memory, or a chain deeper than MAX_CALL_LEVEL.
+// RECUR nodes are left negative for fix_recur_levels. Rewrites Physical
+// Tree entries as it copies them: each body entry's level becomes the call
+// level of its latest copy (negative when that copy closes a recursion),
+// and an entry that closes a recursion becomes RECUR for good; the caller
+// resets the levels afterwards (reset_physical_levels). Adds every node to
+// the CoreTally. Stops the program when the Physical Tree is empty ("Not
+// a valid C file"), no main() is defined, memory runs out, or a chain
+// would go deeper than MAX_CALL_LEVEL.
 std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
                                bool recursion_check, const IndexTable& table);
 

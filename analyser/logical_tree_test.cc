@@ -1,3 +1,5 @@
+// The Logical Tree expansion on small programs: the shapes it builds, RECUR
+// marks, its fatal stops, and which file holds main().
 #include "logical_tree.h"
 
 #include <gtest/gtest.h>

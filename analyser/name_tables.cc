@@ -1,3 +1,6 @@
+// The reserved name tables and their lookups: C keywords, run-time library
+// names and pragma names in a hashed set, and the type words that mark a
+// line as a declaration.
 #include "name_tables.h"
 
 #include <cstdint>

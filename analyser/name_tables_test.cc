@@ -1,3 +1,6 @@
+// The reserved name tables: samples and sizes of the lists, every listed
+// name found, the fast type-word test agreeing with its list, letter case,
+// and words that only begin like a type word.
 #include "name_tables.h"
 
 #include <gtest/gtest.h>

@@ -35,8 +35,10 @@ struct ScanState {
 };
 
 // Scans one file and appends its entries; adds its lines to `total_lines`
-// and returns its own line count in `line_count`. Unmatched braces at the
-// end of the file stop the run.
+// and returns its own line count in `line_count`. Adds each entry to the
+// CoreTally. Stops the program on unmatched braces at the end of the file
+// (that message goes to standard output), when memory or the memory budget
+// runs out, and on every failure of the source reader (load_source_chunk).
 void scan_source_file(const char* file_name, TreeLists& lists,
                       int16_t file_index, int32_t& total_lines,
                       int32_t& line_count);

@@ -1,3 +1,6 @@
+// The scanner: a table of source texts and the Physical Tree entries each
+// gives, then line pieces, real line counts, odd bytes, binary and large
+// files, unmatched braces and the memory budget.
 #include "scanner.h"
 
 #include <gtest/gtest.h>

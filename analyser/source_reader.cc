@@ -1,3 +1,7 @@
+// Reading a source file for the scanner: the whole file in one buffer when
+// it is small, else chunks that end after a line end; lines handed out in
+// pieces of at most 133 characters; a file that does not open, is empty or
+// is not a regular file stops the run.
 #include "source_reader.h"
 
 #include <cerrno>

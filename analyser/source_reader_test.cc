@@ -1,3 +1,6 @@
+// The source reader: line ends of every kind, long lines in pieces, whole
+// files and chunks, a chunk that ends after a whole CR LF, and the fatal
+// stops.
 #include "source_reader.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Adding one word of the command line or command file to the SourceSet.
 #include "source_set.h"
 
 #include <cstring>

@@ -13,8 +13,10 @@ struct SourceSet {
   bool no_recursion_check = false;
 };
 
-// Sets the switch for a word holding "/NORECUR", else stores the word in
-// the next slot. The caller has checked the length and the slot count.
+// Sets the switch for a word holding "/NORECUR", else stores at most 39
+// characters of the word in the next slot and counts it. Past the 20th
+// name nothing is stored but the count still grows, so the caller checks
+// the count after each call (count > MAX_SOURCES: too many). Cannot fail.
 void add_source_name(SourceSet& set, const char* word);
 
 }  // namespace analyser

@@ -1,3 +1,5 @@
+// The plain text search for a pattern in a text of at most 132 characters:
+// the start of every non-overlapping occurrence.
 #include "text_search.h"
 
 #include <cstring>

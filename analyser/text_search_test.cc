@@ -1,3 +1,5 @@
+// The text search: positions found, occurrences that do not overlap,
+// letter case, and the 132-character limit.
 #include "text_search.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// The pools that hold the entries and names of both trees, appending and
+// linking entries, removing earlier duplicate definitions within a file, and
+// resetting the Physical Tree's levels after the expansion.
 #include "trees.h"
 
 #include <algorithm>

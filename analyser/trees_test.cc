@@ -1,3 +1,5 @@
+// The tree records: duplicate definitions within a file, level resets that
+// keep the kinds, and pool records that never move.
 #include "trees.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The table of code page 437: the Unicode character each byte of a cell
+// shows, box and line characters included.
 #include "glyphs.h"
 
 namespace console {

@@ -1,3 +1,6 @@
+// The keyboard buffer of PC key words, Scroll Lock, and the keyboard
+// primitives over it; keys arrive from the terminal's input pump or, in
+// tests, from a script handed in one item per look.
 #include "keyboard.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The keyboard primitives on scripted keys: every primitive, Scroll Lock
+// sensed between keys, and a script that runs dry.
 #include "keyboard.h"
 
 #include <gtest/gtest.h>

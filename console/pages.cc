@@ -1,3 +1,6 @@
+// The four display pages in memory and the screen primitives on them:
+// cursor, character and attribute writes, clearing, scrolling, the visible
+// page, the video mode and the teletype write.
 #include "pages.h"
 
 #include <cstring>
@@ -67,14 +70,14 @@ void put_char(uint8_t page, uint8_t character) {
 
 void write_attr_string(uint8_t page, uint8_t attribute, const char* text,
                        uint8_t row, uint8_t column) {
-  for (int i = 0; text[i] != '\0'; ++i) {
+  for (int i = 0; text[i] != '\0' && column + i < COLUMNS; ++i) {
     set_cursor(page, row, static_cast<uint8_t>(column + i));
     put_char_attr(page, attribute, static_cast<uint8_t>(text[i]));
   }
 }
 
 void write_string(uint8_t page, const char* text, uint8_t row, uint8_t column) {
-  for (int i = 0; text[i] != '\0'; ++i) {
+  for (int i = 0; text[i] != '\0' && column + i < COLUMNS; ++i) {
     set_cursor(page, row, static_cast<uint8_t>(column + i));
     put_char(page, static_cast<uint8_t>(text[i]));
   }

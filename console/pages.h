@@ -40,21 +40,40 @@ Screen& screen();
 // Back to the state of a freshly started machine (for tests).
 void reset_screen();
 
-// Screen primitives. Coordinates outside the page are ignored.
+// Screen primitives. None can fail. A page number of 4 or more is ignored
+// (get_cursor then gives 0, 0). The cursor may be set outside the page: it
+// stays there, and a character written at such a cursor is dropped.
+
+// Moves the page's cursor; the next put_char writes there.
 void set_cursor(uint8_t page, uint8_t row, uint8_t column);
 void get_cursor(uint8_t page, uint8_t& row, uint8_t& column);
+// Writes one cell at the page's cursor, which does not move.
 void put_char_attr(uint8_t page, uint8_t attribute, uint8_t character);
-void put_char(uint8_t page, uint8_t character);
+void put_char(uint8_t page, uint8_t character);  // keeps the cell's attribute
+// Writes `text` from (row, column) to the right, cut at the page's edge;
+// the cursor is left on the last cell written.
 void write_attr_string(uint8_t page, uint8_t attribute, const char* text,
                        uint8_t row, uint8_t column);
 void write_string(uint8_t page, const char* text, uint8_t row, uint8_t column);
+// Blanks the row from `column` to its end in `attribute` and leaves the
+// cursor at (row, column); a row or column outside the page blanks nothing.
 void clear_to_eol(uint8_t page, uint8_t row, uint8_t column, uint8_t attribute);
+// Blanks whole rows first_row to last_row; the cursor ends at column 0 of
+// the last row.
 void clear_rows(uint8_t page, uint8_t first_row, uint8_t last_row,
                 uint8_t attribute);
+// Makes a page the visible one.
 void set_page(uint8_t page);
 void get_page(uint8_t& page);
+// Scrolls the window (top, left)-(bottom, right) of the VISIBLE page, not
+// of a page named by the caller, by `lines` rows (0, or the window's
+// height or more: blanks it), up when `direction` is 1, else down; the rows
+// uncovered are blanked in `attribute`. The window is cut to the page; the
+// cursor does not move.
 void scroll_window(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
                    uint8_t bottom, uint8_t right, uint8_t direction);
+// Setting a mode blanks all four pages, homes their cursors and makes
+// page 0 visible.
 void set_video_mode(uint8_t mode);
 void get_video_mode(uint8_t& mode);
 

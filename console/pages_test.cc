@@ -1,3 +1,6 @@
+// The screen primitives on the pages in memory: clearing, writes with and
+// without an attribute, hidden pages, scrolling, the video mode and the
+// teletype.
 #include "pages.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +68,15 @@ TEST_F(Pages, WritesKeepOrTakeAttributesAndLeaveTheCursor) {
   get_cursor(0, row, col);
   EXPECT_EQ(col, 20);
   write_string(0, "tail", 3, 78);  // past column 79 nothing is written
+  EXPECT_EQ(row_text(0, 3).substr(78), "ta");
+  get_cursor(0, row, col);
+  EXPECT_EQ(col, 79);
+  // A text longer than a cursor column can count does not come round to
+  // the start of the row.
+  write_string(0, std::string(300, 'w').c_str(), 5, 0);
+  EXPECT_EQ(row_text(0, 5), std::string(80, 'w'));
+  write_string(0, std::string(260, 'v').c_str(), 6, 70);
+  EXPECT_EQ(row_text(0, 6).substr(0, 70), std::string(70, 'x'));
   EXPECT_EQ(row_text(0, 3).substr(78), "ta");
 }
 

@@ -1,3 +1,5 @@
+// The one question to the terminal database, in a file of its own because
+// term.h defines macros that clash with ordinary names.
 #include "terminfo.h"
 
 #include <curses.h>

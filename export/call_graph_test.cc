@@ -1,3 +1,5 @@
+// The call graph drawn from the trees: functions, calls, callers, edges and
+// what main() reaches, and same-named static functions of two files.
 #include "call_graph.h"
 
 #include <gtest/gtest.h>

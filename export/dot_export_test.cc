@@ -1,3 +1,5 @@
+// The DOT export: nodes, clusters, edges and their styles, quoting that
+// always gives one valid string, and a failed write.
 #include "dot_export.h"
 
 #include <gtest/gtest.h>

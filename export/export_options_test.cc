@@ -1,3 +1,5 @@
+// The export switches: taken out of the command line wherever they stand,
+// and each misuse named with its rule.
 #include "export_options.h"
 
 #include <gtest/gtest.h>

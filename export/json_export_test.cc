@@ -1,3 +1,5 @@
+// The JSON export: names with bytes past ASCII still give valid JSON, the
+// kind words, and a failed write.
 #include "json_export.h"
 
 #include <gtest/gtest.h>

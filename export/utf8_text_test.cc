@@ -1,3 +1,5 @@
+// Text made valid UTF-8: well-formed text passes, stray bytes are spelled
+// out.
 #include "utf8_text.h"
 
 #include <gtest/gtest.h>

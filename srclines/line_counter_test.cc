@@ -1,3 +1,6 @@
+// The line counter: a table of its rules, the state carried into the next
+// file, matches across reads and counters that wrap, and the srclines
+// program's reports, missing files, extensions and stops.
 #include "line_counter.h"
 
 #include "text_input.h"

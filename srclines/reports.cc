@@ -1,3 +1,5 @@
+// The file report and the totals report of srclines, in their fixed
+// formats.
 #include "reports.h"
 
 #include <cstdio>

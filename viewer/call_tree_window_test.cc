@@ -1,3 +1,6 @@
+// F4's call tree window: the chain of callers of a level-three call, a
+// chain longer than the window, recursive calls, macro lines and folder
+// names, and the file column after either separator.
 #include "call_tree_window.h"
 
 #include <gtest/gtest.h>

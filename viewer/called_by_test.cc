@@ -1,3 +1,6 @@
+// F5, called by: the users in two files each listed once, a name nobody
+// uses, a name without a definition, more users than a page holds, Esc
+// during the search, and the finished window waiting for a key.
 #include "called_by.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +126,41 @@ TEST_F(CalledBy, CompletedWindowStaysUntilAKey) {
   EXPECT_TRUE(keys_used());
   EXPECT_EQ(console::keyboard().pending_scan, -1);
   EXPECT_EQ(row_trimmed(0, 3), std::string(30, '\xcd') + "LOGICAL TREE" + std::string(38, '\xcd'));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace list_testing;
+using namespace viewer;
+
+class CalledByCommand : public ListFixture {};
+
+TEST_F(CalledByCommand, FromTheKey) {
+  start({{"one.c", FIRST}, {"two.c", SECOND}});
+  enter_view(PHYSICAL_TREE);
+  feed_text(2, "helper\rk");
+  press(console::SCAN_F5);
+  EXPECT_TRUE(fed_all());
+  size_t window = KeyFeeder::seen.size() - 1;
+  EXPECT_EQ(seen_row(0, 23), ">Enter function name, label, or ESC to cancel:");
+  EXPECT_EQ(seen_row(window, 4), "helper  called by:");
+  EXPECT_EQ(seen_row(window, 7), "last");
+  EXPECT_EQ(seen_row(window, 23), ">Press ESC to exit CALLED BY");
+  EXPECT_EQ(std::string(state.called_by_name), "helper");
+  EXPECT_EQ(row_trimmed(2, 3), std::string(30, '\xcd') + "PHYSICAL TREE" + std::string(37, '\xcd'));
+  EXPECT_EQ(state.last_key, console::SCAN_F5);
+
+  // Esc at the prompt: nothing is drawn.
+  std::string title = row_trimmed(2, 3), first = row_trimmed(2, 4);
+  feed_text(2, "ab\x1b");
+  press(console::SCAN_F5);
+  EXPECT_TRUE(fed_all());
+  EXPECT_TRUE(state.called_by_name_cancelled);
+  EXPECT_EQ(row_trimmed(2, 3), title);
+  EXPECT_EQ(row_trimmed(2, 4), first);
+  EXPECT_EQ(row_trimmed(2, 23), ">");
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+// The help file: where it is found, reading it whole, and taking it apart
+// into lines and topics.
 #include "help_file.h"
 
 #include <cstring>

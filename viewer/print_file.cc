@@ -1,3 +1,5 @@
+// Printing one source file, whole or a range of its lines, with real line
+// numbers and form feeds.
 #include "print_file.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// Printing a file through a print command that writes to a file: whole
+// files and ranges, real line numbers and long lines, Esc, and failures.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

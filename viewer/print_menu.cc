@@ -1,3 +1,6 @@
+// The print menu on the current view's page: its layout, the selection
+// typed on the prompt line, waiting for the printer, and printing the
+// source files and the tree listings picked.
 #include "print_menu.h"
 
 #include <cstdio>

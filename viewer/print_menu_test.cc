@@ -1,3 +1,7 @@
+// The print menu through a print command that writes to a file: the layout
+// with 3 and 20 files, invalid selections, line ranges, both tree listings
+// printed and deleted, the printer not ready, a failing print command, and
+// Esc while printing.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -197,6 +201,15 @@ TEST_F(PrintMenu, LogicalTreeByCallLevel) {
   EXPECT_EQ(state.level_mode, 1);
   EXPECT_EQ(state.selected_level, 1);
   EXPECT_FALSE(testing_support::file_exists("main.chl"));
+  // From a file view the call level questions are asked as well.
+  std::remove("paper.txt");
+  enter_view(LOGICAL_FILE);
+  typist.page = LOGICAL_FILE;
+  print_with("21\r2\r0\r");  // levels up to 0: main alone
+  texts = printed_texts();
+  ASSERT_EQ(texts.size(), 6u);
+  EXPECT_EQ(texts[5], "main.c          2     0   DEFN   main                            ");
+  EXPECT_EQ(row_trimmed(LOGICAL_FILE, 3).substr(30, 12), "LOGICAL FILE");
   // Esc at a level question leaves the menu: the remaining Esc is unused.
   std::remove("paper.txt");
   type("21\r\x1b");

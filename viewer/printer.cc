@@ -1,3 +1,5 @@
+// The printer as a print command: splitting its words, starting it without
+// a shell, feeding it the listing, and whether it is ready.
 #include "printer.h"
 
 #include <cerrno>

@@ -1,3 +1,5 @@
+// The print command: its words without a shell, readiness, jobs that
+// succeed and fail, and the printer lines a long line takes.
 #include <gtest/gtest.h>
 
 #include <chrono>

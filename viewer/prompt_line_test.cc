@@ -164,24 +164,6 @@ TEST_F(PromptLine, NamesAreCheckedAndStored) {
   }
 }
 
-// Keys handed in one per look for input, with the status line and the
-// prompt line as they stood when each key was asked for.
-struct Watched {
-  std::vector<uint16_t> keys;
-  size_t next = 0;
-  std::vector<std::string> status;
-  std::vector<std::string> prompt;
-};
-Watched* watched = nullptr;
-
-void watching_pump(int) {
-  Watched& w = *watched;
-  w.status.push_back(ViewerTest::status(0));
-  w.prompt.push_back(ViewerTest::row_trimmed(0, PROMPT_ROW));
-  // Out of keys: Esc, so a prompt that asks once more than planned ends.
-  console::push_key(w.next < w.keys.size() ? w.keys[w.next++] : console::key_word(1, 27));
-}
-
 TEST_F(PromptLine, RefusalsStayWhileTheQuestionIsAskedAgain) {
   struct Case {
     PromptKind kind;
@@ -193,22 +175,17 @@ TEST_F(PromptLine, RefusalsStayWhileTheQuestionIsAskedAgain) {
        "Function name must only use characters: _, 0 to 9, A-Z, a-z "},
   };
   for (const Case& c : cases) {
-    Watched w;
-    for (char ch : c.refused + "\rok\r") w.keys.push_back(console::key_word_for_char(ch));
-    watched = &w;
-    console::keyboard().scripted = false;
-    console::set_input_pump(watching_pump);
+    watch(0, c.refused + "\rok\r");
     prompt_name(0, state, c.kind);
-    console::set_input_pump(nullptr);
-    console::keyboard().scripted = true;
+    stop_watching();
     size_t second = c.refused.size() + 1;  // the first key of the second attempt
-    ASSERT_GT(w.status.size(), second);
+    ASSERT_GT(watched_status.size(), second);
     std::string trimmed(c.message);
     trimmed.erase(trimmed.find_last_not_of(' ') + 1);
-    EXPECT_EQ(w.status[second], trimmed);
+    EXPECT_EQ(watched_status[second], trimmed);
     // The typed text starts on the question's last blank.
-    EXPECT_EQ(w.prompt[second], " Enter function name, label, or ESC to cancel:");
-    EXPECT_EQ(w.prompt[2], " Enter function name, label, or ESC to cancel:" + c.refused.substr(0, 2));
+    EXPECT_EQ(watched_prompt[second], " Enter function name, label, or ESC to cancel:");
+    EXPECT_EQ(watched_prompt[2], " Enter function name, label, or ESC to cancel:" + c.refused.substr(0, 2));
     const char* field = c.kind == PROMPT_FIND_NAME ? state.find_name : state.called_by_name;
     EXPECT_EQ(std::string(field), "ok");
     EXPECT_EQ(status(0), "");  // blanked once answered

@@ -1,3 +1,5 @@
+// Painting the views: the frame of every page, the header's values, the
+// title row, the page of 18 tree or source lines and the cursor bar.
 #include "rendering.h"
 
 #include <algorithm>
@@ -100,6 +102,12 @@ std::string format_line(const ViewerState& state, int view, const LineRef& line)
   if (is_tree_view(view))
     return line.entry ? format_tree_line(*line.entry, state.indent_unit, state.number_width) : "";
   return line.text ? format_source_line(*line.text) : "";
+}
+
+void write_line_plain(const ViewerState& state, int view, uint8_t row, const LineRef& line) {
+  uint8_t page = static_cast<uint8_t>(view);
+  console::clear_to_eol(page, row, 0, ATTR_NORMAL);
+  console::write_attr_string(page, ATTR_NORMAL, format_line(state, view, line).c_str(), row, 0);
 }
 
 void paint_page(const ViewerState& state, int view) {

@@ -43,9 +43,22 @@ std::string format_tree_line(const analyser::TreeEntry& entry, int indent_unit,
 std::string format_source_line(const TextLine& line);
 std::string format_line(const ViewerState& state, int view, const LineRef& line);
 
+// Blanks rows 4 to 21 of the view's page and writes the 18 lines from
+// page_top, the cursor line as the bar. Cannot fail.
 void paint_page(const ViewerState& state, int view);
+
+// Writes `line` on `row` of the view's page in ATTR_NORMAL, the row blanked
+// first: the cursor's line without its bar before the page moves on.
+void write_line_plain(const ViewerState& state, int view, uint8_t row, const LineRef& line);
+// Rewrites only the cursor line as the bar, when it is on the page shown
+// from page_top; otherwise nothing changes. Cannot fail.
 void highlight_cursor_line(const ViewerState& state, int view);
+// Rewrites the title row and the page of lines (after a window covered
+// them). Cannot fail.
 void redraw_view(const ViewerState& state, int view);
+// Rewrites the header row's values (file, level or line number, kind,
+// Scroll Lock) from the cursor line, and moves the page's cursor to the
+// prompt line (row 23, column 1), where questions are typed. Cannot fail.
 void update_header(const ViewerState& state, int view);
 
 // Blanks the status line from column 8 and writes a message there, cut

@@ -18,20 +18,6 @@ using viewer_testing::ViewerTest;
 
 class Scrolling : public ViewerTest {
  public:
-  // The line of the view numbered `number`.
-  LineRef line_numbered(int view, int number) {
-    for (LineRef l = first_line_of(state, view); !l.empty(); l = next_line_of(view, l)) {
-      int n = is_tree_view(view) ? l.entry->line : l.text->line_number;
-      if (n == number) return l;
-    }
-    ADD_FAILURE() << "no line " << number;
-    return {};
-  }
-  // The cursor on a line, with the page starting there (as Home does).
-  void cursor_to(int view, int number) {
-    state.cursor_line[view] = line_numbered(view, number);
-    press(console::SCAN_HOME);
-  }
   // Rows 4 to 21 should hold the lines first..last, then blanks.
   static std::vector<int> expected_page(int first, int last) {
     std::vector<int> rows;

@@ -1,3 +1,6 @@
+// The viewer's start-up and end: the screen taken over and given back, the
+// frame of the four pages, the file holding main() in both line lists,
+// every view placed on main(), and the fatal stop of the viewer.
 #include "startup.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Writing the listing files of both trees for the printer.
 #include "tree_listings.h"
 
 #include <algorithm>

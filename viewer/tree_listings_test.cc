@@ -1,3 +1,6 @@
+// The tree listings: every Physical Tree entry, the Logical Tree by level
+// selection, the file created under its own name, and the cut file-name
+// field.
 #include <gtest/gtest.h>
 
 #include <string>

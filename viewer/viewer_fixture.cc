@@ -3,6 +3,7 @@
 #include "viewer_fixture.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "core_tally.h"
 #include "key_decoder.h"
@@ -10,6 +11,8 @@
 #include "key_table.h"
 #include "keyboard.h"
 #include "pages.h"
+#include "scrolling.h"
+#include "view_lines.h"
 #include "rendering.h"
 #include "startup.h"
 
@@ -28,6 +31,23 @@ int number_of(int view, const viewer::LineRef& line) {
   return line.text ? line.text->line_number : -1;
 }
 
+// The watch in progress: the keys still to hand in and where to note.
+struct Watch {
+  ViewerTest* test = nullptr;
+  int page = 0;
+  std::vector<uint16_t> keys;
+  size_t next = 0;
+};
+Watch watching;
+
+void watching_pump(int) {
+  Watch& w = watching;
+  w.test->watched_prompt.push_back(ViewerTest::row_trimmed(w.page, 23));
+  w.test->watched_status.push_back(ViewerTest::status(w.page));
+  console::push_key(w.next < w.keys.size() ? w.keys[w.next++]
+                                           : console::key_word(console::SCAN_ESC, 27));
+}
+
 }  // namespace
 
 Sources two_file_program(int calls) {
@@ -35,7 +55,7 @@ Sources two_file_program(int calls) {
   std::string util_text;
   for (int i = 1; i <= calls; ++i) {
     main_text += "  f" + two_digits(i) + "();\n";
-    util_text += "f" + two_digits(i) + "() {\n  printf(\"" + two_digits(i) + "\");\n}\n";
+    util_text += "f" + two_digits(i) + "() {\n  log_line(" + std::to_string(i) + ");\n}\n";
   }
   main_text += "}\n";
   return {{"main.c", main_text}, {"util.c", util_text}};
@@ -52,6 +72,7 @@ Sources numbered_program(int count) {
 }
 
 void ViewerTest::SetUp() {
+  stop_watching();
   console::reset_screen();
   console::reset_keyboard();
   analyser::core() = analyser::CoreTally{};
@@ -82,6 +103,20 @@ void ViewerTest::press(std::initializer_list<uint8_t> scans) {
 void ViewerTest::type(const char* text) { console::script_text(text); }
 
 void ViewerTest::type_key(uint16_t word) { console::script_key(word); }
+
+void ViewerTest::watch(int page, const std::string& text) {
+  watching = Watch{this, page, {}, 0};
+  for (char c : text) watching.keys.push_back(console::key_word_for_char(static_cast<uint8_t>(c)));
+  watched_prompt.clear();
+  watched_status.clear();
+  console::keyboard().scripted = false;
+  console::set_input_pump(watching_pump);
+}
+
+void ViewerTest::stop_watching() {
+  console::set_input_pump(nullptr);
+  console::keyboard().scripted = true;
+}
 
 void ViewerTest::run_loop(std::initializer_list<uint16_t> words) {
   for (uint16_t word : words) console::script_key(word);
@@ -138,6 +173,32 @@ void ViewerTest::enter_view(int view) {
   state.view = static_cast<uint8_t>(view);
   viewer::paint_page(state, view);
   console::set_page(static_cast<uint8_t>(view));
+}
+
+viewer::LineRef ViewerTest::line_numbered(int view, int number) {
+  for (viewer::LineRef l = viewer::first_line_of(state, view); !l.empty();
+       l = viewer::next_line_of(view, l))
+    if (number_of(view, l) == number) return l;
+  ADD_FAILURE() << "no line " << number << " in view " << view;
+  return {};
+}
+
+viewer::LineRef ViewerTest::entry_named(int view, const char* name, int kind) {
+  for (viewer::LineRef l = viewer::first_line_of(state, view); !l.empty();
+       l = viewer::next_line_of(view, l))
+    if (std::strcmp(l.entry->name, name) == 0 && (kind < 0 || l.entry->kind == kind)) return l;
+  ADD_FAILURE() << "no entry " << name << " in view " << view;
+  return {};
+}
+
+void ViewerTest::cursor_to(int view, int number) {
+  state.cursor_line[view] = line_numbered(view, number);
+  viewer::show_cursor_page(state, view);
+}
+
+void ViewerTest::cursor_to(int view, const char* name, int kind) {
+  state.cursor_line[view] = entry_named(view, name, kind);
+  viewer::show_cursor_page(state, view);
 }
 
 bool ViewerTest::row_all(int page, int row, uint8_t attribute) {

@@ -57,6 +57,15 @@ class ViewerTest : public ::testing::Test {
   void type(const char* text);
   void type_key(uint16_t word);
 
+  // Watching a command ask: from now on the keyboard hands in the typed
+  // text one key per look for input (Esc once it is used up), and notes
+  // the prompt line and the status line of `page` as they stood at each
+  // look. stop_watching() goes back to the script.
+  void watch(int page, const std::string& text);
+  void stop_watching();
+  std::vector<std::string> watched_prompt;  // row 23, trailing blanks cut
+  std::vector<std::string> watched_status;  // status(page)
+
   // Scripts the keys, then Esc and "y", and runs the key loop over them.
   void run_loop(std::initializer_list<uint16_t> words);
 
@@ -84,6 +93,15 @@ class ViewerTest : public ::testing::Test {
   int top_number(int view) const;
   int bottom_number(int view) const;
   int cursor_number(int view) const;
+
+  // A line of a view: the first with this number (tree entries by their
+  // line), the first tree entry with this name (and kind, unless -1);
+  // ADD_FAILURE when none.
+  viewer::LineRef line_numbered(int view, int number);
+  viewer::LineRef entry_named(int view, const char* name, int kind = -1);
+  // The cursor of `view` on that line, with the page starting there (Home).
+  void cursor_to(int view, int number);
+  void cursor_to(int view, const char* name, int kind = -1);
 
   testing_support::ScratchDir dir;
   analyser::TreeLists trees;
