@@ -1,6 +1,7 @@
 // F5, called by: the users in two files each listed once, a name nobody
 // uses, a name without a definition, more users than a page holds, Esc
-// during the search, and the finished window waiting for a key.
+// during the search, the finished window waiting for a key, and F5 from
+// its key with Esc at the prompt.
 #include "called_by.h"
 
 #include <gtest/gtest.h>
@@ -106,11 +107,12 @@ TEST_F(CalledBy, MoreUsersThanAPageHolds) {
 
 TEST_F(CalledBy, EscStopsTheSearchOtherKeysDoNot) {
   start({{"many.c", many_users(5) + "int v(void) { a(); b(); c(); }\n"}});
-  // An arrow key during the search is dropped (it is no Esc); Esc then
-  // closes the window at once and the view is back.
+  // An arrow key and Alt ] (scan code 27, the code of the Esc character)
+  // during the search are dropped; Esc then closes the window at once and
+  // the view is back.
   state.view = LOGICAL_TREE;
   std::strcpy(state.called_by_name, "nothing");
-  keys({console::key_word(console::SCAN_DOWN, 0), ESC_KEY});
+  keys({console::key_word(console::SCAN_DOWN, 0), console::key_word(27, 0), ESC_KEY});
   called_by_window(state);
   EXPECT_TRUE(keys_used());
   EXPECT_EQ(row_trimmed(0, 3), std::string(30, '\xcd') + "LOGICAL TREE" + std::string(38, '\xcd'));
@@ -126,6 +128,41 @@ TEST_F(CalledBy, CompletedWindowStaysUntilAKey) {
   EXPECT_TRUE(keys_used());
   EXPECT_EQ(console::keyboard().pending_scan, -1);
   EXPECT_EQ(row_trimmed(0, 3), std::string(30, '\xcd') + "LOGICAL TREE" + std::string(38, '\xcd'));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace list_testing;
+using namespace viewer;
+
+class CalledByCommand : public ListFixture {};
+
+TEST_F(CalledByCommand, FromTheKey) {
+  start({{"one.c", FIRST}, {"two.c", SECOND}});
+  enter_view(PHYSICAL_TREE);
+  feed_text(2, "helper\rk");
+  press(console::SCAN_F5);
+  EXPECT_TRUE(fed_all());
+  size_t window = KeyFeeder::seen.size() - 1;
+  EXPECT_EQ(seen_row(0, 23), ">Enter function name, label, or ESC to cancel:");
+  EXPECT_EQ(seen_row(window, 4), "helper  called by:");
+  EXPECT_EQ(seen_row(window, 7), "last");
+  EXPECT_EQ(seen_row(window, 23), ">Press ESC to exit CALLED BY");
+  EXPECT_EQ(std::string(state.called_by_name), "helper");
+  EXPECT_EQ(row_trimmed(2, 3), std::string(30, '\xcd') + "PHYSICAL TREE" + std::string(37, '\xcd'));
+  EXPECT_EQ(state.last_key, console::SCAN_F5);
+
+  // Esc at the prompt: nothing is drawn.
+  std::string title = row_trimmed(2, 3), first = row_trimmed(2, 4);
+  feed_text(2, "ab\x1b");
+  press(console::SCAN_F5);
+  EXPECT_TRUE(fed_all());
+  EXPECT_TRUE(state.called_by_name_cancelled);
+  EXPECT_EQ(row_trimmed(2, 3), title);
+  EXPECT_EQ(row_trimmed(2, 4), first);
+  EXPECT_EQ(row_trimmed(2, 23), ">");
 }
 
 }  // namespace

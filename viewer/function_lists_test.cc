@@ -1,6 +1,7 @@
 // F3's function lists: definitions over two pages, the two columns of the
 // first page, a page per file, a file without calls, and the calls at a
-// level with their counts, also past sixteen bits.
+// level with their counts, also past sixteen bits; then F3 from its key:
+// the choice and level questions with their wrong answers.
 #include "function_lists.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,10 @@ TEST_F(FunctionLists, EachFileOnAPageOfItsOwn) {
 
   // The calls of each file, each name once; main() calling itself is a
   // recursive call and is listed too.
+  bool recursive_call = false;
+  for (const analyser::TreeEntry* e = trees.physical_head; e; e = e->next)
+    recursive_call |= e->kind == analyser::RECUR && std::string(e->name) == "main";
+  ASSERT_TRUE(recursive_call);
   open("Press ESC to exit CALLS BY FILE ");
   keys({ENTER_KEY});
   list_calls_by_file(0, state);
@@ -174,6 +179,99 @@ TEST_F(FunctionLists, CountsPastSixteenBits) {
   int n = 18;
   write_list_entry(0, leaf, state, n, LIST_LEVEL_COUNTS);
   EXPECT_EQ(row_text(0, 5).substr(40), "leaf" + std::string(29, ' ') + "1234567");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace list_testing;
+using namespace viewer;
+
+class FunctionListCommand : public ListFixture {
+ protected:
+  // Rows 3 to 22 of page 0, to tell whether a command drew anything.
+  static std::vector<std::string> page_rows() {
+    std::vector<std::string> rows;
+    for (int r = 3; r <= 22; ++r) rows.push_back(row_trimmed(0, r));
+    return rows;
+  }
+  const std::string question =
+      ">Enter: 1. Definitions by file. 2. Calls by file. 3. Calls by level. Or ESC.:";
+};
+
+TEST_F(FunctionListCommand, TheChoiceAndItsWrongAnswers) {
+  start({{"lv.c", LEVELS}});
+  enter_view(LOGICAL_TREE);
+  // A letter, a 4, Enter alone, two characters where one fits, then 1.
+  feed_text(0, "x\r4\r\r121\r\x1b");
+  press(console::SCAN_F3);
+  EXPECT_TRUE(fed_all());
+  EXPECT_EQ(seen_row(0, 23), question);
+  EXPECT_EQ(seen_row(2, 24), "Status: Press 1, 2 or 3");  // after the letter
+  EXPECT_EQ(seen_row(4, 24), "Status: Press 1, 2 or 3");  // after the 4
+  EXPECT_EQ(seen_row(5, 24), "Status:");                  // Enter alone: asked again
+  EXPECT_EQ(seen_row(7, 23), question);                   // the second character found no room
+  EXPECT_EQ(seen_row(9, 3), std::string(30, '\xcd') + "DEFINED FUNCTIONS" + std::string(33, '\xcd'));
+  EXPECT_EQ(seen_row(9, 4), "lv.c  function and label list:");
+  EXPECT_EQ(seen_row(9, 5), "main");
+  EXPECT_EQ(seen_row(9, 23), ">Press ESC to exit DEFINITIONS BY FILE");
+  // The key closed the window: the view as it was.
+  EXPECT_EQ(row_trimmed(0, 3), std::string(30, '\xcd') + "LOGICAL TREE" + std::string(38, '\xcd'));
+  EXPECT_EQ(row_trimmed(0, 23), ">");
+  EXPECT_EQ(state.last_key, console::SCAN_F3);
+
+  // Esc at the choice: nothing drawn.
+  std::vector<std::string> before = page_rows();
+  feed_text(0, "\x1b");
+  press(console::SCAN_F3);
+  EXPECT_TRUE(fed_all());
+  EXPECT_EQ(page_rows(), before);
+  EXPECT_EQ(row_trimmed(0, 23), ">");
+}
+
+TEST_F(FunctionListCommand, TheLevelQuestion) {
+  start({{"lv.c", LEVELS}});
+  enter_view(LOGICAL_FILE);  // F3 works in any view, on its page
+  const std::string level_question = ">Enter the level to be displayed between 1 and 2 or ESC:";
+  feed_text(1, "3\r0\r9\rq\r\r2\r\x1b");
+  press(console::SCAN_F3);
+  EXPECT_TRUE(fed_all());
+  EXPECT_EQ(seen_row(2, 3), std::string(30, '\xcd') + "CALLED FUNCTIONS" + std::string(34, '\xcd'));
+  EXPECT_EQ(seen_row(2, 23), level_question);
+  for (size_t refused : {4u, 6u, 8u})
+    EXPECT_EQ(seen_row(refused, 24), "Status: Enter a level between 1 and 2:") << refused;
+  EXPECT_EQ(seen_row(9, 24), "Status:");
+  EXPECT_EQ(seen_row(11, 4), "functions called at level: 2");
+  EXPECT_EQ(seen_row(11, 5), "leaf                             3");
+  EXPECT_EQ(seen_row(11, 23), ">Press ESC to continue");
+  EXPECT_EQ(seen_row(11, 24), "Status: Warning: Some physical tree function definition(s) not found");
+  EXPECT_EQ(state.list_level, 2);
+  EXPECT_EQ(row_trimmed(1, 3), std::string(30, '\xcd') + "LOGICAL FILE" + std::string(38, '\xcd'));
+
+  // Esc at the level question: an empty window until a key.
+  feed_text(1, "3\r\x1bk");
+  press(console::SCAN_F3);
+  EXPECT_TRUE(fed_all());
+  EXPECT_EQ(seen_row(3, 3), std::string(30, '\xcd') + "CALLED FUNCTIONS" + std::string(34, '\xcd'));
+  for (int r = 4; r <= 21; ++r) EXPECT_EQ(seen_row(3, r), "") << r;
+  EXPECT_EQ(seen_row(3, 23), ">");
+}
+
+TEST_F(FunctionListCommand, LevelsZeroAndOne) {
+  start({{"z.c", "int main(void) { return 0; }\n"}});
+  feed_text(0, "3\rk");
+  press(console::SCAN_F3);
+  EXPECT_TRUE(fed_all());
+  EXPECT_EQ(seen_row(2, 24), "Status: No levels are available to display...Press ESC");
+
+  restart();
+  start({{"one.c", "int main(void) { a(); a(); }\nint a(void) { return 0; }\n"}});
+  feed_text(0, "3\rk");  // no level question
+  press(console::SCAN_F3);
+  EXPECT_TRUE(fed_all());
+  EXPECT_EQ(seen_row(2, 4), "functions called at level: 1");
+  EXPECT_EQ(seen_row(2, 5), "a                                2");
 }
 
 }  // namespace

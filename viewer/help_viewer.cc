@@ -2,6 +2,7 @@
 // and the loop between them.
 #include "help_viewer.h"
 
+#include "key_table.h"
 #include "keyboard.h"
 #include "pages.h"
 #include "rendering.h"
@@ -33,31 +34,42 @@ const KeyTopic KEY_TOPICS[] = {
     {console::SCAN_CTRL_END, "#CNTRLEND"}, {console::SCAN_PRTSC, "#PRTSC"},
 };
 
+// A row of the key list: a key's text from the key table, or a text of
+// the page's own (scan code 0).
 struct KeyListRow {
   uint8_t row;
-  const char* left;   // at column 0
-  const char* right;  // at column 41
+  uint8_t left_scan;
+  const char* left_text;  // at column 0 when left_scan is 0
+  uint8_t right_scan;     // at column 41; 0 with right_text, or nothing
+  const char* right_text;
 };
 
 const KeyListRow KEY_LIST[] = {
-    {4, "F1:  HOW TO USE HELP.", "Alt+: Display First page."},
-    {5, "F2:  Logical/Physical Trees/Files.", "Alt-: Display Last page."},
-    {6, "SHIFT F2:  Logical/Physical Trees/Files.", "Up Arrow: Scroll display one line up."},
-    {7, "F3:  List functions by file or level.", "Dn Arrow: Scroll display one line down."},
-    {8, "F4:  Nested called from tree.", "PgUp: Scroll Up one page."},
-    {9, "F5:  Function called by functions.", "PgDn: Scroll Down one page."},
-    {10, "F6:  String found in functions.", "Home: Display page with cursor."},
-    {11, "F7:  F9, F10 select call level(s).", "End: Move cursor to displayed page."},
-    {12, "F8:  Find a function name/label/string.", "Ctrl Home: Mark current page."},
-    {13, "F9:  Move cursor one line up.", "Ctrl End: Display marked page."},
-    {14, "F10: Move cursor one line down.", "PrtSc*: Printer output menu."},
-    {15, "KeyPad-: F8 previous function/string.", "Esc: Cancel command or Exit program."},
-    {16, "KeyPad+: F8 next function/string.", "Shift PrtSc: Print current screen."},
-    {17, "Scroll Lock: Toggle Page(S-)/Scroll(S+).", nullptr},
-    {19, "SPACEBAR to terminate uncontrolled scrolling", nullptr},
-    {20, "F2 Cursor tracks from Logical Tree to Logical File, from Logical Tree to", nullptr},
-    {21, "   Physical Tree, and from Physical Tree to Physical File.", nullptr},
+    {4, console::SCAN_F1, nullptr, console::SCAN_ALT_PLUS, nullptr},
+    {5, console::SCAN_F2, nullptr, console::SCAN_ALT_MINUS, nullptr},
+    {6, console::SCAN_SHIFT_F2, nullptr, console::SCAN_UP, nullptr},
+    {7, console::SCAN_F3, nullptr, console::SCAN_DOWN, nullptr},
+    {8, console::SCAN_F4, nullptr, console::SCAN_PGUP, nullptr},
+    {9, console::SCAN_F5, nullptr, console::SCAN_PGDN, nullptr},
+    {10, console::SCAN_F6, nullptr, console::SCAN_HOME, nullptr},
+    {11, console::SCAN_F7, nullptr, console::SCAN_END, nullptr},
+    {12, console::SCAN_F8, nullptr, console::SCAN_CTRL_HOME, nullptr},
+    {13, console::SCAN_F9, nullptr, console::SCAN_CTRL_END, nullptr},
+    {14, console::SCAN_F10, nullptr, console::SCAN_PRTSC, nullptr},
+    {15, console::SCAN_KEYPAD_MINUS, nullptr, console::SCAN_ESC, nullptr},
+    {16, console::SCAN_KEYPAD_PLUS, nullptr, 0, "Shift PrtSc: Print current screen."},
+    {17, 0, "Scroll Lock: Toggle Page(S-)/Scroll(S+).", 0, nullptr},
+    {19, 0, "SPACEBAR to terminate uncontrolled scrolling", 0, nullptr},
+    {20, 0, "F2 Cursor tracks from Logical Tree to Logical File, from Logical Tree to", 0, nullptr},
+    {21, 0, "   Physical Tree, and from Physical Tree to Physical File.", 0, nullptr},
 };
+
+// The key table's text of a key, or `text` for a row of the page's own.
+const char* key_list_text(uint8_t scan, const char* text) {
+  if (scan == 0) return text;
+  const KeyRow* row = find_key_row(scan);
+  return row != nullptr ? row->help : nullptr;
+}
 
 uint8_t page_of(int view) { return static_cast<uint8_t>(view); }
 
@@ -85,11 +97,13 @@ void draw_key_list(int view) {
   blank_page_rows(view);
   console::write_attr_string(page, ATTR_NORMAL, title_row(TITLE_HELP_MENU).c_str(), TITLE_ROW, 0);
   for (const KeyListRow& r : KEY_LIST) {
-    if (r.row == PAGE_FIRST_ROW)
-      console::write_attr_string(page, ATTR_HIGHLIGHT, r.left, r.row, 0);
-    else
-      console::write_string(page, r.left, r.row, 0);
-    if (r.right != nullptr) console::write_string(page, r.right, r.row, 41);
+    const char* left = key_list_text(r.left_scan, r.left_text);
+    const char* right = key_list_text(r.right_scan, r.right_text);
+    if (left != nullptr && r.row == PAGE_FIRST_ROW)
+      console::write_attr_string(page, ATTR_HIGHLIGHT, left, r.row, 0);
+    else if (left != nullptr)
+      console::write_string(page, left, r.row, 0);
+    if (right != nullptr) console::write_string(page, right, r.row, 41);
   }
   ask_on_prompt_line(view, "Press help key or ESC to exit help.");
 }

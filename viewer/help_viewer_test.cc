@@ -106,7 +106,13 @@ TEST_F(Help, KeyListPage) {
   EXPECT_EQ(shown(2, 4), "F1:  HOW TO USE HELP." + std::string(20, ' ') + "Alt+: Display First page.");
   EXPECT_EQ(console::screen().pages[2].cells[4][0].attribute, ATTR_HIGHLIGHT);
   EXPECT_EQ(console::screen().pages[2].cells[4][21].attribute, ATTR_NORMAL);
-  EXPECT_EQ(shown(2, 16, 41), "Shift PrtSc: Print current screen.");
+  EXPECT_EQ(shown(2, 6), "SHIFT F2:  Logical/Physical Trees/Files. Up Arrow: Scroll display one line up.");
+  EXPECT_EQ(shown(2, 7, 41), "Dn Arrow: Scroll display one line down.");
+  EXPECT_EQ(shown(2, 14), "F10: Move cursor one line down." + std::string(10, ' ') +
+                              "PrtSc*: Printer output menu.");
+  EXPECT_EQ(shown(2, 15, 41), "Esc: Cancel command or Exit program.");
+  EXPECT_EQ(shown(2, 16), "KeyPad+: F8 next function/string." + std::string(8, ' ') +
+                              "Shift PrtSc: Print current screen.");
   EXPECT_EQ(shown(2, 17), "Scroll Lock: Toggle Page(S-)/Scroll(S+).");
   EXPECT_EQ(shown(2, 18), "");
   EXPECT_EQ(shown(2, 21), "   Physical Tree, and from Physical Tree to Physical File.");

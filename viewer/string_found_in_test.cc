@@ -1,7 +1,7 @@
 // F6, string found in: the functions whose line range holds the string,
 // only the file of the view, definition lines missing from the list, the
-// pieces of a long line, more functions than a page holds, and the window
-// waiting for a key.
+// pieces of a long line, more functions than a page holds, the window
+// waiting for a key, and F6 from its key in each view.
 #include "string_found_in.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +152,51 @@ TEST_F(StringFoundIn, WindowUntilAKey) {
   EXPECT_EQ(console::keyboard().pending_scan, -1);
   EXPECT_EQ(row_trimmed(1, 3), std::string(30, '\xcd') + "LOGICAL FILE" + std::string(38, '\xcd'));
   EXPECT_EQ(row_trimmed(1, 24), "Status:");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace list_testing;
+using namespace viewer;
+
+class StringFoundInCommand : public ListFixture {};
+
+TEST_F(StringFoundInCommand, FromTheKeyInEachView) {
+  start({{"s.c", PROGRAM}});
+  enter_view(PHYSICAL_TREE);
+  press(console::SCAN_F6);
+  EXPECT_EQ(status(2), "String Found In does not work on Physical Tree");
+  enter_view(LOGICAL_TREE);
+  press(console::SCAN_F6);
+  EXPECT_EQ(status(0), "String Found In does not work on Logical Tree");
+  EXPECT_TRUE(keys_used());  // no prompt in the trees
+
+  enter_view(PHYSICAL_FILE);
+  feed_text(3, "shared_marker\rk");
+  press(console::SCAN_F6);
+  EXPECT_TRUE(fed_all());
+  size_t window = KeyFeeder::seen.size() - 1;
+  EXPECT_EQ(seen_row(0, 23), ">Enter string or ESC to cancel:");
+  EXPECT_EQ(seen_row(window, 3), std::string(30, '\xcd') + "CALLED BY" + std::string(41, '\xcd'));
+  EXPECT_EQ(seen_row(window, 4), "shared_marker  found in:");
+  EXPECT_EQ(seen_row(window, 5), "g");
+  EXPECT_EQ(seen_row(window, 6), "h");
+  EXPECT_EQ(seen_row(window, 23), ">Press ESC to exit STRING FOUND IN");
+  EXPECT_EQ(seen_row(window, 24), "Status: All occurances in current file found");
+  EXPECT_EQ(row_trimmed(3, 3), std::string(30, '\xcd') + "PHYSICAL FILE" + std::string(37, '\xcd'));
+  EXPECT_EQ(row_trimmed(3, 24), "Status:");
+  EXPECT_EQ(state.last_key, console::SCAN_F6);
+
+  // Esc at the prompt: nothing drawn.
+  std::string first = row_trimmed(3, 4);
+  feed_text(3, "\x1b");
+  press(console::SCAN_F6);
+  EXPECT_TRUE(fed_all());
+  EXPECT_TRUE(state.search_string_cancelled);
+  EXPECT_EQ(row_trimmed(3, 3), std::string(30, '\xcd') + "PHYSICAL FILE" + std::string(37, '\xcd'));
+  EXPECT_EQ(row_trimmed(3, 4), first);
 }
 
 }  // namespace

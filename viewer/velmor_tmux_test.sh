@@ -37,6 +37,48 @@ wait_for "FUNCTION DEFN  S+" || fail "Scroll Lock on not shown"
 tm send-keys -t run C-s
 wait_for "FUNCTION DEFN  S-" || fail "Scroll Lock off not shown"
 
+# Waits until row N reads exactly the text, at most 5 s.
+wait_row() {
+  for _ in $(seq 1 100); do
+    [ "$(row "$1")" = "$2" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# PgDn pages by 18 lines, Home comes back to the cursor's page.
+tm send-keys -t run NPage
+wait_row 4 "62                     scan_token" || fail "PgDn: row 4 is '$(row 4)'"
+tm send-keys -t run Home
+wait_row 4 "13      main" || fail "Home: row 4 is '$(row 4)'"
+
+# F2 four times: each view tracks main(), then the Logical Tree again.
+tm send-keys -t run F2
+wait_for "LOGICAL FILE" || fail "F2 did not show the Logical File"
+case "$(row 2)" in
+  " File:calc.c"*"Line number:   13"*) ;;
+  *) fail "Logical File header: '$(row 2)'" ;;
+esac
+tm send-keys -t run F2
+wait_for "PHYSICAL TREE" || fail "F2 did not show the Physical Tree"
+[ "$(row 4)" = "13      main" ] || fail "Physical Tree row 4: '$(row 4)'"
+tm send-keys -t run F2
+wait_for "PHYSICAL FILE" || fail "F2 did not show the Physical File"
+tm send-keys -t run F2
+wait_for "LOGICAL TREE" || fail "F2 did not come back to the Logical Tree"
+
+# F8 stores a name, KeyPad+ finds it (in lexer.c), KeyPad- finds none before.
+tm send-keys -t run F8
+wait_for "Enter function name, label, or ESC to cancel:" || fail "F8 asked nothing"
+tm send-keys -t run scan_token Enter +
+wait_for "File:lexer.c" || fail "KeyPad+ did not find scan_token: '$(row 2)'"
+case "$(row 2)" in
+  *"Call Level: 4/ 9 FUNCTION CALL"*) ;;
+  *) fail "found line header: '$(row 2)'" ;;
+esac
+tm send-keys -t run -
+wait_for "No more function names can be found" || fail "KeyPad- gave no message"
+
 # Esc asks; "n" goes on; Esc and "y" end with status 0 and the terminal back.
 tm send-keys -t run Escape
 wait_for "Do you want to exit the program (Y or N)?" || fail "no exit question"
