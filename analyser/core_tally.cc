@@ -25,11 +25,16 @@ void total_core() {
 }
 
 bool core_allows(int64_t bytes) {
-  const CoreTally& t = core();
+  CoreTally& t = core();
   int64_t sum = int64_t{t.logical_file_bytes} + t.physical_file_bytes +
                 t.physical_tree_bytes + t.logical_tree_bytes +
                 t.executable_bytes;
-  return sum + bytes <= t.budget_bytes;
+  if (sum + bytes > t.budget_bytes) return false;
+  if (sum >= t.next_resident_look) {
+    t.next_resident_look = sum + RESIDENT_LOOK_BYTES;
+    if (resident_bytes() + RESIDENT_HEADROOM_BYTES > t.budget_bytes) return false;
+  }
+  return true;
 }
 
 int64_t resident_bytes() {

@@ -9,6 +9,14 @@ namespace analyser {
 // were exhausted, so an endless expansion stops with the memory message.
 inline constexpr int64_t CORE_BUDGET_BYTES = 256LL * 1024 * 1024;
 
+// The counters hold requested sizes, and records take more than that in
+// memory (up to about 2.5 times, and a new block of them at once); each
+// time RESIDENT_LOOK_BYTES more are counted, the process's resident size is
+// held to the budget as well, less a headroom for the growth until the
+// next look.
+inline constexpr int64_t RESIDENT_LOOK_BYTES = 1024 * 1024;
+inline constexpr int64_t RESIDENT_HEADROOM_BYTES = 4 * RESIDENT_LOOK_BYTES;
+
 struct CoreTally {
   int32_t logical_file_bytes = 0;
   int32_t physical_file_bytes = 0;
@@ -17,6 +25,7 @@ struct CoreTally {
   int32_t executable_bytes = 0;
   int32_t total_bytes = 0;
   int64_t budget_bytes = CORE_BUDGET_BYTES;
+  int64_t next_resident_look = RESIDENT_LOOK_BYTES;  // counted total
 };
 
 // The analyser's stop when memory runs out or the budget is spent.
@@ -29,8 +38,9 @@ CoreTally& core();
 // Recomputes total_bytes as the sum of the five counters.
 void total_core();
 
-// True when `bytes` more can be counted without passing the budget.
-// Counting is the caller's job; this only answers.
+// True when `bytes` more can be counted without passing the budget, and
+// the resident size (looked at once per RESIDENT_LOOK_BYTES counted) is
+// within it. Counting is the caller's job; this only answers.
 bool core_allows(int64_t bytes);
 
 // Takes the process's resident size as the executable's footprint, prints

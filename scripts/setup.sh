@@ -3,7 +3,7 @@
 # is missing. Safe to run again.
 set -euo pipefail
 
-packages=(cmake g++ clang ninja-build libgtest-dev libgmock-dev libbenchmark-dev
+packages=(cmake g++ clang libclang-rt-dev ninja-build libgtest-dev libgmock-dev libbenchmark-dev
           libncurses-dev tmux nlohmann-json3-dev graphviz)
 # The install test renders the manual pages and makes the Debian package.
 packages+=(man-db dpkg-dev)

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Sets up, builds, and runs every test in three builds: a plain one (GCC),
 # one with the address and undefined-behaviour sanitizers, and a Clang
-# Release build.
+# Release build; then runs each fuzz target once over its seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-jobs=$(nproc)
+# VELMOR_JOBS caps the parallel jobs (on a shared machine); all cores by default.
+jobs=${VELMOR_JOBS:-$(nproc)}
 for kind in plain asan clang; do
   case "$kind" in
     plain) dir=build ;;
@@ -15,3 +16,5 @@ for kind in plain asan clang; do
   scripts/build.sh "$kind"
   (cd "$dir" && ctest --output-on-failure -j "$jobs")
 done
+echo "== fuzz targets over their seeds (build-fuzz)"
+scripts/fuzz.sh 0

@@ -30,15 +30,6 @@ void write_prompt(uint8_t page, const char* text, uint8_t column) {
   console::write_attr_string(page, ATTR_NORMAL, text, PROMPT_ROW, column);
 }
 
-void clear_prompt_and_status(uint8_t page) {
-  console::clear_to_eol(page, PROMPT_ROW, PROMPT_COLUMN, ATTR_NORMAL);
-  console::clear_to_eol(page, STATUS_ROW, STATUS_COLUMN, ATTR_NORMAL);
-}
-
-void refuse(uint8_t page, const char* message) {
-  console::write_attr_string(page, ATTR_NORMAL, message, STATUS_ROW, STATUS_COLUMN);
-}
-
 const char* none_left_message(int16_t mode) {
   switch (mode) {
     case LEVEL_ONE: return "No more function names can be found at the current call level ";
@@ -47,20 +38,13 @@ const char* none_left_message(int16_t mode) {
   }
 }
 
-// The cursor's line without the bar on `row`, before the page moves on.
-void unbar_row(const ViewerState& state, int view, uint8_t row, const LineRef& line) {
-  uint8_t page = static_cast<uint8_t>(view);
-  console::clear_to_eol(page, row, 0, ATTR_NORMAL);
-  console::write_attr_string(page, ATTR_NORMAL, format_line(state, view, line).c_str(), row, 0);
-}
-
 void page_forward(ViewerState& state, int view) {
-  if (state.scroll_mode == 1) unbar_row(state, view, PAGE_LAST_ROW, state.page_bottom[view]);
+  if (state.scroll_mode == 1) write_line_plain(state, view, PAGE_LAST_ROW, state.page_bottom[view]);
   for (int i = 0; i < PAGE_LINES; ++i) line_down(state, view);
 }
 
 void page_back(ViewerState& state, int view) {
-  if (state.scroll_mode == 1) unbar_row(state, view, PAGE_FIRST_ROW, state.page_top[view]);
+  if (state.scroll_mode == 1) write_line_plain(state, view, PAGE_FIRST_ROW, state.page_top[view]);
   for (int i = 0; i < PAGE_LINES; ++i) line_up(state, view);
 }
 
@@ -112,7 +96,7 @@ int16_t ask_kind(uint8_t page, int16_t max_level) {
     if (answer == ANSWER_ESC) return ANSWER_ESC;
     if (answer == ANSWER_EMPTY || answer == ANSWER_RETRY) continue;
     if (answer == ANSWER_GIVEN && value >= LEVEL_ONE && value <= LEVEL_FROM) return value;
-    refuse(page, "Press 1, 2, or 3. ");
+    show_refusal(page, "Press 1, 2, or 3. ");
   }
 }
 
@@ -130,7 +114,7 @@ int16_t ask_level(uint8_t page, int16_t max_level) {
     if (answer == ANSWER_ESC) return ANSWER_ESC;
     if (answer == ANSWER_EMPTY || answer == ANSWER_RETRY) continue;
     if (answer == ANSWER_GIVEN && value >= 0 && value <= max_level) return value;
-    refuse(page, "Invalid call level ");
+    show_refusal(page, "Invalid call level ");
   }
 }
 

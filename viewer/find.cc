@@ -36,15 +36,6 @@ const char* nothing_more_message(int view) {
                             : "No more strings can be found ";
 }
 
-// The cursor's line written again without the bar on `row`, before the
-// page scrolls away under it.
-void unbar_row(const ViewerState& state, int view, uint8_t row) {
-  uint8_t page = static_cast<uint8_t>(view);
-  console::clear_to_eol(page, row, 0, console::ATTR_NORMAL);
-  console::write_attr_string(page, console::ATTR_NORMAL,
-                             format_line(state, view, state.cursor_line[view]).c_str(), row, 0);
-}
-
 bool among_page_lines(int view, LineRef line, const LineRef& wanted) {
   for (int i = 0; i < PAGE_LINES && !line.empty(); ++i, line = next_line_of(view, line))
     if (line == wanted) return true;
@@ -74,7 +65,7 @@ void find(ViewerState& state, Direction direction) {
       return;
     }
     if (cursor == (forward ? state.page_bottom[view] : state.page_top[view])) {
-      if (state.scroll_mode == 1) unbar_row(state, view, forward ? PAGE_LAST_ROW : PAGE_FIRST_ROW);
+      if (state.scroll_mode == 1) write_line_plain(state, view, forward ? PAGE_LAST_ROW : PAGE_FIRST_ROW, cursor);
       // The page moves without the cursor: no step draws or counts it.
       const LineRef walking = cursor;
       cursor = LineRef{};

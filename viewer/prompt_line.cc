@@ -77,7 +77,9 @@ const char* name_refusal(const char* name) {
   return nullptr;
 }
 
-void refuse(uint8_t page, const char* message) {
+}  // namespace
+
+void show_refusal(uint8_t page, const char* message) {
   console::write_attr_string(page, ATTR_NORMAL, message, STATUS_ROW, STATUS_COLUMN);
 }
 
@@ -85,8 +87,6 @@ void clear_prompt_and_status(uint8_t page) {
   console::clear_to_eol(page, PROMPT_ROW, PROMPT_COLUMN, ATTR_NORMAL);
   console::clear_to_eol(page, STATUS_ROW, STATUS_COLUMN, ATTR_NORMAL);
 }
-
-}  // namespace
 
 int16_t read_number_answer(uint8_t page, int16_t& number) {
   uint8_t r0, c0;
@@ -216,7 +216,7 @@ void prompt_name(uint8_t page, ViewerState& state, PromptKind kind) {
       return;
     }
     if (const char* refusal = name_refusal(typed.text)) {
-      refuse(page, refusal);
+      show_refusal(page, refusal);
       continue;
     }
     if (typed.length == 0) continue;
@@ -246,7 +246,7 @@ int16_t prompt_line_number(uint8_t page, int32_t& value, int which) {
     int64_t number = 0;
     if (digits && typed.length == 0) continue;
     if (!digits || !read_decimal(typed.text, std::numeric_limits<int32_t>::max(), number)) {
-      refuse(page, "Line numbers can only use digits 0 to 9 ");
+      show_refusal(page, "Line numbers can only use digits 0 to 9 ");
       continue;
     }
     value = static_cast<int32_t>(number);

@@ -45,6 +45,14 @@ int16_t read_number_answer(uint8_t page, int16_t& number);
 // first), or ANSWER_RETRY (Backspace first, or no room at all).
 int16_t edit_line(uint8_t page, EditedText& out);
 
+// Blanks the prompt line from column 1 and the status line from column 8,
+// as every question does once it has its answer. Never fails.
+void clear_prompt_and_status(uint8_t page);
+
+// A refused answer on the status line (column 8), left standing while the
+// question is asked again. Never fails.
+void show_refusal(uint8_t page, const char* message);
+
 enum PromptKind : uint8_t {
   PROMPT_FIND_NAME = 0,
   PROMPT_CALLED_BY_NAME = 1,

@@ -104,6 +104,12 @@ std::string format_line(const ViewerState& state, int view, const LineRef& line)
   return line.text ? format_source_line(*line.text) : "";
 }
 
+void write_line_plain(const ViewerState& state, int view, uint8_t row, const LineRef& line) {
+  uint8_t page = static_cast<uint8_t>(view);
+  console::clear_to_eol(page, row, 0, ATTR_NORMAL);
+  console::write_attr_string(page, ATTR_NORMAL, format_line(state, view, line).c_str(), row, 0);
+}
+
 void paint_page(const ViewerState& state, int view) {
   uint8_t page = static_cast<uint8_t>(view);
   console::clear_rows(page, PAGE_FIRST_ROW, PAGE_LAST_ROW, ATTR_NORMAL);

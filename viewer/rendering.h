@@ -46,6 +46,10 @@ std::string format_line(const ViewerState& state, int view, const LineRef& line)
 // Blanks rows 4 to 21 of the view's page and writes the 18 lines from
 // page_top, the cursor line as the bar. Cannot fail.
 void paint_page(const ViewerState& state, int view);
+
+// Writes `line` on `row` of the view's page in ATTR_NORMAL, the row blanked
+// first: the cursor's line without its bar before the page moves on.
+void write_line_plain(const ViewerState& state, int view, uint8_t row, const LineRef& line);
 // Rewrites only the cursor line as the bar, when it is on the page shown
 // from page_top; otherwise nothing changes. Cannot fail.
 void highlight_cursor_line(const ViewerState& state, int view);

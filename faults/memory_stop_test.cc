@@ -1,0 +1,34 @@
+// A runaway expansion: with the recursion check turned off, a function that
+// calls itself twice doubles the Logical Tree at every level. velmor must
+// end with the memory stop, and its peak resident size must stay within
+// the memory budget. (How long it takes is measured by scripts/bench.sh.)
+#include <gtest/gtest.h>
+
+#include "core_tally.h"
+#include "program_runs.h"
+
+namespace {
+
+TEST(MemoryStop, RunawayExpansionStopsWithinTheBudget) {
+  faults::ScratchDir dir;
+  faults::write_file(dir.path + "/r.c",
+                     "int main()\n{\n  grow();\n}\n"
+                     "void grow()\n{\n  grow();\n  grow();\n}\n");
+  faults::Run run = faults::run_velmor(dir.path, {"r.c", "/NORECUR"});
+  ASSERT_TRUE(run.exited);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("Cannot allocate any more memory"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.out.find("Recursion checking disabled"), std::string::npos);
+  // No data file is written for a tree that never finished.
+  EXPECT_FALSE(faults::file_exists(dir.path + "/r.dtp"));
+  EXPECT_FALSE(faults::file_exists(dir.path + "/r.dtl"));
+  RecordProperty("seconds", std::to_string(run.seconds));
+  RecordProperty("peak_kilobytes", std::to_string(run.peak_kilobytes));
+  // The sanitizers' own memory is not the program's.
+  if (!faults::SANITIZED) {
+    EXPECT_LE(run.peak_kilobytes * 1024, analyser::CORE_BUDGET_BYTES);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// The fault tests' helpers (see program_runs.h).
+#include "program_runs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace faults {
+
+namespace {
+
+std::chrono::steady_clock::time_point& started_at() {
+  static std::chrono::steady_clock::time_point t;
+  return t;
+}
+
+// Where a run's output goes: outside its directory, which a test may keep
+// nearly full.
+std::string output_name(const char* stream) {
+  return "/tmp/velmor-fault-" + std::to_string(getpid()) + "." + stream;
+}
+
+}  // namespace
+
+ScratchDir::ScratchDir() {
+  char name[] = "/tmp/velmor-fault-XXXXXX";
+  path = mkdtemp(name);
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+}
+
+void write_file(const std::string& path, const std::string& content) {
+  std::ofstream f(path, std::ios::binary);
+  f << content;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+bool file_exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> list_dir(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+pid_t start_velmor(const std::string& dir, const std::vector<std::string>& args) {
+  std::string out = output_name("out"), err = output_name("err");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  // The data files go to the current directory: the child changes to
+  // `dir` and becomes velmor.
+  std::string program = VELMOR_BINARY;
+  std::vector<std::string> words = {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"",
+                                    dir, program};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  started_at() = std::chrono::steady_clock::now();
+  if (posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv.data(), environ) != 0)
+    pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+Run finish_velmor(pid_t pid) {
+  Run run;
+  int status = 0;
+  struct rusage usage {};
+  if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
+    run.exited = WIFEXITED(status);
+    run.status = run.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+    run.peak_kilobytes = usage.ru_maxrss;
+  }
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                              started_at())
+                    .count();
+  run.out = read_file(output_name("out"));
+  run.err = read_file(output_name("err"));
+  std::remove(output_name("out").c_str());
+  std::remove(output_name("err").c_str());
+  return run;
+}
+
+Run run_velmor(const std::string& dir, const std::vector<std::string>& args) {
+  return finish_velmor(start_velmor(dir, args));
+}
+
+SourceFiles layered_program(int files, int depth, int fan_out, int padding) {
+  SourceFiles sources(static_cast<size_t>(files));
+  for (int f = 0; f < files; ++f)
+    sources[static_cast<size_t>(f)].first = "g" + std::to_string(f) + ".c";
+  auto name = [](int layer, int i) {
+    return "f" + std::to_string(layer) + "_" + std::to_string(i);
+  };
+  std::string pad;
+  for (int p = 0; p < padding; ++p)
+    pad += "  total = total * 3 + " + std::to_string(p) + ";\n";
+  std::string& first = sources[0].second;
+  first += "int total;\nint main()\n{\n";
+  for (int i = 0; i < fan_out; ++i) first += "  " + name(0, i) + "();\n";
+  first += "  return 0;\n}\n";
+  int next_file = 0;
+  for (int layer = 0; layer < depth; ++layer)
+    for (int i = 0; i < fan_out; ++i) {
+      std::string& text =
+          sources[static_cast<size_t>(next_file++ % files)].second;
+      text += "void " + name(layer, i) + "()\n{\n" + pad;
+      for (int j = 0; j < fan_out; ++j)
+        text += "  " + (layer + 1 < depth ? name(layer + 1, j)
+                                          : "leaf_" + std::to_string(j)) +
+                "();\n";
+      text += "}\n";
+    }
+  return sources;
+}
+
+std::vector<std::string> write_sources(const std::string& dir,
+                                       const SourceFiles& sources) {
+  std::vector<std::string> names;
+  for (const auto& [name, text] : sources) {
+    write_file(dir + "/" + name, text);
+    names.push_back(name);
+  }
+  return names;
+}
+
+}  // namespace faults

@@ -1,0 +1,68 @@
+// Fuzz target: how velmor is told its sources. An input whose first byte is
+// even is a command file ("@" and its name); otherwise the rest is a
+// command line, its arguments separated by zero bytes. Refusals are fatal
+// stops; anything accepted must fill the SourceSet within its limits.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "fuzz_support.h"
+#include "source_set.h"
+
+namespace {
+
+[[noreturn]] void broken(const char* what) {
+  std::fprintf(stderr, "source set check failed: %s\n", what);
+  std::abort();
+}
+
+void check_set(const analyser::SourceSet& set) {
+  if (set.count < 0 || set.count > analyser::MAX_SOURCES) broken("count");
+  for (int i = 0; i < set.count; ++i) {
+    const char* name = set.names[i];
+    if (std::memchr(name, 0, analyser::NAME_SLOT) == nullptr)
+      broken("name without an end");
+    if (name[0] == '\0') broken("empty name");
+    if (std::strstr(name, ".c") == nullptr) broken("name without .c");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  std::vector<std::string> words = {"velmor"};
+  if (data[0] % 2 == 0) {
+    std::string path = fuzzing::scratch_file("c", data + 1, size - 1);
+    words.push_back("@" + path);
+  } else {
+    std::string word;
+    for (size_t i = 1; i < size; ++i) {
+      if (data[i] == 0) {
+        words.push_back(word);
+        word.clear();
+      } else {
+        word.push_back(static_cast<char>(data[i]));
+      }
+    }
+    words.push_back(word);
+  }
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  analyser::SourceSet set;
+  bool accepted = fuzzing::guarded([&] {
+    analyser::fill_source_set(static_cast<int>(words.size()), argv.data(),
+                              set);
+  });
+  if (accepted) {
+    if (set.count == 0 && !set.no_recursion_check) broken("nothing named");
+    check_set(set);
+  }
+  return 0;
+}

@@ -1,0 +1,3 @@
+a
+bc
+ after the end mark

@@ -1,0 +1,5 @@
+int main()
+{
+  a();
+}
+void a() { b(); }void b() { a(); }

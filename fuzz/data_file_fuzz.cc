@@ -1,0 +1,44 @@
+// Fuzz target: a data file's bytes. The damage check decides first; a file
+// it passes must then load as a physical data file and, through the index
+// table of that tree, as a logical one, without a fatal stop, and what was
+// loaded must survive being written and loaded again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core_tally.h"
+#include "data_files.h"
+#include "fuzz_support.h"
+#include "index_table.h"
+#include "source_set.h"
+#include "tree_checks.h"
+#include "trees.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string path = fuzzing::scratch_file("in.dtp", data, size);
+  analyser::core() = analyser::CoreTally{};
+  analyser::core().budget_bytes = fuzzing::UNLIMITED_BUDGET;
+  analyser::SourceSet names;
+  if (!analyser::data_file_is_sound(path.c_str(), names)) return 0;
+  analyser::TreeLists lists;
+  analyser::SourceSet set;
+  bool loaded = fuzzing::guarded([&] {
+    analyser::read_physical_data_file(path.c_str(), lists, set);
+    analyser::IndexTable table;
+    if (!analyser::build_index_table(lists, table)) std::abort();
+    analyser::read_logical_data_file(path.c_str(), lists, set, table);
+    analyser::release_index_table(table);
+  });
+  if (!loaded) {
+    std::fputs("a data file judged sound did not load\n", stderr);
+    std::abort();
+  }
+  analyser::link_back(lists.physical_head);
+  analyser::link_back(lists.logical_head);
+  fuzzing::check_entries(lists.physical_head, set.count);
+  fuzzing::check_entries(lists.logical_head, set.count);
+  fuzzing::check_round_trip(lists, set);
+  return 0;
+}

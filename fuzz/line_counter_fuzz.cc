@@ -1,0 +1,42 @@
+// Fuzz target: srclines' counter on one text, counted twice: from memory,
+// and read from a file through the buffered input (so blocks, the held-back
+// CR and the lookahead at a block's end all meet real reads). Both must
+// give the same counts, the same state and the same outcome.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "fuzz_support.h"
+#include "line_counter.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  srclines::ScannerState memory_state;
+  srclines::Counters memory_counts;
+  srclines::ScanOutcome from_memory =
+      srclines::count_bytes(data, size, memory_state, memory_counts);
+
+  std::string path = fuzzing::scratch_file("t.c", data, size);
+  int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) std::abort();
+  srclines::ScannerState file_state;
+  srclines::Counters file_counts;
+  srclines::ScanOutcome from_file =
+      srclines::count_file(fd, file_state, file_counts);
+  close(fd);
+
+  if (from_memory.end != from_file.end ||
+      from_memory.unmatched_closes != from_file.unmatched_closes ||
+      memory_state.state != file_state.state ||
+      memory_state.skip_depth != file_state.skip_depth ||
+      std::memcmp(&memory_counts, &file_counts, sizeof memory_counts) != 0) {
+    std::fputs("counts from memory and from the file differ\n", stderr);
+    std::abort();
+  }
+  return 0;
+}
