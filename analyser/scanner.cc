@@ -3,7 +3,9 @@
 // line is examined in the line buffer, which the rules partly overwrite with
 // blanks (so that the whole-line tests below see comments and literals as
 // spaces to the left of the current column); the look-ahead for prototypes
-// reads the raw chunk instead.
+// reads the raw chunk instead. Brace depth follows the first branch of
+// each #if group, since the scanner reads all branches of code that the
+// compiler sees only one of.
 #include "scanner.h"
 
 #include <array>
@@ -208,6 +210,67 @@ void name_and_paren(ScanState& s, int column, const SourceReader& reader,
   empty_name(s);
   s.after_blank = 0;
   s.digit_start = 0;
+}
+
+enum Directive { NOT_CONDITIONAL, OPENS_GROUP, NEXT_BRANCH, CLOSES_GROUP };
+
+// What a line that begins outside comments is to the brace count: the
+// start of a conditional group ("#" then optional blanks and if, ifdef or
+// ifndef), another branch of it (elif, else, and the elifdef/elifndef
+// forms) or its end (endif). Cannot fail.
+Directive conditional_directive(const char* line) {
+  const char* p = line;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p != '#') return NOT_CONDITIONAL;
+  ++p;
+  while (*p == ' ' || *p == '\t') ++p;
+  char word[9];
+  int n = 0;
+  while (n < 8 && (class_of(p[n]) == C_IDENT || class_of(p[n]) == C_EO)) {
+    word[n] = p[n];
+    ++n;
+  }
+  if (class_of(p[n]) == C_IDENT || class_of(p[n]) == C_EO)
+    return NOT_CONDITIONAL;
+  word[n] = '\0';
+  for (const char* w : {"if", "ifdef", "ifndef"})
+    if (std::strcmp(word, w) == 0) return OPENS_GROUP;
+  for (const char* w : {"elif", "else", "elifdef", "elifndef"})
+    if (std::strcmp(word, w) == 0) return NEXT_BRANCH;
+  if (std::strcmp(word, "endif") == 0) return CLOSES_GROUP;
+  return NOT_CONDITIONAL;
+}
+
+// Counts the braces of a conditional group as if only its first branch
+// were compiled: every later branch starts from the depth at the group's
+// start, and after the group the depth is the one the first branch
+// reached. A branch or end without an open group changes nothing. Stops
+// the program when memory for a deeper nesting cannot be had.
+void follow_conditional(ScanState& s, Directive d) {
+  if (d == OPENS_GROUP) {
+    BranchGroup g;
+    g.depth_at_start = s.brace_depth;
+    try {
+      s.groups.push_back(g);
+    } catch (const std::bad_alloc&) {
+      report_and_exit("\nCannot allocate any more memory\n");
+    }
+    return;
+  }
+  if (s.groups.empty()) return;
+  BranchGroup& g = s.groups.back();
+  if (d == NEXT_BRANCH) {
+    if (!g.other_branch_seen) {
+      g.other_branch_seen = true;
+      g.first_branch_depth = s.brace_depth;
+    }
+    s.brace_depth = g.depth_at_start;
+    return;
+  }
+  if (g.other_branch_seen) {
+    s.brace_depth = g.first_branch_depth;
+  }
+  s.groups.pop_back();
 }
 
 void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists,
@@ -489,6 +552,10 @@ void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists,
       ++total_lines;
       ++s.line_number;
       ++line_count;
+      if (s.comment_depth == 0) {
+        Directive d = conditional_directive(s.line);
+        if (d != NOT_CONDITIONAL) follow_conditional(s, d);
+      }
     }
     new_line = !reader.line_continues;
     scan_line(s, reader, lists, file_index);

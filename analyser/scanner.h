@@ -4,11 +4,23 @@
 // end of the Physical Tree. It does not parse C and does not preprocess.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "source_reader.h"
 #include "trees.h"
 
 namespace analyser {
+
+// One open conditional group (#if, #ifdef or #ifndef up to its #endif):
+// the brace state at its start and, once an #elif or #else was met, the
+// state its first branch reached. The scanner does not preprocess, so it
+// reads every branch; counting the braces of one branch only keeps a
+// program whose branches each open or close a brace balanced.
+struct BranchGroup {
+  int32_t depth_at_start = 0;
+  bool other_branch_seen = false;
+  int32_t first_branch_depth = 0;
+};
 
 struct ScanState {
   // Carried from line to line.
@@ -32,12 +44,15 @@ struct ScanState {
   char line[LINE_BUFFER_CHARS + 1] = {};
   int16_t column = 0;
   int32_t line_start = 0;
+  std::vector<BranchGroup> groups;  // open conditional groups, innermost last
 };
 
 // Scans one file and appends its entries; adds its lines to `total_lines`
 // and returns its own line count in `line_count`. Adds each entry to the
-// CoreTally. Stops the program on unmatched braces at the end of the file
-// (that message goes to standard output), when memory or the memory budget
+// CoreTally. Braces are counted through one branch of each conditional
+// group (see BranchGroup). Stops the program on unmatched braces at the
+// end of the file (that message goes to standard output; exit status 1),
+// when memory or the memory budget
 // runs out, and on every failure of the source reader (load_source_chunk).
 void scan_source_file(const char* file_name, TreeLists& lists,
                       int16_t file_index, int32_t& total_lines,

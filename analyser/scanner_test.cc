@@ -1,6 +1,7 @@
 // The scanner: a table of source texts and the Physical Tree entries each
 // gives, then line pieces, real line counts, odd bytes, binary and large
-// files, unmatched braces and the memory budget.
+// files, braces across conditional branches, unmatched braces and the
+// memory budget.
 #include "scanner.h"
 
 #include <gtest/gtest.h>
@@ -225,23 +226,108 @@ TEST_F(Scanner, BinaryAndLargeFilesEndCleanly) {
   }
 }
 
+// Scans `text` as t.c and gives its entries and the brace depth at its end
+// (without the stop that a depth other than 0 makes).
+struct Scanned {
+  Entries entries;
+  int32_t depth;
+  bool operator==(const Scanned&) const = default;
+};
+
+void PrintTo(const Scanned& s, std::ostream* os) {
+  for (const auto& e : s.entries) *os << e << ", ";
+  *os << "depth " << s.depth;
+}
+
+Scanned scan_keeping_depth(const std::string& text) {
+  testing_support::write_file("t.c", text);
+  analyser::TreeLists lists;
+  analyser::ScanState state;
+  analyser::SourceReader reader;
+  int32_t total = 0, count = 0;
+  bool new_line = true;
+  bool more = analyser::load_source_chunk(reader, "t.c");
+  for (;;) {
+    analyser::scan_chunk(reader, state, lists, 0, total, count, new_line);
+    if (!more) break;
+    more = analyser::load_source_chunk(reader, "t.c");
+  }
+  analyser::release_source(reader);
+  return {testing_support::describe(lists.physical_head), state.brace_depth};
+}
+
+struct BranchCase {
+  const char* what;
+  std::string text;
+  Scanned expected;
+};
+
+void PrintTo(const BranchCase& c, std::ostream* os) { *os << c.what; }
+
+class ConditionalBranches : public ::testing::TestWithParam<BranchCase> {
+ protected:
+  testing_support::ScratchDir dir;
+};
+
+TEST_P(ConditionalBranches, CountBracesOfTheFirstBranch) {
+  const BranchCase& c = GetParam();
+  EXPECT_EQ(scan_keeping_depth(c.text), c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, ConditionalBranches,
+    ::testing::Values(
+        BranchCase{"each branch opens, both are scanned",
+                   body("#ifdef OLD_API\n  if (a(buf)) {\n#else\n"
+                        "  if (b(len)) {\n#endif\n    g(1);\n  }\n"),
+                   {{"DEFN m 1 0", "CALL a 4 1", "CALL b 6 1", "CALL g 8 1"}, 0}},
+        BranchCase{"each branch closes",
+                   body("  do {\n    g();\n#ifdef WIDE\n  } while (n > 0);\n"
+                        "#else\n  } while (n);\n#endif\n"),
+                   {{"DEFN m 1 0", "CALL g 4 1"}, 0}},
+        BranchCase{"an #elif chain",
+                   body("#if A\n  {\n#elif B\n  {\n#elif C\n  {\n#else\n"
+                        "  {\n#endif\n  }\n"),
+                   {{"DEFN m 1 0"}, 0}},
+        BranchCase{"nested groups, blanks around the hash",
+                   body("  # if A\n#ifndef B\n  {\n #else\n  {\n#  endif\n"
+                        "#else\n  {\n#endif\n  }\n"),
+                   {{"DEFN m 1 0"}, 0}},
+        BranchCase{"a definition head in each branch",
+                   "#ifdef X\nint f(int a) {\n#else\nint f(int a, int b) {\n"
+                   "#endif\n  g();\n}\n",
+                   {{"DEFN f 2 0", "DEFN f 4 0", "CALL g 6 1"}, 0}},
+        BranchCase{"a branch inside a comment is no branch",
+                   body("#if A\n  {\n/*\n#else\n*/\n  }\n#endif\n"),
+                   {{"DEFN m 1 0"}, 0}},
+        BranchCase{"not the first thing on the line",
+                   body("#if A\n  {\n  x = 1; #else\n  }\n#endif\n"),
+                   {{"DEFN m 1 0"}, 0}},
+        BranchCase{"#if without #else keeps its branch's braces",
+                   body("#if A\n  {\n#endif\n  g();\n#ifdef B\n  {\n  }\n"
+                        "#endif\n"),
+                   {{"DEFN m 1 0", "CALL g 6 1"}, 1}},
+        BranchCase{"#endif and #else without #if change nothing",
+                   body("#endif\n#else\n  g();\n"),
+                   {{"DEFN m 1 0", "CALL g 5 1"}, 0}},
+        BranchCase{"other directives are not groups",
+                   body("#include <x.h>\n#iff\n  {\n#elsewhere\n  }\n"
+                        "#define ELSE(x) x\n"),
+                   {{"DEFN m 1 0", "CALL ELSE 8 1"}, 0}},
+        BranchCase{"65,536 open braces do not wrap the depth",
+                   [] {
+                     std::string opens;
+                     for (int i = 0; i < 65536; ++i) opens += "{\n";
+                     return opens;
+                   }(),
+                   {{}, 65536}}));
+
 TEST_F(Scanner, UnmatchedBracesStopTheRun) {
   EXPECT_EXIT(scan_text("void f(void)\n{\n"), ::testing::ExitedWithCode(1),
               "");
-  // 65,536 open braces do not wrap the depth back to 0.
-  std::string opens;
-  for (int i = 0; i < 65536; ++i) opens += "{\n";
-  EXPECT_EXIT(scan_text(opens), ::testing::ExitedWithCode(1), "");
-  testing_support::write_file("u.c", "void f(void)\n{\n#if A\n{\n#else\n{\n#endif\n}\n");
-  analyser::TreeLists lists;
-  int32_t total = 0;
-  int32_t count = 0;
   testing::internal::CaptureStdout();
-  EXPECT_EXIT(
-      {
-        analyser::scan_source_file("u.c", lists, 0, total, count);
-      },
-      ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(scan_text("void f(void)\n{\n#if A\n{\n#else\n{\n#endif\n}\n"),
+              ::testing::ExitedWithCode(1), "");
   testing::internal::GetCapturedStdout();
 }
 
