@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fatal.h"
+#include "regular_files.h"
 
 namespace analyser {
 
@@ -56,6 +57,7 @@ bool contains(const char* text, const char* pattern) {
 bool is_switch(const char* word) { return contains(word, "/NORECUR"); }
 
 const char* const TOO_LONG = "a source name has at most 39 characters";
+const char* const TOO_LONG_SWITCH = "a switch word has at most 39 characters";
 
 // Adds one word and stops the run once the slots are exhausted.
 void add_checked(SourceSet& set, const char* word) {
@@ -106,10 +108,10 @@ void read_command_file(int argc, char** argv, SourceSet& set) {
   const char* file_name = at + 1;
   if (std::strlen(file_name) > NAME_SLOT - 1)
     usage_error(argv[1], "a command file name has at most 39 characters");
-  std::FILE* f = std::fopen(file_name, "r");
+  std::FILE* f = fopen_regular(file_name);
   if (f == nullptr)
     report_file_failure_and_exit("\nUnable to open command file\n", file_name,
-                                 std::strerror(errno));
+                                 open_reason());
   std::string word;
   auto refuse = [&](const std::string& argument, const char* rule) {
     std::fclose(f);
@@ -132,9 +134,10 @@ void read_command_file(int argc, char** argv, SourceSet& set) {
     } else if (c == 0) {
       // A NUL cannot be part of a name that the slots can hold.
       refuse(file_name, "a command file holds text, not a NUL byte");
-    } else if (word.size() >= NAME_SLOT && !is_switch(word.c_str())) {
-      // Already too long for a slot; no need to keep growing it.
-      refuse(word + "...", TOO_LONG);
+    } else if (word.size() >= NAME_SLOT) {
+      // Already too long for a slot, the switch included: reading stops
+      // here instead of growing the word without bound.
+      refuse(word + "...", is_switch(word.c_str()) ? TOO_LONG_SWITCH : TOO_LONG);
     } else {
       word.push_back(static_cast<char>(c));
     }

@@ -29,6 +29,9 @@ class CommandLine : public ::testing::Test {
     write_file("x.cpp", "h()\n{\n}\n");
     write_file("only_switch", "/NORECUR\n");
     write_file("list", "a.c\n  x.cpp /NORECUR\tb.c /NORECUR\n");
+    // A word longer than a slot is refused as soon as it is, switch or not.
+    write_file("long_switch", "a.c /NORECUR" + std::string(1 << 20, 'x') + "\n");
+    mkfifo("pipe", 0644);
   }
   testing_support::ScratchDir dir;
 };
@@ -67,6 +70,9 @@ TEST_F(CommandLine, RefusalsTable) {
       {{"@nul_list"}, refusal("nul_list", "a command file holds text, not a NUL byte")},
       {{"@long_list"},
        refusal(std::string(40, 'x') + "...", "a source name has at most 39 characters")},
+      {{"@long_switch"},
+       refusal("/NORECUR" + std::string(32, 'x') + "...", "a switch word has at most 39 characters")},
+      {{"@pipe"}, "\nUnable to open command file\n  pipe: not a regular file\n"},
       {{"@missing"}, "\nUnable to open command file\n  missing: No such file or directory\n"},
       {many, "\nToo many .c files\n"},
       {{"missing.c"},

@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -18,19 +17,6 @@
 namespace analyser {
 
 namespace {
-
-[[noreturn]] void out_of_memory() {
-  report_and_exit("\nCannot allocate any more memory\n");
-}
-
-TreeEntry* new_node(TreeLists& lists, int32_t counted_bytes) {
-  if (!core_allows(counted_bytes)) out_of_memory();
-  try {
-    return pool_new_entry(lists.logical_pool);
-  } catch (const std::bad_alloc&) {
-    out_of_memory();
-  }
-}
 
 void copy_entry(TreeEntry* node, const TreeEntry* entry) {
   node->level = entry->level;
@@ -94,17 +80,12 @@ std::string expand_main(Expansion& x, const SourceSet& set) {
   lists.logical_head = lists.logical_tail = nullptr;
   for (TreeEntry* e = first; e != nullptr; e = e->next) {
     if (e != first && e->kind == DEFN) break;
-    int32_t bytes = static_cast<int32_t>(std::strlen(e->name)) + 23;
-    TreeEntry* node = new_node(lists, bytes);
+    TreeEntry* node = counted_entry(lists.logical_pool, core().logical_tree_bytes,
+                                    counted_entry_bytes(std::strlen(e->name)));
     ++x.calls;
-    core().logical_tree_bytes += bytes;
     total_core();
     copy_entry(node, e);
-    if (lists.logical_tail == nullptr)
-      lists.logical_head = node;
-    else
-      lists.logical_tail->next = node;
-    lists.logical_tail = node;
+    append_node(lists, node);
   }
   --x.calls;
   lists.logical_new = lists.level_cursor = lists.level_cursor_next = nullptr;
@@ -131,8 +112,8 @@ void insert_children(Expansion& x, int16_t level, TreeEntry* first,
   TreeEntry* node = lists.level_cursor;
   int16_t child_level = static_cast<int16_t>(level + 1);
   for (TreeEntry* e = first;; e = e->next) {
-    TreeEntry* child = new_node(lists, 22);
-    core().logical_tree_bytes += 22;
+    TreeEntry* child =
+        counted_entry(lists.logical_pool, core().logical_tree_bytes, ENTRY_RECORD_BYTES);
     // An entry once made RECUR stays RECUR wherever its body is copied
     // later, and a RECUR node is never expanded.
     bool recursive = e->kind == RECUR ||

@@ -472,23 +472,16 @@ void record_entry(const char* name, int32_t line, int16_t kind,
   if (is_reserved_name(name)) return;
   if (kind == PROTO) return;
   size_t length = std::strlen(name);
-  int32_t bytes = static_cast<int32_t>(length) + 23;
-  if (!core_allows(bytes))
-    report_and_exit("\nCannot allocate any more memory\n");
-  TreeEntry* e;
-  try {
-    e = pool_new_entry(lists.physical_pool);
-    e->name = pool_copy_name(lists.names, name, length);
-  } catch (const std::bad_alloc&) {
-    report_and_exit("\nCannot allocate any more memory\n");
-  }
+  int32_t& counter = core().physical_tree_bytes;
+  TreeEntry* e = counted_entry(lists.physical_pool, counter, counted_entry_bytes(length));
+  e->name = pool_copy_name(lists.names, name, length);
+  if (e->name == nullptr) out_of_memory();
   e->level = (kind == CALL || kind == GOTO || kind == LABEL) ? 1 : 0;
   e->kind = kind;
   e->line = line;
   e->tally = 0;
   e->file_index = file_index;
   e->prev = nullptr;
-  core().physical_tree_bytes += bytes;
   append_entry(lists, e);
 }
 

@@ -463,6 +463,14 @@ __attribute__((always_inline)) inline void scan_blocks(Scan& s) {
     const unsigned char* p = buffer + base;
     const typename Simd::Block v = Simd::load(p);
     const uint64_t newline = Simd::equal(v, '\n');
+    if (mode == IN_COMMENT && Simd::equal(v, '*') == 0) {
+      // Inside a comment only "*/" ends anything, and none starts here.
+      n.comment_lines += ones(newline);
+      base += BLOCK;
+      line_start = newline >> 63;
+      head = line_start;  // leading blanks in a comment begin no directive
+      continue;
+    }
     const uint64_t markers = Simd::markers(v);
     const bool blank_last = is_blank(p[BLOCK - 1]);
     if (markers == 0) {
@@ -733,8 +741,9 @@ ScanOutcome count_bytes(const unsigned char* data, size_t size,
   return count_input(input, state, counters);
 }
 
-ScanOutcome count_file(int fd, ScannerState& state, Counters& counters) {
-  start_input(input, fd);
+ScanOutcome count_file(int fd, ScannerState& state, Counters& counters,
+                       bool regular_file) {
+  start_input(input, fd, regular_file);
   return count_input(input, state, counters);
 }
 
