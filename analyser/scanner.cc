@@ -3,15 +3,14 @@
 // line is examined in the line buffer, which the rules partly overwrite with
 // blanks (so that the whole-line tests below see comments and literals as
 // spaces to the left of the current column); the look-ahead for prototypes
-// reads the raw chunk instead. Brace depth follows the first branch of
-// each #if group, since the scanner reads all branches of code that the
-// compiler sees only one of.
+// reads the raw chunk instead.
 #include "scanner.h"
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <new>
 
 #include "core_tally.h"
@@ -212,67 +211,6 @@ void name_and_paren(ScanState& s, int column, const SourceReader& reader,
   s.digit_start = 0;
 }
 
-enum Directive { NOT_CONDITIONAL, OPENS_GROUP, NEXT_BRANCH, CLOSES_GROUP };
-
-// What a line that begins outside comments is to the brace count: the
-// start of a conditional group ("#" then optional blanks and if, ifdef or
-// ifndef), another branch of it (elif, else, and the elifdef/elifndef
-// forms) or its end (endif). Cannot fail.
-Directive conditional_directive(const char* line) {
-  const char* p = line;
-  while (*p == ' ' || *p == '\t') ++p;
-  if (*p != '#') return NOT_CONDITIONAL;
-  ++p;
-  while (*p == ' ' || *p == '\t') ++p;
-  char word[9];
-  int n = 0;
-  while (n < 8 && (class_of(p[n]) == C_IDENT || class_of(p[n]) == C_EO)) {
-    word[n] = p[n];
-    ++n;
-  }
-  if (class_of(p[n]) == C_IDENT || class_of(p[n]) == C_EO)
-    return NOT_CONDITIONAL;
-  word[n] = '\0';
-  for (const char* w : {"if", "ifdef", "ifndef"})
-    if (std::strcmp(word, w) == 0) return OPENS_GROUP;
-  for (const char* w : {"elif", "else", "elifdef", "elifndef"})
-    if (std::strcmp(word, w) == 0) return NEXT_BRANCH;
-  if (std::strcmp(word, "endif") == 0) return CLOSES_GROUP;
-  return NOT_CONDITIONAL;
-}
-
-// Counts the braces of a conditional group as if only its first branch
-// were compiled: every later branch starts from the depth at the group's
-// start, and after the group the depth is the one the first branch
-// reached. A branch or end without an open group changes nothing. Stops
-// the program when memory for a deeper nesting cannot be had.
-void follow_conditional(ScanState& s, Directive d) {
-  if (d == OPENS_GROUP) {
-    BranchGroup g;
-    g.depth_at_start = s.brace_depth;
-    try {
-      s.groups.push_back(g);
-    } catch (const std::bad_alloc&) {
-      report_and_exit("\nCannot allocate any more memory\n");
-    }
-    return;
-  }
-  if (s.groups.empty()) return;
-  BranchGroup& g = s.groups.back();
-  if (d == NEXT_BRANCH) {
-    if (!g.other_branch_seen) {
-      g.other_branch_seen = true;
-      g.first_branch_depth = s.brace_depth;
-    }
-    s.brace_depth = g.depth_at_start;
-    return;
-  }
-  if (g.other_branch_seen) {
-    s.brace_depth = g.first_branch_depth;
-  }
-  s.groups.pop_back();
-}
-
 void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists,
                int16_t file_index) {
   char* line = s.line;
@@ -374,7 +312,12 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists,
         if (in) {
           blank(s, col);
         } else {
-          s.brace_depth += (k == C_LBRACE) ? 1 : -1;
+          if (k == C_LBRACE) {
+            if (s.brace_depth == 0) s.last_top_open_line = s.line_number;
+            ++s.brace_depth;
+          } else if (--s.brace_depth < 0 && s.first_negative_line == 0) {
+            s.first_negative_line = s.line_number;
+          }
           if (s.after_blank) {
             s.after_blank = 0;
             empty_name(s);
@@ -533,6 +476,43 @@ bool prototype_follows(const unsigned char* chunk, int32_t start,
   return looked == 512;
 }
 
+void follow_conditional(ScanState& s, const char* line) {
+  const char* p = line;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p != '#') return;
+  ++p;
+  while (*p == ' ' || *p == '\t') ++p;
+  const char* word = p;
+  while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') ||
+         (*p >= '0' && *p <= '9') || *p == '_')
+    ++p;
+  std::string_view w(word, static_cast<size_t>(p - word));
+  if (w == "if" || w == "ifdef" || w == "ifndef") {
+    try {
+      s.conditionals.push_back({s.brace_depth, 0, false});
+    } catch (const std::bad_alloc&) {
+      out_of_memory();
+    }
+  } else if (w == "elif" || w == "elifdef" || w == "elifndef" || w == "else") {
+    if (s.conditionals.empty()) return;
+    ConditionalGroup& g = s.conditionals.back();
+    if (!g.has_alternative) {
+      g.first_branch_depth = s.brace_depth;
+      g.has_alternative = true;
+    }
+    s.brace_depth = g.depth_at_if;
+  } else if (w == "endif") {
+    if (s.conditionals.empty()) return;
+    if (s.conditionals.back().has_alternative)
+      s.brace_depth = s.conditionals.back().first_branch_depth;
+    s.conditionals.pop_back();
+  }
+}
+
+int32_t brace_hint_line(const ScanState& s) {
+  return s.first_negative_line != 0 ? s.first_negative_line : s.last_top_open_line;
+}
+
 void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists,
                 int16_t file_index, int32_t& total_lines, int32_t& line_count,
                 bool& new_line) {
@@ -545,11 +525,9 @@ void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists,
       ++total_lines;
       ++s.line_number;
       ++line_count;
-      if (s.comment_depth == 0) {
-        Directive d = conditional_directive(s.line);
-        if (d != NOT_CONDITIONAL) follow_conditional(s, d);
-      }
     }
+    // A directive starts a source line outside a block comment.
+    if (new_line && s.comment_depth == 0) follow_conditional(s, s.line);
     new_line = !reader.line_continues;
     scan_line(s, reader, lists, file_index);
   } while (more);
@@ -575,6 +553,8 @@ void scan_source_file(const char* file_name, TreeLists& lists,
         "\n\n    Unmatched braces which may be due to preprocessor "
         "directives.\n",
         stdout);
+    std::printf("    Check %s near line %ld.\n", file_name,
+                static_cast<long>(brace_hint_line(state)));
     std::fputs("    VELMOR aborted.\n\n", stdout);
     std::fflush(stdout);
     std::exit(1);

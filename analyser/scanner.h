@@ -11,15 +11,12 @@
 
 namespace analyser {
 
-// One open conditional group (#if, #ifdef or #ifndef up to its #endif):
-// the brace state at its start and, once an #elif or #else was met, the
-// state its first branch reached. The scanner does not preprocess, so it
-// reads every branch; counting the braces of one branch only keeps a
-// program whose branches each open or close a brace balanced.
-struct BranchGroup {
-  int32_t depth_at_start = 0;
-  bool other_branch_seen = false;
+// One open #if/#ifdef/#ifndef group: the brace depth where it began and
+// the depth its first branch reached (once an #elif or #else was seen).
+struct ConditionalGroup {
+  int32_t depth_at_if = 0;
   int32_t first_branch_depth = 0;
+  bool has_alternative = false;
 };
 
 struct ScanState {
@@ -27,6 +24,14 @@ struct ScanState {
   int32_t line_number = 0;
   int16_t comment_depth = 0;  // 1 inside a block comment
   int32_t brace_depth = 0;
+  // The open conditional groups, innermost last: every branch of a group
+  // starts from the depth at its #if, and the group ends with the depth of
+  // its first branch, so branches that each open or close a brace balance.
+  std::vector<ConditionalGroup> conditionals;
+  // Where the braces went wrong: the line where the depth first went below
+  // 0, and the line of the last "{" opened at depth 0 (0: none).
+  int32_t first_negative_line = 0;
+  int32_t last_top_open_line = 0;
   int16_t goto_seen = 0;
   int16_t case_seen = 0;
   // Reset with every line.
@@ -44,15 +49,12 @@ struct ScanState {
   char line[LINE_BUFFER_CHARS + 1] = {};
   int16_t column = 0;
   int32_t line_start = 0;
-  std::vector<BranchGroup> groups;  // open conditional groups, innermost last
 };
 
 // Scans one file and appends its entries; adds its lines to `total_lines`
 // and returns its own line count in `line_count`. Adds each entry to the
-// CoreTally. Braces are counted through one branch of each conditional
-// group (see BranchGroup). Stops the program on unmatched braces at the
-// end of the file (that message goes to standard output; exit status 1),
-// when memory or the memory budget
+// CoreTally. Stops the program on unmatched braces at the end of the file
+// (that message goes to standard output), when memory or the memory budget
 // runs out, and on every failure of the source reader (load_source_chunk).
 void scan_source_file(const char* file_name, TreeLists& lists,
                       int16_t file_index, int32_t& total_lines,
@@ -63,6 +65,16 @@ void scan_source_file(const char* file_name, TreeLists& lists,
 void scan_chunk(SourceReader& reader, ScanState& state, TreeLists& lists,
                 int16_t file_index, int32_t& total_lines, int32_t& line_count,
                 bool& new_line);
+
+// At a line whose first non-blank character is "#" (the caller knows it is
+// outside a comment), follows #if, #ifdef, #ifndef, #elif, #else and
+// #endif for the brace depth as ScanState.conditionals says; other lines
+// and an #elif, #else or #endif without its #if change nothing. Stops the
+// program (memory message) when the group stack cannot grow.
+void follow_conditional(ScanState& state, const char* line);
+
+// The line to look at when the braces of a file do not balance.
+int32_t brace_hint_line(const ScanState& state);
 
 // Drops reserved names and prototypes, else appends a new entry.
 void record_entry(const char* name, int32_t line, int16_t kind,

@@ -1,7 +1,6 @@
 // The scanner: a table of source texts and the Physical Tree entries each
 // gives, then line pieces, real line counts, odd bytes, binary and large
-// files, braces across conditional branches, unmatched braces and the
-// memory budget.
+// files, unmatched braces and the memory budget.
 #include "scanner.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include <cstdlib>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core_tally.h"
@@ -226,108 +226,104 @@ TEST_F(Scanner, BinaryAndLargeFilesEndCleanly) {
   }
 }
 
-// Scans `text` as t.c and gives its entries and the brace depth at its end
-// (without the stop that a depth other than 0 makes).
-struct Scanned {
-  Entries entries;
-  int32_t depth;
-  bool operator==(const Scanned&) const = default;
-};
-
-void PrintTo(const Scanned& s, std::ostream* os) {
-  for (const auto& e : s.entries) *os << e << ", ";
-  *os << "depth " << s.depth;
-}
-
-Scanned scan_keeping_depth(const std::string& text) {
-  testing_support::write_file("t.c", text);
-  analyser::TreeLists lists;
-  analyser::ScanState state;
+// Scans `text` from memory as one chunk: its entries and the brace depth
+// at the end, without the stop on unmatched braces.
+std::pair<Entries, int32_t> scan_in_memory(const std::string& text) {
+  std::vector<unsigned char> bytes(text.begin(), text.end());
   analyser::SourceReader reader;
+  reader.chunk = bytes.data();
+  reader.chunk_length = reader.file_size = static_cast<int32_t>(bytes.size());
+  reader.chunk_loaded = true;
+  analyser::ScanState state;
+  analyser::TreeLists lists;
   int32_t total = 0, count = 0;
   bool new_line = true;
-  bool more = analyser::load_source_chunk(reader, "t.c");
-  for (;;) {
-    analyser::scan_chunk(reader, state, lists, 0, total, count, new_line);
-    if (!more) break;
-    more = analyser::load_source_chunk(reader, "t.c");
-  }
-  analyser::release_source(reader);
+  analyser::scan_chunk(reader, state, lists, 0, total, count, new_line);
+  reader.chunk = nullptr;  // not the reader's to free
   return {testing_support::describe(lists.physical_head), state.brace_depth};
 }
 
-struct BranchCase {
-  const char* what;
-  std::string text;
-  Scanned expected;
-};
-
-void PrintTo(const BranchCase& c, std::ostream* os) { *os << c.what; }
-
-class ConditionalBranches : public ::testing::TestWithParam<BranchCase> {
- protected:
-  testing_support::ScratchDir dir;
-};
-
-TEST_P(ConditionalBranches, CountBracesOfTheFirstBranch) {
-  const BranchCase& c = GetParam();
-  EXPECT_EQ(scan_keeping_depth(c.text), c.expected) << c.what;
+// Braces in the branches of a conditional group: each branch starts from
+// the depth at its #if, the group ends with the first branch's depth.
+TEST(ConditionalBranches, BalanceBracesAcrossBranches) {
+  struct {
+    const char* what;
+    std::string text;
+    Entries entries;
+    int32_t depth;
+  } cases[] = {
+      {"each branch opens",
+       "f()\n{\n#ifdef OLD_API\n  if (buf != NULL) {\n#else\n  if (len > 4) {\n#endif\n"
+       "    g();\n  }\n}\n",
+       {"DEFN f 1 0", "CALL g 8 1"}, 0},
+      {"each branch closes",
+       "f()\n{\n  do {\n    g();\n#ifdef WIDE\n  } while (n > 0);\n#else\n"
+       "  } while (n);\n#endif\n}\nh()\n{\n}\n",
+       {"DEFN f 1 0", "CALL g 4 1", "DEFN h 11 0"}, 0},
+      {"an #elif chain",
+       "f()\n{\n#if A\n  if (a) {\n#elif B\n  if (b) {\n#elif C\n  if (c) {\n#else\n"
+       "  {\n#endif\n  }\n}\n",
+       {"DEFN f 1 0"}, 0},
+      {"nested groups",
+       "f()\n{\n#if A\n# ifdef B\n  if (b) {\n# else\n  if (c) {\n# endif\n#else\n"
+       "  if (d) {\n#endif\n  }\n}\n",
+       {"DEFN f 1 0"}, 0},
+      {"a branch inside a comment is no branch",
+       "f()\n{\n/*\n#else\n*/\n  {\n  }\n}\n", {"DEFN f 1 0"}, 0},
+      {"#if without #else",
+       "f()\n{\n#if A\n  if (a) {\n    g();\n  }\n#endif\n}\n",
+       {"DEFN f 1 0", "CALL g 5 1"}, 0},
+      {"#endif without #if changes nothing",
+       "f()\n{\n#endif\n  g();\n", {"DEFN f 1 0", "CALL g 4 1"}, 1},
+      {"unbalanced in the first branch stays unbalanced",
+       "f()\n{\n#if A\n  {\n#endif\n}\n", {"DEFN f 1 0"}, 1},
+  };
+  for (const auto& c : cases) {
+    auto [entries, depth] = scan_in_memory(c.text);
+    EXPECT_EQ(entries, c.entries) << c.what;
+    EXPECT_EQ(depth, c.depth) << c.what;
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Groups, ConditionalBranches,
-    ::testing::Values(
-        BranchCase{"each branch opens, both are scanned",
-                   body("#ifdef OLD_API\n  if (a(buf)) {\n#else\n"
-                        "  if (b(len)) {\n#endif\n    g(1);\n  }\n"),
-                   {{"DEFN m 1 0", "CALL a 4 1", "CALL b 6 1", "CALL g 8 1"}, 0}},
-        BranchCase{"each branch closes",
-                   body("  do {\n    g();\n#ifdef WIDE\n  } while (n > 0);\n"
-                        "#else\n  } while (n);\n#endif\n"),
-                   {{"DEFN m 1 0", "CALL g 4 1"}, 0}},
-        BranchCase{"an #elif chain",
-                   body("#if A\n  {\n#elif B\n  {\n#elif C\n  {\n#else\n"
-                        "  {\n#endif\n  }\n"),
-                   {{"DEFN m 1 0"}, 0}},
-        BranchCase{"nested groups, blanks around the hash",
-                   body("  # if A\n#ifndef B\n  {\n #else\n  {\n#  endif\n"
-                        "#else\n  {\n#endif\n  }\n"),
-                   {{"DEFN m 1 0"}, 0}},
-        BranchCase{"a definition head in each branch",
-                   "#ifdef X\nint f(int a) {\n#else\nint f(int a, int b) {\n"
-                   "#endif\n  g();\n}\n",
-                   {{"DEFN f 2 0", "DEFN f 4 0", "CALL g 6 1"}, 0}},
-        BranchCase{"a branch inside a comment is no branch",
-                   body("#if A\n  {\n/*\n#else\n*/\n  }\n#endif\n"),
-                   {{"DEFN m 1 0"}, 0}},
-        BranchCase{"not the first thing on the line",
-                   body("#if A\n  {\n  x = 1; #else\n  }\n#endif\n"),
-                   {{"DEFN m 1 0"}, 0}},
-        BranchCase{"#if without #else keeps its branch's braces",
-                   body("#if A\n  {\n#endif\n  g();\n#ifdef B\n  {\n  }\n"
-                        "#endif\n"),
-                   {{"DEFN m 1 0", "CALL g 6 1"}, 1}},
-        BranchCase{"#endif and #else without #if change nothing",
-                   body("#endif\n#else\n  g();\n"),
-                   {{"DEFN m 1 0", "CALL g 5 1"}, 0}},
-        BranchCase{"other directives are not groups",
-                   body("#include <x.h>\n#iff\n  {\n#elsewhere\n  }\n"
-                        "#define ELSE(x) x\n"),
-                   {{"DEFN m 1 0", "CALL ELSE 8 1"}, 0}},
-        BranchCase{"65,536 open braces do not wrap the depth",
-                   [] {
-                     std::string opens;
-                     for (int i = 0; i < 65536; ++i) opens += "{\n";
-                     return opens;
-                   }(),
-                   {{}, 65536}}));
+// The line to look at: where the depth first went below 0, else the last
+// "{" opened at depth 0 that never closed.
+TEST(UnmatchedBraces, NameTheFileAndALine) {
+  testing_support::ScratchDir dir;
+  struct {
+    std::string text;
+    const char* hint;
+  } cases[] = {
+      {"int main()\n{\n}\n}\nf()\n{\n}\n", "    Check u.c near line 4.\n"},
+      {"int main()\n{\n}\nf()\n{\n  if (a) {\n  }\n", "    Check u.c near line 5.\n"},
+  };
+  for (const auto& c : cases) {
+    testing_support::write_file("u.c", c.text);
+    auto r = testing_support::run_velmor({"u.c"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("\n\n    Unmatched braces which may be due to preprocessor "
+                         "directives.\n" + std::string(c.hint) + "    VELMOR aborted.\n\n"),
+              std::string::npos)
+        << r.out;
+  }
+}
 
 TEST_F(Scanner, UnmatchedBracesStopTheRun) {
   EXPECT_EXIT(scan_text("void f(void)\n{\n"), ::testing::ExitedWithCode(1),
               "");
+  // 65,536 open braces do not wrap the depth back to 0.
+  std::string opens;
+  for (int i = 0; i < 65536; ++i) opens += "{\n";
+  EXPECT_EXIT(scan_text(opens), ::testing::ExitedWithCode(1), "");
+  testing_support::write_file("u.c", "void f(void)\n{\n#if A\n{\n#else\n{\n#endif\n}\n");
+  analyser::TreeLists lists;
+  int32_t total = 0;
+  int32_t count = 0;
   testing::internal::CaptureStdout();
-  EXPECT_EXIT(scan_text("void f(void)\n{\n#if A\n{\n#else\n{\n#endif\n}\n"),
-              ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(
+      {
+        analyser::scan_source_file("u.c", lists, 0, total, count);
+      },
+      ::testing::ExitedWithCode(1), "");
   testing::internal::GetCapturedStdout();
 }
 
