@@ -261,7 +261,7 @@ bool map_file(const char* file_name, Mapped& m) {
   }
   m.size = static_cast<size_t>(st.st_size);
   if (m.size > 0) {
-    void* p = ::mmap(nullptr, m.size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    void* p = ::mmap(nullptr, m.size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (p == MAP_FAILED) {
       ::close(fd);
       m.size = 0;
@@ -269,9 +269,21 @@ bool map_file(const char* file_name, Mapped& m) {
     }
     m.map = p;
     m.bytes = static_cast<const unsigned char*>(p);
+    ::madvise(p, m.size, MADV_SEQUENTIAL);
   }
   ::close(fd);
   return true;
+}
+
+// Lets go of the pages read so far, up to `upto`, once a few megabytes
+// have been passed: the file's pages would otherwise count in the resident
+// size that the memory budget holds, beside the tree built from them.
+void drop_read_pages(Mapped& m, const unsigned char* upto, size_t& dropped) {
+  constexpr size_t STEP = 4 << 20;
+  size_t done = static_cast<size_t>(upto - m.bytes) / STEP * STEP;
+  if (done <= dropped) return;
+  ::madvise(static_cast<unsigned char*>(m.map) + dropped, done - dropped, MADV_DONTNEED);
+  dropped = done;
 }
 
 struct Record {
@@ -341,7 +353,7 @@ size_t most_records(size_t bytes) { return bytes / (2 + 1 + 1 + RECORD_BYTES); }
 // same name text get the same answer without another search.
 struct NameCache {
   struct Slot {
-    const char* key = nullptr;  // in the mapped file
+    char key[MAX_NAME];  // the name's bytes (length 0: a free slot)
     size_t hash = 0;
     const char* name = nullptr;
     int16_t length = 0;
@@ -376,9 +388,9 @@ void grow(NameCache& cache) {
   }
   size_t mask = cache.slots.size() - 1;
   for (const auto& s : old) {
-    if (s.key == nullptr) continue;
+    if (s.length == 0) continue;
     size_t i = s.hash & mask;
-    while (cache.slots[i].key != nullptr) i = (i + 1) & mask;
+    while (cache.slots[i].length != 0) i = (i + 1) & mask;
     cache.slots[i] = s;
   }
 }
@@ -394,7 +406,7 @@ const char* resolve_name(NameCache& cache, const Record& rec, TreeLists& lists,
   size_t i = hash & mask;
   for (;; i = (i + 1) & mask) {
     NameCache::Slot& s = cache.slots[i];
-    if (s.key == nullptr) break;
+    if (s.length == 0) break;
     if (s.hash == hash && s.length == rec.length &&
         std::memcmp(s.key, rec.name, length) == 0)
       return s.name;
@@ -404,19 +416,11 @@ const char* resolve_name(NameCache& cache, const Record& rec, TreeLists& lists,
   s.name = defn != nullptr ? defn->name
                            : counted_name(lists.names, core().logical_tree_bytes,
                                           rec.name, length);
-  s.key = rec.name;
+  std::memcpy(s.key, rec.name, length);
   s.hash = hash;
   s.length = rec.length;
   ++cache.used;
   return s.name;
-}
-
-// The budget left before `bytes` more would pass it.
-int64_t budget_room() {
-  const CoreTally& t = core();
-  return t.budget_bytes - (int64_t{t.logical_file_bytes} + t.physical_file_bytes +
-                           t.physical_tree_bytes + t.logical_tree_bytes +
-                           t.executable_bytes);
 }
 
 }  // namespace
@@ -539,6 +543,7 @@ void read_physical_data_file(const char* file_name, TreeLists& lists,
     report_and_exit("\nRead failed on physical data file\n");
   take_names(set, names);
   if (!pool_reserve(lists.physical_pool, most_records(m.size - first))) out_of_memory();
+  size_t dropped = 0;
   const unsigned char* p = m.bytes + first;
   const unsigned char* end = m.bytes + m.size;
   Record rec;
@@ -551,6 +556,7 @@ void read_physical_data_file(const char* file_name, TreeLists& lists,
     if (e->name == nullptr) out_of_memory();
     e->prev = lists.physical_tail;
     append_entry(lists, e);
+    drop_read_pages(m, p, dropped);
   }
   if (next == Next::DAMAGED) report_and_exit("\nRead failed on physical data file\n");
 }
@@ -569,25 +575,20 @@ void read_logical_data_file(const char* file_name, TreeLists& lists,
   lists.logical_head = lists.logical_tail = nullptr;
   if (!pool_reserve(lists.logical_pool, most_records(m.size - first))) out_of_memory();
   NameCache cache;
-  // Nodes are counted in bulk: the budget is checked as they are made.
-  int64_t room = budget_room();
-  int32_t counted = 0;
+  size_t dropped = 0;
   const unsigned char* p = m.bytes + first;
   const unsigned char* end = m.bytes + m.size;
   Record rec;
   Next next;
   while ((next = read_record(p, end, set.count, rec)) == Next::RECORD) {
-    room -= RECORD_BYTES;
-    if (room < 0) out_of_memory();
-    TreeEntry* node = pool_new_entry(lists.logical_pool);
-    if (node == nullptr) out_of_memory();
-    counted += RECORD_BYTES;
+    TreeEntry* node =
+        counted_entry(lists.logical_pool, core().logical_tree_bytes, RECORD_BYTES);
     fill_entry(node, rec);
     node->name = resolve_name(cache, rec, lists, table);
     node->prev = lists.logical_tail;
     append_node(lists, node);
+    drop_read_pages(m, p, dropped);
   }
-  core().logical_tree_bytes += counted;
   if (next == Next::DAMAGED) report_and_exit("\nRead failed on logical data file\n");
 }
 

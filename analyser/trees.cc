@@ -18,10 +18,12 @@ namespace analyser {
 
 namespace {
 
-constexpr size_t FIRST_ENTRY_BLOCK = 1024;
-constexpr size_t LARGEST_ENTRY_BLOCK = 1 << 16;
-constexpr size_t NAME_BLOCK = 1 << 16;
 constexpr size_t HUGE_PAGE = 2 << 20;
+constexpr size_t FIRST_ENTRY_BLOCK = 1024;
+// The largest block fills two huge pages exactly: a block that ended part
+// way into one would leave the rest of it resident and unused.
+constexpr size_t LARGEST_ENTRY_BLOCK = 2 * HUGE_PAGE / sizeof(TreeEntry);
+constexpr size_t NAME_BLOCK = 1 << 16;
 
 // Raw memory for a block; large blocks are asked to sit on huge pages,
 // which makes filling millions of entries much cheaper.
