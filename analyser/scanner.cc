@@ -315,7 +315,9 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists,
           if (k == C_LBRACE) {
             if (s.brace_depth == 0) s.last_top_open_line = s.line_number;
             ++s.brace_depth;
-          } else if (--s.brace_depth < 0 && s.first_negative_line == 0) {
+          } else if (--s.brace_depth == 0) {
+            s.last_top_open_line = 0;  // that brace closed
+          } else if (s.brace_depth < 0 && s.first_negative_line == 0) {
             s.first_negative_line = s.line_number;
           }
           if (s.after_blank) {
@@ -489,7 +491,8 @@ void follow_conditional(ScanState& s, const char* line) {
   std::string_view w(word, static_cast<size_t>(p - word));
   if (w == "if" || w == "ifdef" || w == "ifndef") {
     try {
-      s.conditionals.push_back({s.brace_depth, 0, false});
+      s.conditionals.push_back(
+          {s.brace_depth, 0, false, s.last_top_open_line, 0});
     } catch (const std::bad_alloc&) {
       out_of_memory();
     }
@@ -498,13 +501,18 @@ void follow_conditional(ScanState& s, const char* line) {
     ConditionalGroup& g = s.conditionals.back();
     if (!g.has_alternative) {
       g.first_branch_depth = s.brace_depth;
+      g.first_branch_open_line = s.last_top_open_line;
       g.has_alternative = true;
     }
     s.brace_depth = g.depth_at_if;
+    s.last_top_open_line = g.open_line_at_if;
   } else if (w == "endif") {
     if (s.conditionals.empty()) return;
-    if (s.conditionals.back().has_alternative)
-      s.brace_depth = s.conditionals.back().first_branch_depth;
+    const ConditionalGroup& g = s.conditionals.back();
+    if (g.has_alternative) {
+      s.brace_depth = g.first_branch_depth;
+      s.last_top_open_line = g.first_branch_open_line;
+    }
     s.conditionals.pop_back();
   }
 }

@@ -12,11 +12,14 @@
 namespace analyser {
 
 // One open #if/#ifdef/#ifndef group: the brace depth where it began and
-// the depth its first branch reached (once an #elif or #else was seen).
+// the depth its first branch reached (once an #elif or #else was seen),
+// each with the line of the "{" then open at depth 0.
 struct ConditionalGroup {
   int32_t depth_at_if = 0;
   int32_t first_branch_depth = 0;
   bool has_alternative = false;
+  int32_t open_line_at_if = 0;
+  int32_t first_branch_open_line = 0;
 };
 
 struct ScanState {
@@ -29,7 +32,8 @@ struct ScanState {
   // its first branch, so branches that each open or close a brace balance.
   std::vector<ConditionalGroup> conditionals;
   // Where the braces went wrong: the line where the depth first went below
-  // 0, and the line of the last "{" opened at depth 0 (0: none).
+  // 0, and the line of the last "{" opened at depth 0 that is still open
+  // (0: none).
   int32_t first_negative_line = 0;
   int32_t last_top_open_line = 0;
   int16_t goto_seen = 0;

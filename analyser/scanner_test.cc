@@ -277,6 +277,16 @@ TEST(ConditionalBranches, BalanceBracesAcrossBranches) {
        "f()\n{\n#endif\n  g();\n", {"DEFN f 1 0", "CALL g 4 1"}, 1},
       {"unbalanced in the first branch stays unbalanced",
        "f()\n{\n#if A\n  {\n#endif\n}\n", {"DEFN f 1 0"}, 1},
+      {"a definition head in each branch is a definition",
+       "#ifdef X\nint f(int a) {\n#else\nint f(int a, int b) {\n#endif\n"
+       "  g();\n}\n",
+       {"DEFN f 2 0", "DEFN f 4 0", "CALL g 6 1"}, 0},
+      {"an #else inside a comment ends no branch",
+       "f()\n{\n#if A\n  {\n/*\n#else\n*/\n  }\n#endif\n}\n", {"DEFN f 1 0"}, 0},
+      {"a hash after other text is no directive",
+       "f()\n{\n#if A\n  {\n  x = 1; #else\n  }\n#endif\n}\n", {"DEFN f 1 0"}, 0},
+      {"other directives are not groups",
+       "f()\n{\n#include <x.h>\n#iff\n  {\n#elsewhere\n  }\n}\n", {"DEFN f 1 0"}, 0},
   };
   for (const auto& c : cases) {
     auto [entries, depth] = scan_in_memory(c.text);
@@ -295,6 +305,10 @@ TEST(UnmatchedBraces, NameTheFileAndALine) {
   } cases[] = {
       {"int main()\n{\n}\n}\nf()\n{\n}\n", "    Check u.c near line 4.\n"},
       {"int main()\n{\n}\nf()\n{\n  if (a) {\n  }\n", "    Check u.c near line 5.\n"},
+      // The brace of the first branch stays open; the one of the second
+      // branch closed.
+      {"int main()\n{\n}\n#if A\nf() {\n#else\nf() {\n}\n#endif\n",
+       "    Check u.c near line 5.\n"},
   };
   for (const auto& c : cases) {
     testing_support::write_file("u.c", c.text);

@@ -10,8 +10,9 @@
 // runs past what is held, "#if", every rule of a skipped region, the last
 // bytes of the text) goes to the slow gear: one rule at a time, each asking
 // the input for the bytes it looks at, so that a match may run across reads
-// but never past the input buffer. Both gears apply the same rules with the
-// longest match at every position, and a test holds them to a plain reading.
+// but never more than LONGEST_MATCH bytes ahead of its start. Both gears
+// apply the same rules with the longest match at every position, and a test
+// holds them to a plain reading.
 #include "line_counter.h"
 
 #include <array>
@@ -671,6 +672,7 @@ __attribute__((always_inline)) inline void scan_blocks(Scan& s) {
   s.st.state = mode;
 }
 
+// The fast gear with what every processor of its kind has. Never fails.
 void scan_blocks_portable(Scan& s) {
 #if defined(__SSE2__)
   scan_blocks<Sse2>(s);
@@ -680,6 +682,7 @@ void scan_blocks_portable(Scan& s) {
 }
 
 #if defined(SRCLINES_X86)
+// The fast gear with AVX2, POPCNT and BMI. Never fails.
 __attribute__((target("avx2,popcnt,bmi"))) void scan_blocks_avx2(Scan& s) {
   scan_blocks<Avx2>(s);
 }
@@ -687,6 +690,7 @@ __attribute__((target("avx2,popcnt,bmi"))) void scan_blocks_avx2(Scan& s) {
 
 using BlockScanner = void (*)(Scan&);
 
+// The fast gear that suits this processor best. Cannot fail.
 BlockScanner widest_scanner() {
 #if defined(SRCLINES_X86)
   __builtin_cpu_init();
