@@ -57,6 +57,8 @@ TEST_F(CommandLine, RefusalsTable) {
       {{}, refusal("velmor", "name at least one source file or @cmdfile")},
       {{"/NORECUR"}, refusal("/NORECUR", "the switch needs a source name beside it")},
       {{"a.c", "/NORECUR", "/NORECUR"}, refusal("/NORECUR", "the switch may be given once")},
+      {{"a.c", "/BRIEF", "/NORECUR", "/BRIEF"}, refusal("/BRIEF", "the switch may be given once")},
+      {{"/BRIEF", "/NORECUR"}, refusal("/BRIEF", "the switch needs a source name beside it")},
       {{"A.C"}, refusal("A.C", "a source name must end in a lower-case c")},
       {{"a.h"}, refusal("a.h", "a source name must end in a lower-case c")},
       {{"abc"}, refusal("abc", "a source name must contain .c")},
@@ -119,6 +121,8 @@ TEST_F(CommandLine, AcceptedForms) {
     bool no_recursion;
   } cases[] = {
       {{"a.c", "/NORECUR"}, {"a.c"}, true},
+      {{"/BRIEF", "a.c", "/NORECUR"}, {"a.c"}, true},
+      {{"a.c", "b.c", "/BRIEF"}, {"a.c", "b.c"}, false},
       {{"a.c", "b.c"}, {"a.c", "b.c"}, false},
       {{"@list"}, {"a.c", "x.cpp", "b.c"}, true},
       {twenty, twenty, false},
