@@ -81,11 +81,39 @@ TEST_F(LogicalTree, Failures) {
   analyser::core().budget_bytes = 1 << 20;
   EXPECT_EXIT(logical("int main()\n{\n  f();\n}\nf()\n{\n  f();\n  f();\n}\n",
                       false),
-              ::testing::ExitedWithCode(1), "Cannot allocate any more memory");
+              ::testing::ExitedWithCode(1),
+              "Cannot allocate any more memory\n  The call tree is too large to expand in "
+              "full; run again with /BRIEF.\n");
   analyser::core().budget_bytes = analyser::CORE_BUDGET_BYTES;
   // A chain past the deepest 16-bit level stops with its own message.
   EXPECT_EXIT(logical("int main()\n{\n  f();\n}\nf()\n{\n  f();\n}\n", false),
               ::testing::ExitedWithCode(1), "A call chain is deeper than 32767 levels");
+}
+
+// With /BRIEF a body is copied under the first node that expands it (the
+// shallowest, leftmost); later nodes of that function are marked leaves.
+TEST_F(LogicalTree, BriefShowsEachBodyOnce) {
+  const std::string program =
+      "int main()\n{\n  a();\n  b();\n  g();\n}\n"  // 1-6
+      "a()\n{\n  g();\n}\n"                          // 7-10
+      "b()\n{\n  g();\n}\n"                          // 11-14
+      "g()\n{\n  h();\n  g();\n}\n";                // 15-19
+  analyser::TreeLists lists;
+  analyse_files({{"p.c", program}}, lists, true, true);
+  Entries tree;
+  for (auto* n = lists.logical_head; n; n = n->next)
+    tree.push_back(describe(n).front() + (n->body_elsewhere ? " seen" : ""));
+  // describe() lists from a node to the end: keep the first line of each.
+  EXPECT_EQ(tree, (Entries{"DEFN main 1 0", "CALL a 3 1", "CALL g 9 2 seen", "CALL b 4 1",
+                           "CALL g 13 2 seen", "CALL g 5 1", "CALL h 17 2",
+                           "RECUR g 18 2"}));
+  // Without the switch every call of g is expanded.
+  analyser::TreeLists full;
+  analyse_files({{"p.c", program}}, full);
+  long nodes = 0, marked = 0;
+  for (auto* n = full.logical_head; n; n = n->next, ++nodes) marked += n->body_elsewhere;
+  EXPECT_EQ(nodes, 12);
+  EXPECT_EQ(marked, 0);
 }
 
 TEST_F(LogicalTree, MainSourceAndCrossFileCalls) {

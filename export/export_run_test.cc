@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -28,8 +29,14 @@ const std::vector<std::string> EXAMPLE_SOURCES = {"calc.c", "lexer.c", "parser.c
 struct ExamplesDir {
   testing_support::ScratchDir dir;
   ExamplesDir() {
-    for (const auto& entry : std::filesystem::directory_iterator(EXAMPLES_DIR))
+    // Copied a while ago: a source saved as the analysis starts would count
+    // as changed at the next run.
+    for (const auto& entry : std::filesystem::directory_iterator(EXAMPLES_DIR)) {
       std::filesystem::copy_file(entry.path(), entry.path().filename());
+      std::filesystem::last_write_time(
+          entry.path().filename(),
+          std::filesystem::file_time_type::clock::now() - std::chrono::seconds(100));
+    }
   }
 };
 

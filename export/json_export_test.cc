@@ -25,11 +25,11 @@ TreeEntry* linked(TreeEntry (&entries)[N]) {
 TEST(JsonExport, NamesWithBytesAbove127StillGiveValidJson) {
   analyser::SourceSet set;
   analyser::add_source_name(set, "caf\xE9.c");
-  TreeEntry physical[] = {{0, analyser::DEFN, 3, 0, 0, "main", nullptr, nullptr},
-                          {1, analyser::CALL, 5, 0, 0, "na\xEFve", nullptr, nullptr},
-                          {1, analyser::CALL, 6, 0, 0, "\xC3\xA9t\xC3\xA9", nullptr, nullptr}};
-  TreeEntry logical[] = {{0, analyser::DEFN, 3, 0, 0, "main", nullptr, nullptr},
-                         {1, analyser::CALL, 5, 0, 0, "na\xEFve", nullptr, nullptr}};
+  TreeEntry physical[] = {{0, analyser::DEFN, 3, 0, 0, false, "main", nullptr, nullptr},
+                          {1, analyser::CALL, 5, 0, 0, false, "na\xEFve", nullptr, nullptr},
+                          {1, analyser::CALL, 6, 0, 0, false, "\xC3\xA9t\xC3\xA9", nullptr, nullptr}};
+  TreeEntry logical[] = {{0, analyser::DEFN, 3, 0, 0, false, "main", nullptr, nullptr},
+                         {1, analyser::CALL, 5, 0, 0, false, "na\xEFve", nullptr, nullptr}};
   analyser::TreeLists lists;
   lists.physical_head = linked(physical);
   lists.logical_head = linked(logical);

@@ -10,8 +10,9 @@
 // runs past what is held, "#if", every rule of a skipped region, the last
 // bytes of the text) goes to the slow gear: one rule at a time, each asking
 // the input for the bytes it looks at, so that a match may run across reads
-// but never past the input buffer. Both gears apply the same rules with the
-// longest match at every position, and a test holds them to a plain reading.
+// but never more than LONGEST_MATCH bytes ahead of its start. Both gears
+// apply the same rules with the longest match at every position, and a test
+// holds them to a plain reading.
 #include "line_counter.h"
 
 #include <array>
@@ -463,6 +464,14 @@ __attribute__((always_inline)) inline void scan_blocks(Scan& s) {
     const unsigned char* p = buffer + base;
     const typename Simd::Block v = Simd::load(p);
     const uint64_t newline = Simd::equal(v, '\n');
+    if (mode == IN_COMMENT && Simd::equal(v, '*') == 0) {
+      // Inside a comment only "*/" ends anything, and none starts here.
+      n.comment_lines += ones(newline);
+      base += BLOCK;
+      line_start = newline >> 63;
+      head = line_start;  // leading blanks in a comment begin no directive
+      continue;
+    }
     const uint64_t markers = Simd::markers(v);
     const bool blank_last = is_blank(p[BLOCK - 1]);
     if (markers == 0) {
@@ -481,6 +490,7 @@ __attribute__((always_inline)) inline void scan_blocks(Scan& s) {
       if (blank_last && !line_start) {
         // Still in a line's leading blanks when every byte after the last
         // newline (or the whole block, from leading blanks) is a blank.
+        // (No newline in bit 63 here, so the shift is below 64.)
         uint64_t blank = Simd::equal(v, ' ', '\t');
         uint64_t after = newline == 0 ? ~uint64_t{0}
                                       : ~uint64_t{0} << (64 - __builtin_clzll(newline));
@@ -663,6 +673,7 @@ __attribute__((always_inline)) inline void scan_blocks(Scan& s) {
   s.st.state = mode;
 }
 
+// The fast gear with what every processor of its kind has. Never fails.
 void scan_blocks_portable(Scan& s) {
 #if defined(__SSE2__)
   scan_blocks<Sse2>(s);
@@ -672,6 +683,7 @@ void scan_blocks_portable(Scan& s) {
 }
 
 #if defined(SRCLINES_X86)
+// The fast gear with AVX2, POPCNT and BMI. Never fails.
 __attribute__((target("avx2,popcnt,bmi"))) void scan_blocks_avx2(Scan& s) {
   scan_blocks<Avx2>(s);
 }
@@ -679,6 +691,7 @@ __attribute__((target("avx2,popcnt,bmi"))) void scan_blocks_avx2(Scan& s) {
 
 using BlockScanner = void (*)(Scan&);
 
+// The fast gear that suits this processor best. Cannot fail.
 BlockScanner widest_scanner() {
 #if defined(SRCLINES_X86)
   __builtin_cpu_init();
@@ -733,8 +746,9 @@ ScanOutcome count_bytes(const unsigned char* data, size_t size,
   return count_input(input, state, counters);
 }
 
-ScanOutcome count_file(int fd, ScannerState& state, Counters& counters) {
-  start_input(input, fd);
+ScanOutcome count_file(int fd, ScannerState& state, Counters& counters,
+                       bool regular_file) {
+  start_input(input, fd, regular_file);
   return count_input(input, state, counters);
 }
 

@@ -452,6 +452,14 @@ TEST_F(SrclinesProgram, ReportsAndTotals) {
             "code, for a grand total of 20 lines\nmodules average 20 lines\n");
 }
 
+TEST_F(SrclinesProgram, AFileOfManyReadsIsCountedToItsEnd) {
+  write("big.c", lines(40000));  // 120,000 bytes: several reads
+  ProgramRun run = run_srclines({"big.c"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("and 40000 lines of code, for a total of 40000 lines"),
+            std::string::npos);
+}
+
 TEST_F(SrclinesProgram, MissingFilesAndExtensions) {
   write("prog.CPP", lines(2));
   write("prog.CC", lines(3));

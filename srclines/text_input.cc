@@ -41,6 +41,10 @@ size_t read_raw(TextInput& in, unsigned char* to, size_t want) {
     ssize_t n = read(in.fd, to + got, want - got);
     if (n > 0) {
       got += static_cast<size_t>(n);
+      if (in.regular && got < want) {
+        in.eof = true;
+        break;
+      }
     } else if (n == 0) {
       in.eof = true;
       break;
@@ -153,8 +157,9 @@ void read_block(TextInput& in) {
 
 }  // namespace
 
-void start_input(TextInput& in, int fd) {
+void start_input(TextInput& in, int fd, bool regular) {
   in.fd = fd;
+  in.regular = regular;
   in.bytes = nullptr;
   in.bytes_left = 0;
   in.pos = 0;

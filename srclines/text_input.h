@@ -18,6 +18,7 @@ inline constexpr size_t BUFFER_SIZE = 65536;
 
 struct TextInput {
   int fd = -1;  // the descriptor read, or -1 for bytes in memory
+  bool regular = false;  // fd is a regular file: a short read is its end
   const unsigned char* bytes = nullptr;
   size_t bytes_left = 0;
   alignas(64) unsigned char buffer[BUFFER_SIZE];
@@ -29,8 +30,9 @@ struct TextInput {
   bool overflowed = false;  // a match needed more than the buffer holds
 };
 
-// Starts reading descriptor `fd` from its current offset. Cannot fail.
-void start_input(TextInput& in, int fd);
+// Starts reading descriptor `fd` from its current offset; `regular` when it
+// is a regular file. Cannot fail.
+void start_input(TextInput& in, int fd, bool regular = false);
 
 // Starts reading the `size` bytes at `data` as a text. Cannot fail.
 void start_input(TextInput& in, const unsigned char* data, size_t size);
