@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -99,19 +100,6 @@ uint32_t hash_finish(FileHash& f) {
   uint64_t h = mix(mix(f.a) ^ f.b) ^ f.length;
   h = mix(h);
   return static_cast<uint32_t>(h ^ (h >> 32));
-}
-
-// The checksum of a whole file held in memory, its checksum field counted
-// as zero bytes.
-uint32_t file_checksum(const unsigned char* bytes, size_t size, size_t field,
-                       WhichTree tree) {
-  static const unsigned char zeros[4] = {};
-  FileHash f;
-  hash_start(f, tree);
-  hash_feed(f, bytes, field);
-  hash_feed(f, zeros, 4);
-  hash_feed(f, bytes + field + 4, size - field - 4);
-  return hash_finish(f);
 }
 
 inline void put_le16(unsigned char* p, uint16_t v) {
@@ -525,20 +513,35 @@ bool data_file_is_sound(const char* file_name, WhichTree tree, StoredFacts& fact
   Record rec;
   if (read_record(p, end, facts.names.count, rec) != Next::RECORD) return false;
   facts.records = 1;
-  if (rec.tagged) {
-    // Our own file: the checksum answers for every byte.
-    facts.tagged = true;
-    facts.brief = (rec.body[SPARE_FILE_FLAGS] & FILE_BRIEF) != 0;
-    size_t field = static_cast<size_t>(rec.body - m.bytes) + SPARE_CHECKSUM;
-    return static_cast<uint32_t>(get32(rec.body + SPARE_CHECKSUM)) ==
-           file_checksum(m.bytes, m.size, field, tree);
+  facts.tagged = rec.tagged;
+  facts.brief = rec.tagged && (rec.body[SPARE_FILE_FLAGS] & FILE_BRIEF) != 0;
+  // One pass: every record's structure, and for our own file the checksum
+  // over every byte (its own four counted as zero).
+  FileHash hash;
+  static const unsigned char zeros[4] = {};
+  const unsigned char* field = rec.body + SPARE_CHECKSUM;
+  if (facts.tagged) {
+    hash_start(hash, tree);
+    hash_feed(hash, m.bytes, static_cast<size_t>(field - m.bytes));
+    hash_feed(hash, zeros, 4);
+    hash_feed(hash, field + 4, static_cast<size_t>(p - field - 4));
   }
+  // Hashed in steps of some kilobytes just parsed, while they are in cache.
+  constexpr ptrdiff_t STEP = 64 << 10;
+  const unsigned char* hashed = p;
   for (;;) {
     Next next = read_record(p, end, facts.names.count, rec);
-    if (next == Next::END) return true;
     if (next == Next::DAMAGED) return false;
+    if (next == Next::END) break;
     ++facts.records;
+    if (facts.tagged && p - hashed >= STEP) {
+      hash_feed(hash, hashed, static_cast<size_t>(p - hashed));
+      hashed = p;
+    }
   }
+  if (!facts.tagged) return true;
+  hash_feed(hash, hashed, static_cast<size_t>(p - hashed));
+  return static_cast<uint32_t>(get32(field)) == hash_finish(hash);
 }
 
 void read_physical_data_file(const char* file_name, TreeLists& lists,

@@ -79,9 +79,9 @@ bool read_stored_names(const unsigned char* bytes, size_t size,
                        SourceSet& names, size_t& first_record);
 
 // True when the file is a whole, well-formed data file of the given kind:
-// by its checksum when it carries the tag, else by its structure. Fills
-// `facts`. Reads the file once; never blocks (anything but a regular file
-// is not sound).
+// every record's structure, and its checksum when it carries the tag.
+// Fills `facts`. One pass over the file; never blocks (anything but a
+// regular file is not sound).
 bool data_file_is_sound(const char* file_name, WhichTree tree,
                         StoredFacts& facts);
 

@@ -556,6 +556,8 @@ void scan_source_file(const char* file_name, TreeLists& lists,
     more_chunks = load_source_chunk(reader, file_name);
   }
   release_source(reader);
+  // The group stack goes before any stop: exit() runs no destructors.
+  std::vector<ConditionalGroup>().swap(state.conditionals);
   if (state.brace_depth != 0) {
     std::fputs(
         "\n\n    Unmatched braces which may be due to preprocessor "
