@@ -3,12 +3,15 @@
 // level (macros aside): together with the node being expanded these are the
 // node's callers, as the call tree window shows them, so a body entry closes
 // a recursion exactly when it names one of them. That costs at most the
-// depth of the tree per entry, and a pass stays linear in the list.
+// depth of the tree per entry, and a pass stays linear in the list. With
+// /BRIEF each function's body is copied once, so the tree grows with the
+// calls in the sources rather than with the call paths.
 #include "logical_tree.h"
 
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core_tally.h"
@@ -57,6 +60,9 @@ struct Expansion {
   // Definitions found so far, by name text: nodes share their name texts
   // with the Physical Tree, so one search serves every copy of an entry.
   std::unordered_map<const char*, TreeEntry*> definitions;
+  // With /BRIEF: the definitions whose body the tree already holds.
+  bool brief = false;
+  std::unordered_set<const TreeEntry*> bodies_shown;
 };
 
 // find_definition, remembered per name text.
@@ -88,6 +94,7 @@ std::string expand_main(Expansion& x, const SourceSet& set) {
     append_node(lists, node);
   }
   --x.calls;
+  if (x.brief && first->kind == DEFN) x.bodies_shown.insert(first);
   lists.logical_new = lists.level_cursor = lists.level_cursor_next = nullptr;
   lists.physical_cursor = lists.physical_cursor2 = nullptr;
   return main_source;
@@ -153,7 +160,14 @@ bool expand_level(Expansion& x, int16_t level) {
     }
     TreeEntry* first;
     TreeEntry* last;
-    if (!body_of(definition_of(x, node->name), first, last)) continue;
+    TreeEntry* defn = definition_of(x, node->name);
+    if (!body_of(defn, first, last)) continue;
+    // With /BRIEF a body is copied under the first node that expands it
+    // (the shallowest, leftmost at its level); later ones stay marked leaves.
+    if (x.brief && !x.bodies_shown.insert(defn).second) {
+      node->body_elsewhere = true;
+      continue;
+    }
     // Children of this node would pass the deepest call level there is.
     if (level == MAX_CALL_LEVEL) report_and_exit(CHAIN_TOO_DEEP_MESSAGE);
     lists.physical_cursor = first;
@@ -186,7 +200,10 @@ std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
     report_and_exit("\n  Not a valid C file\n");
   if (find_definition("main", table) == nullptr)
     report_and_exit("\nUnable to find main()\n");
-  Expansion x{lists, table, recursion_check, 0, {}, {}};
+  Expansion x{lists, table, recursion_check, 0, {}, {}, set.brief, {}};
+  // A full expansion grows with the call paths: when it meets the memory
+  // stop, the user is told of the brief tree.
+  if (!set.brief) set_memory_advice(TOO_LARGE_ADVICE);
   std::string main_source = expand_main(x, set);
   print_level(1, x.calls);
   long total = 0;
@@ -197,6 +214,7 @@ std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
     total_core();
     print_level(level + 1, x.calls);
   }
+  set_memory_advice(nullptr);
   std::printf("  Total number of calls in Logical Tree = %ld\n", total);
   lists.level_cursor = lists.level_cursor_next = lists.logical_new = nullptr;
   lists.physical_cursor = lists.physical_cursor2 = nullptr;

@@ -10,6 +10,10 @@ void add_source_name(SourceSet& set, const char* word) {
     set.no_recursion_check = true;
     return;
   }
+  if (std::strstr(word, "/BRIEF") != nullptr) {
+    set.brief = true;
+    return;
+  }
   if (set.count < MAX_SOURCES) {
     char* slot = set.names[set.count];
     std::memset(slot, 0, NAME_SLOT);
