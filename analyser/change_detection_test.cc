@@ -183,6 +183,17 @@ TEST_F(ChangeDetection, UnwritableReportFails) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
+// Data files remember /BRIEF: a run with the other setting analyses anew.
+TEST_F(ChangeDetection, ChangingBriefAnalysesAnew) {
+  EXPECT_TRUE(analysed({"prog.c", "util.c", "/BRIEF"}));
+  EXPECT_FALSE(analysed({"prog.c", "/BRIEF", "util.c"}));
+  EXPECT_TRUE(analysed({"prog.c", "util.c"}));
+  EXPECT_FALSE(analysed({"prog.c", "util.c"}));
+  write_file("both", "prog.c /NORECUR util.c /BRIEF /BRIEF\n");
+  EXPECT_TRUE(analysed({"@both"}));
+  EXPECT_FALSE(analysed({"@both"}));
+}
+
 TEST_F(ChangeDetection, MissingSourceWithDataFiles) {
   EXPECT_TRUE(analysed({"prog.c", "util.c"}));
   std::remove("util.c");

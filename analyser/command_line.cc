@@ -32,9 +32,8 @@ const char HELP_TEXT[] =
     "                white space (there a name only has to contain \".c\");\n"
     "                it must be the only argument\n"
     "  /NORECUR      no recursion check while expanding (for measuring)\n"
-    "  /BRIEF        each function's body only under its first call; later\n"
-    "                calls show \"name ...\" (for programs whose full call\n"
-    "                tree is too large to expand)\n"
+    "  /BRIEF        copy each function's body under its first call only; later\n"
+    "                calls show \"...\" (for call trees too large to expand)\n"
     "  --export json write both trees as JSON on standard output, no viewer\n"
     "  --export dot  write the call graph for Graphviz; --no-external leaves\n"
     "                out the names that no source defines\n"
@@ -57,16 +56,9 @@ bool contains(const char* text, const char* pattern) {
   return std::strstr(text, pattern) != nullptr;
 }
 
-// The two switches; a word holding "/NORECUR" is that one.
-enum Switch { NO_SWITCH, SWITCH_NORECUR, SWITCH_BRIEF };
-
-Switch switch_of(const char* word) {
-  if (contains(word, "/NORECUR")) return SWITCH_NORECUR;
-  if (contains(word, "/BRIEF")) return SWITCH_BRIEF;
-  return NO_SWITCH;
+bool is_switch(const char* word) {
+  return contains(word, "/NORECUR") || contains(word, "/BRIEF");
 }
-
-bool is_switch(const char* word) { return switch_of(word) != NO_SWITCH; }
 
 const char* const TOO_LONG = "a source name has at most 39 characters";
 const char* const TOO_LONG_SWITCH = "a switch word has at most 39 characters";
@@ -94,14 +86,16 @@ bool print_help_or_version(int argc, char** argv) {
 }
 
 void parse_command_line(int argc, char** argv, SourceSet& set) {
-  int given[3] = {0, 0, 0};  // by Switch
-  bool any_name = false;
-  for (int i = 1; i < argc; ++i) any_name = any_name || !is_switch(argv[i]);
+  int no_recursion = 0, brief = 0, sources = 0;
+  for (int i = 1; i < argc; ++i)
+    if (!is_switch(argv[i])) ++sources;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
-    if (Switch which = switch_of(arg); which != NO_SWITCH) {
-      if (!any_name) usage_error(arg, "the switch needs a source name beside it");
-      if (++given[which] > 1) usage_error(arg, "the switch may be given once");
+    if (is_switch(arg)) {
+      if (contains(arg, "/NORECUR")) ++no_recursion;
+      if (contains(arg, "/BRIEF")) ++brief;
+      if (sources == 0) usage_error(arg, "the switch needs a source name beside it");
+      if (no_recursion > 1 || brief > 1) usage_error(arg, "the switch may be given once");
       continue;
     }
     size_t len = std::strlen(arg);

@@ -29,7 +29,6 @@ class CommandLine : public ::testing::Test {
     write_file("x.cpp", "h()\n{\n}\n");
     write_file("only_switch", "/NORECUR\n");
     write_file("list", "a.c\n  x.cpp /NORECUR\tb.c /NORECUR\n");
-    write_file("brief_list", "/BRIEF a.c /BRIEF\n");
     // A word longer than a slot is refused as soon as it is, switch or not.
     write_file("long_switch", "a.c /NORECUR" + std::string(1 << 20, 'x') + "\n");
     mkfifo("pipe", 0644);
@@ -58,9 +57,9 @@ TEST_F(CommandLine, RefusalsTable) {
       {{}, refusal("velmor", "name at least one source file or @cmdfile")},
       {{"/NORECUR"}, refusal("/NORECUR", "the switch needs a source name beside it")},
       {{"a.c", "/NORECUR", "/NORECUR"}, refusal("/NORECUR", "the switch may be given once")},
-      {{"/BRIEF"}, refusal("/BRIEF", "the switch needs a source name beside it")},
-      {{"/NORECUR", "/BRIEF"}, refusal("/NORECUR", "the switch needs a source name beside it")},
       {{"a.c", "/BRIEF", "/NORECUR", "/BRIEF"}, refusal("/BRIEF", "the switch may be given once")},
+      {{"/BRIEF", "/NORECUR"}, refusal("/BRIEF", "the switch needs a source name beside it")},
+      {{"/BRIEF"}, refusal("/BRIEF", "the switch needs a source name beside it")},
       {{"A.C"}, refusal("A.C", "a source name must end in a lower-case c")},
       {{"a.h"}, refusal("a.h", "a source name must end in a lower-case c")},
       {{"abc"}, refusal("abc", "a source name must contain .c")},
@@ -103,7 +102,7 @@ TEST_F(CommandLine, HelpAndVersion) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.rfind("Usage velmor file.c [file.c ...] or @cmdfile [/NORECUR]\n", 0), 0u)
         << r.out;
-    for (const char* word : {"/NORECUR", "/BRIEF", "@cmdfile", "--version", ".dtp", "velmor.hlp"})
+    for (const char* word : {"/NORECUR", "@cmdfile", "--version", ".dtp", "velmor.hlp"})
       EXPECT_NE(r.out.find(word), std::string::npos) << word;
   }
   auto v = run_velmor({"--version", "a.c"});
@@ -121,14 +120,13 @@ TEST_F(CommandLine, AcceptedForms) {
     std::vector<std::string> args;
     std::vector<std::string> processed;
     bool no_recursion;
-    bool brief = false;
   } cases[] = {
       {{"a.c", "/NORECUR"}, {"a.c"}, true},
+      {{"/BRIEF", "a.c", "/NORECUR"}, {"a.c"}, true},
+      {{"a.c", "b.c", "/BRIEF"}, {"a.c", "b.c"}, false},
       {{"a.c", "b.c"}, {"a.c", "b.c"}, false},
       {{"@list"}, {"a.c", "x.cpp", "b.c"}, true},
       {twenty, twenty, false},
-      {{"@brief_list"}, {"a.c"}, false, true},
-      {{"/BRIEF", "a.c", "b.c", "/NORECUR"}, {"a.c", "b.c"}, true, true},
   };
   for (const auto& c : cases) {
     auto r = run_velmor(c.args);
@@ -147,9 +145,6 @@ TEST_F(CommandLine, AcceptedForms) {
     EXPECT_EQ(got_order, expected_order);
     EXPECT_EQ(r.out.find("  Recursion checking disabled\n") != std::string::npos,
               c.no_recursion);
-    EXPECT_EQ(r.out.find("  Brief call tree: each body under its first call only\n") !=
-                  std::string::npos,
-              c.brief);
   }
   write_file("a.cc", "int main()\n{\n}\n");
   EXPECT_EQ(run_velmor({"a.cc"}).status, 0);

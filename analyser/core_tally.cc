@@ -10,24 +10,7 @@
 
 namespace analyser {
 
-namespace {
-
-const char*& memory_advice() {
-  static const char* line = nullptr;
-  return line;
-}
-
-}  // namespace
-
-void set_memory_advice(const char* line) { memory_advice() = line; }
-
-void out_of_memory() {
-  if (memory_advice() == nullptr) report_and_exit(MEMORY_MESSAGE);
-  // No allocation here: the heap may be what ran out.
-  static char text[256];
-  std::snprintf(text, sizeof text, "%s%s", MEMORY_MESSAGE, memory_advice());
-  report_and_exit(text);
-}
+void out_of_memory() { report_and_exit(MEMORY_MESSAGE); }
 
 CoreTally& core() {
   static CoreTally tally;

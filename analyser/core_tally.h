@@ -30,13 +30,7 @@ struct CoreTally {
 
 // The analyser's stop when memory runs out or the budget is spent.
 inline constexpr const char* MEMORY_MESSAGE = "\nCannot allocate any more memory\n";
-// Writes MEMORY_MESSAGE and the advice line, if one is set, and ends the
-// process as report_and_exit does. Never returns.
 [[noreturn]] void out_of_memory();
-
-// A line the memory stop adds after its message (null: none); set by the
-// part of the run that knows what the user can do about it. Cannot fail.
-void set_memory_advice(const char* line);
 
 // The program's single tally.
 CoreTally& core();

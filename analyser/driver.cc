@@ -48,7 +48,6 @@ long core_kilobytes() { return static_cast<long>(core().total_bytes / 1024); }
 // Scans every source and reports each file and the totals.
 void scan_all_sources(const SourceSet& set, TreeLists& lists) {
   if (set.no_recursion_check) std::printf("  Recursion checking disabled\n");
-  if (set.brief) std::printf("  Brief call tree: each body under its first call only\n");
   int32_t total_lines = 0;
   int32_t largest = 0;
   for (int16_t i = 0; i < set.count; ++i) {

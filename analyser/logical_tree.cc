@@ -3,9 +3,7 @@
 // level (macros aside): together with the node being expanded these are the
 // node's callers, as the call tree window shows them, so a body entry closes
 // a recursion exactly when it names one of them. That costs at most the
-// depth of the tree per entry, and a pass stays linear in the list. With
-// /BRIEF each function's body is copied once, so the tree grows with the
-// calls in the sources rather than with the call paths.
+// depth of the tree per entry, and a pass stays linear in the list.
 #include "logical_tree.h"
 
 #include <cstdio>
@@ -54,16 +52,32 @@ struct Expansion {
   TreeLists& lists;
   const IndexTable& table;
   bool recursion_check;
+  bool brief;  // each body under its first call only
   long calls = 0;
   // callers[k]: the nearest earlier non-macro node of level k in this pass.
   std::vector<const TreeEntry*> callers;
   // Definitions found so far, by name text: nodes share their name texts
   // with the Physical Tree, so one search serves every copy of an entry.
   std::unordered_map<const char*, TreeEntry*> definitions;
-  // With /BRIEF: the definitions whose body the tree already holds.
-  bool brief = false;
-  std::unordered_set<const TreeEntry*> bodies_shown;
+  // With brief: the definitions whose body has been copied once.
+  std::unordered_set<const TreeEntry*> expanded;
 };
+
+// A new Logical Tree node counted as `bytes`. Without /BRIEF, running out
+// of the budget says how to get a tree that fits.
+TreeEntry* new_node(Expansion& x, int32_t bytes) {
+  TreeEntry* node = nullptr;
+  if (core_allows(bytes)) node = pool_new_entry(x.lists.logical_pool);
+  if (node == nullptr) {
+    if (x.brief) out_of_memory();
+    // No allocation here: the heap may be what ran out.
+    static char stop[160];
+    std::snprintf(stop, sizeof stop, "%s%s", MEMORY_MESSAGE, TOO_LARGE_HINT);
+    report_and_exit(stop);
+  }
+  core().logical_tree_bytes += bytes;
+  return node;
+}
 
 // find_definition, remembered per name text.
 TreeEntry* definition_of(Expansion& x, const char* name) {
@@ -86,15 +100,13 @@ std::string expand_main(Expansion& x, const SourceSet& set) {
   lists.logical_head = lists.logical_tail = nullptr;
   for (TreeEntry* e = first; e != nullptr; e = e->next) {
     if (e != first && e->kind == DEFN) break;
-    TreeEntry* node = counted_entry(lists.logical_pool, core().logical_tree_bytes,
-                                    counted_entry_bytes(std::strlen(e->name)));
+    TreeEntry* node = new_node(x, counted_entry_bytes(std::strlen(e->name)));
     ++x.calls;
     total_core();
     copy_entry(node, e);
     append_node(lists, node);
   }
   --x.calls;
-  if (x.brief && first->kind == DEFN) x.bodies_shown.insert(first);
   lists.logical_new = lists.level_cursor = lists.level_cursor_next = nullptr;
   lists.physical_cursor = lists.physical_cursor2 = nullptr;
   return main_source;
@@ -119,8 +131,7 @@ void insert_children(Expansion& x, int16_t level, TreeEntry* first,
   TreeEntry* node = lists.level_cursor;
   int16_t child_level = static_cast<int16_t>(level + 1);
   for (TreeEntry* e = first;; e = e->next) {
-    TreeEntry* child =
-        counted_entry(lists.logical_pool, core().logical_tree_bytes, ENTRY_RECORD_BYTES);
+    TreeEntry* child = new_node(x, ENTRY_RECORD_BYTES);
     // An entry once made RECUR stays RECUR wherever its body is copied
     // later, and a RECUR node is never expanded.
     bool recursive = e->kind == RECUR ||
@@ -162,9 +173,9 @@ bool expand_level(Expansion& x, int16_t level) {
     TreeEntry* last;
     TreeEntry* defn = definition_of(x, node->name);
     if (!body_of(defn, first, last)) continue;
-    // With /BRIEF a body is copied under the first node that expands it
-    // (the shallowest, leftmost at its level); later ones stay marked leaves.
-    if (x.brief && !x.bodies_shown.insert(defn).second) {
+    // With brief, a body shown once is not copied again: the node stays a
+    // leaf with its mark.
+    if (x.brief && !x.expanded.insert(defn).second) {
       node->body_elsewhere = true;
       continue;
     }
@@ -200,11 +211,10 @@ std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
     report_and_exit("\n  Not a valid C file\n");
   if (find_definition("main", table) == nullptr)
     report_and_exit("\nUnable to find main()\n");
-  Expansion x{lists, table, recursion_check, 0, {}, {}, set.brief, {}};
-  // A full expansion grows with the call paths: when it meets the memory
-  // stop, the user is told of the brief tree.
-  if (!set.brief) set_memory_advice(TOO_LARGE_ADVICE);
+  Expansion x{lists, table, recursion_check, set.brief, 0, {}, {}, {}};
   std::string main_source = expand_main(x, set);
+  // main()'s body is the first one shown.
+  if (set.brief) x.expanded.insert(definition_of(x, lists.logical_head->name));
   print_level(1, x.calls);
   long total = 0;
   for (int16_t level = 1;; ++level) {
@@ -214,7 +224,6 @@ std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
     total_core();
     print_level(level + 1, x.calls);
   }
-  set_memory_advice(nullptr);
   std::printf("  Total number of calls in Logical Tree = %ld\n", total);
   lists.level_cursor = lists.level_cursor_next = lists.logical_new = nullptr;
   lists.physical_cursor = lists.physical_cursor2 = nullptr;

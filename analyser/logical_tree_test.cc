@@ -77,22 +77,17 @@ TEST_F(LogicalTree, Shapes) {
   for (const auto& c : cases) EXPECT_EQ(logical(c.text), c.expected) << c.what;
 }
 
-// f is called from main, a and b: with /BRIEF its body is copied once,
-// under its shallowest call (leftmost at that level), and the two calls
-// one level deeper stay marked leaves.
-const std::string THREE_CALLERS =
-    "int main()\n{\n  a();\n  f();\n  b();\n}\na()\n{\n  f();\n}\n"
-    "b()\n{\n  f();\n}\nf()\n{\n  g();\n  h();\n}\nh()\n{\n}\n";
-
+// More brief trees: the shallowest call wins over an earlier deeper one,
+// RECUR marks are those of the full tree, and main()'s body counts as shown.
 TEST_F(LogicalTree, BriefShapes) {
   struct {
     const char* what;
     std::string text;
     Entries expected;
   } cases[] = {
-      {"a function called from three places", THREE_CALLERS,
-       {"DEFN main 1 0", "CALL a 3 1", "CALL f 9 2 ...", "CALL f 4 1",
-        "CALL g 17 2", "CALL h 18 2", "CALL b 5 1", "CALL f 13 2 ..."}},
+      {"the shallowest call, not the first in the list",
+       "int main()\n{\n  a();\n  f();\n}\na()\n{\n  f();\n}\nf()\n{\n  g();\n}\n",
+       {"DEFN main 1 0", "CALL a 3 1", "CALL f 8 2 ...", "CALL f 4 1", "CALL g 12 2"}},
       {"leftmost at the shallowest level; a body-less callee is no mark",
        "int main()\n{\n  f();\n  f();\n  g();\n}\nf()\n{\n  g();\n}\n"
        "g()\n{\n}\n",
@@ -122,9 +117,7 @@ TEST_F(LogicalTree, TooLargeInFullFitsWhenBrief) {
     text += "f" + std::to_string(i) + "()\n{\n  f" + std::to_string(i + 1) + "();\n  f" +
             std::to_string(i + 1) + "();\n}\n";
   analyser::core().budget_bytes = 1 << 20;
-  EXPECT_EXIT(logical(text), ::testing::ExitedWithCode(1),
-              "^\nCannot allocate any more memory\n  The call tree is too large to "
-              "expand in full; run again with /BRIEF\\.\n$");
+  EXPECT_EXIT(logical(text), ::testing::ExitedWithCode(1), "run again with /BRIEF");
   Entries brief = logical(text, true, true);
   analyser::core().budget_bytes = analyser::CORE_BUDGET_BYTES;
   // main, f0, then two calls of each of f1..f24: the first expanded, the
@@ -151,11 +144,39 @@ TEST_F(LogicalTree, Failures) {
   analyser::core().budget_bytes = 1 << 20;
   EXPECT_EXIT(logical("int main()\n{\n  f();\n}\nf()\n{\n  f();\n  f();\n}\n",
                       false),
-              ::testing::ExitedWithCode(1), "Cannot allocate any more memory");
+              ::testing::ExitedWithCode(1),
+              "Cannot allocate any more memory\n  The call tree is too large to expand in "
+              "full; run again with /BRIEF.\n");
   analyser::core().budget_bytes = analyser::CORE_BUDGET_BYTES;
   // A chain past the deepest 16-bit level stops with its own message.
   EXPECT_EXIT(logical("int main()\n{\n  f();\n}\nf()\n{\n  f();\n}\n", false),
               ::testing::ExitedWithCode(1), "A call chain is deeper than 32767 levels");
+}
+
+// With /BRIEF a body is copied under the first node that expands it (the
+// shallowest, leftmost); later nodes of that function are marked leaves.
+TEST_F(LogicalTree, BriefShowsEachBodyOnce) {
+  const std::string program =
+      "int main()\n{\n  a();\n  b();\n  g();\n}\n"  // 1-6
+      "a()\n{\n  g();\n}\n"                          // 7-10
+      "b()\n{\n  g();\n}\n"                          // 11-14
+      "g()\n{\n  h();\n  g();\n}\n";                // 15-19
+  analyser::TreeLists lists;
+  analyse_files({{"p.c", program}}, lists, true, true);
+  Entries tree;
+  for (auto* n = lists.logical_head; n; n = n->next)
+    tree.push_back(describe(n).front() + (n->body_elsewhere ? " seen" : ""));
+  // describe() lists from a node to the end: keep the first line of each.
+  EXPECT_EQ(tree, (Entries{"DEFN main 1 0", "CALL a 3 1", "CALL g 9 2 seen", "CALL b 4 1",
+                           "CALL g 13 2 seen", "CALL g 5 1", "CALL h 17 2",
+                           "RECUR g 18 2"}));
+  // Without the switch every call of g is expanded.
+  analyser::TreeLists full;
+  analyse_files({{"p.c", program}}, full);
+  long nodes = 0, marked = 0;
+  for (auto* n = full.logical_head; n; n = n->next, ++nodes) marked += n->body_elsewhere;
+  EXPECT_EQ(nodes, 12);
+  EXPECT_EQ(marked, 0);
 }
 
 TEST_F(LogicalTree, MainSourceAndCrossFileCalls) {

@@ -14,8 +14,7 @@ struct SourceSet {
   bool brief = false;  // "/BRIEF": each body copied under its first call only
 };
 
-// Sets the switch for a word holding "/NORECUR" (or else "/BRIEF"), else
-// stores at most 39
+// Sets the switch for a word holding "/NORECUR", else stores at most 39
 // characters of the word in the next slot and counts it. Past the 20th
 // name nothing is stored but the count still grows, so the caller checks
 // the count after each call (count > MAX_SOURCES: too many). Cannot fail.

@@ -47,12 +47,10 @@ std::vector<std::string> scan_text(const std::string& text);
 std::string long_program(int lines = 40000);
 
 // Scans the given files (written in the current directory, in this order)
-// and builds both trees as the analysis does (`brief`: as with /BRIEF),
-// without the console report.
+// and builds both trees as the analysis does, without the console report.
 // Returns the main source file name.
 std::string analyse_files(
     const std::vector<std::pair<std::string, std::string>>& files,
-    analyser::TreeLists& lists, bool recursion_check = true,
-    bool brief = false);
+    analyser::TreeLists& lists, bool recursion_check = true, bool brief = false);
 
 }  // namespace testing_support

@@ -17,8 +17,8 @@ using analyser::TreeEntry;
 using Json = nlohmann::ordered_json;  // keeps the fields in written order
 
 // True for a Logical Tree node that stays a leaf because its callee's body
-// is shown under another node (a tree built with /BRIEF); "seen" is
-// written only where it holds.
+// is shown under another node (/BRIEF); "seen" is written only where it
+// holds.
 bool body_shown_elsewhere(const TreeEntry& e) { return e.body_elsewhere; }
 
 // Collects the output and hands it to the file in large pieces.

@@ -490,6 +490,7 @@ __attribute__((always_inline)) inline void scan_blocks(Scan& s) {
       if (blank_last && !line_start) {
         // Still in a line's leading blanks when every byte after the last
         // newline (or the whole block, from leading blanks) is a blank.
+        // (No newline in bit 63 here, so the shift is below 64.)
         uint64_t blank = Simd::equal(v, ' ', '\t');
         uint64_t after = newline == 0 ? ~uint64_t{0}
                                       : ~uint64_t{0} << (64 - __builtin_clzll(newline));

@@ -88,8 +88,7 @@ std::string format_tree_line(const analyser::TreeEntry& entry, int indent_unit,
   long indent = std::max<long>(0, entry.level) * std::max(0, indent_unit);
   text.append(static_cast<size_t>(std::min<long>(indent, 80)), ' ');
   if (text.size() < 80) text += entry.name;
-  // A node of a brief tree whose body is shown under another node.
-  if (entry.body_elsewhere && text.size() < 80) text += " ...";
+  if (entry.body_elsewhere) text += " ...";  // its body is shown elsewhere
   if (text.size() > 80) text.resize(80);
   return text;
 }

@@ -291,6 +291,18 @@ TEST_F(Viewer, MissingMainFileStopsTheViewer) {
               "Open failed on srcfile or srcfile line has too many characters");
 }
 
+// The header's kind word of a node whose body is shown elsewhere.
+TEST_F(Viewer, SeenNodeInTheHeader) {
+  start();
+  analyser::TreeEntry* first = trees.logical_head->next;  // CALL first
+  state.cursor_line[LOGICAL_TREE].entry = first;
+  update_header(state, LOGICAL_TREE);
+  EXPECT_EQ(row_text(0, 2).substr(72, 5), "CALL ");
+  first->body_elsewhere = true;
+  update_header(state, LOGICAL_TREE);
+  EXPECT_EQ(row_text(0, 2).substr(72, 5), "SEEN ");
+}
+
 // Lines past 32,767 show their real numbers in the tree lines and headers.
 TEST_F(Viewer, LongSourceShowsRealLineNumbers) {
   start(testing_support::long_program());
@@ -318,6 +330,11 @@ TEST(TreeLines, FormatAndIndent) {
   EXPECT_EQ(format_tree_line(e, 3), "120     parse");
   e.level = 30;
   EXPECT_EQ(format_tree_line(e, 3).size(), 80u);
+  // A node whose body the tree shows elsewhere (/BRIEF).
+  e.level = 0;
+  e.body_elsewhere = true;
+  EXPECT_EQ(format_tree_line(e, 3), "120     parse ...");
+  e.body_elsewhere = false;
   // The number field widens with the largest number of the trees.
   e.level = 1;
   e.line = 123456;
