@@ -261,7 +261,7 @@ bool map_file(const char* file_name, Mapped& m) {
   }
   m.size = static_cast<size_t>(st.st_size);
   if (m.size > 0) {
-    void* p = ::mmap(nullptr, m.size, PROT_READ, MAP_PRIVATE, fd, 0);
+    void* p = ::mmap(nullptr, m.size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     if (p == MAP_FAILED) {
       ::close(fd);
       m.size = 0;
@@ -307,9 +307,9 @@ inline Next read_record(const unsigned char*& p, const unsigned char* end,
   size_t need = 2 + static_cast<size_t>(rec.length) + 1 + RECORD_BYTES;
   if (static_cast<size_t>(end - p) < need) return Next::DAMAGED;
   rec.name = reinterpret_cast<const char*>(p + 2);
-  if (rec.name[rec.length] != '\0' ||
-      std::memchr(rec.name, 0, static_cast<size_t>(rec.length)) != nullptr)
-    return Next::DAMAGED;
+  if (rec.name[rec.length] != '\0') return Next::DAMAGED;
+  for (int16_t i = 0; i < rec.length; ++i)
+    if (rec.name[i] == '\0') return Next::DAMAGED;
   const unsigned char* body = p + 2 + rec.length + 1;
   rec.body = body;
   for (int i = 0; i < 5; ++i) rec.fields[i] = get16(body + 2 * i);
@@ -349,8 +349,8 @@ void take_names(SourceSet& set, const SourceSet& names) {
 // The most records that `bytes` bytes can hold.
 size_t most_records(size_t bytes) { return bytes / (2 + 1 + 1 + RECORD_BYTES); }
 
-// Finds the defined function of each distinct name once: nodes with the
-// same name text get the same answer without another search.
+// One answer per distinct name text: the definition a Logical Tree node's
+// name resolves to (or its one copy), found once instead of at every record.
 struct NameCache {
   struct Slot {
     char key[MAX_NAME];  // the name's bytes (length 0: a free slot)
@@ -395,10 +395,9 @@ void grow(NameCache& cache) {
   }
 }
 
-// The name text a node named `rec` takes: the definition's, or one copy
-// shared by every node of that name.
-const char* resolve_name(NameCache& cache, const Record& rec, TreeLists& lists,
-                         const IndexTable& table) {
+// The slot of `rec`'s name: found (its `name` set), or free and claimed
+// for it (its `name` null, to be set by the caller).
+NameCache::Slot& find_slot(NameCache& cache, const Record& rec) {
   if ((cache.used + 1) * 2 > cache.slots.size()) grow(cache);
   size_t length = static_cast<size_t>(rec.length);
   size_t mask = cache.slots.size() - 1;
@@ -409,17 +408,28 @@ const char* resolve_name(NameCache& cache, const Record& rec, TreeLists& lists,
     if (s.length == 0) break;
     if (s.hash == hash && s.length == rec.length &&
         std::memcmp(s.key, rec.name, length) == 0)
-      return s.name;
+      return s;
   }
   NameCache::Slot& s = cache.slots[i];
-  TreeEntry* defn = find_definition(rec.name, table);
-  s.name = defn != nullptr ? defn->name
-                           : counted_name(lists.names, core().logical_tree_bytes,
-                                          rec.name, length);
   std::memcpy(s.key, rec.name, length);
   s.hash = hash;
   s.length = rec.length;
+  s.name = nullptr;
   ++cache.used;
+  return s;
+}
+
+// The name text a node named `rec` takes: the definition's, or one copy
+// shared by every node of that name.
+const char* resolve_name(NameCache& cache, const Record& rec, TreeLists& lists,
+                         const IndexTable& table) {
+  NameCache::Slot& s = find_slot(cache, rec);
+  if (s.name == nullptr) {
+    TreeEntry* defn = find_definition(rec.name, table);
+    s.name = defn != nullptr ? defn->name
+                             : counted_name(lists.names, core().logical_tree_bytes,
+                                            rec.name, static_cast<size_t>(rec.length));
+  }
   return s.name;
 }
 

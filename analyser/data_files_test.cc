@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "core_tally.h"
+#include "fatal.h"
 #include "index_table.h"
 #include "test_support.h"
 
@@ -221,6 +223,25 @@ TEST_F(DataFiles, DamagedFilesAreNotSound) {
   // A FIFO is refused at once instead of waiting for a writer.
   ASSERT_EQ(mkfifo("fifo.dtp", 0644), 0);
   EXPECT_FALSE(analyser::data_file_is_sound("fifo.dtp", WhichTree::PHYSICAL, facts));
+}
+
+// A reload that cannot be used (here: past the memory budget) deletes the
+// pair, so that the next run analyses anew instead of stopping again.
+TEST_F(DataFiles, UnusableReloadDeletesThePair) {
+  analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+  analyser::write_data_file("p.dtl", analyser::WhichTree::LOGICAL, lists, set);
+  auto reload_over_budget = [] {
+    analyser::discard_on_fatal("p.dtp", "p.dtl");
+    analyser::core().budget_bytes = 40;
+    analyser::TreeLists back;
+    analyser::SourceSet names;
+    analyser::read_physical_data_file("p.dtp", back, names);
+  };
+  EXPECT_EXIT(reload_over_budget(), ::testing::ExitedWithCode(1),
+              "^\nCannot allocate any more memory\n  The data files were deleted: the next "
+              "run analyses the sources anew.\n$");
+  EXPECT_FALSE(testing_support::file_exists("p.dtp"));
+  EXPECT_FALSE(testing_support::file_exists("p.dtl"));
 }
 
 TEST_F(DataFiles, BriefAndMarksRoundTrip) {
