@@ -59,6 +59,7 @@ TEST_F(CommandLine, RefusalsTable) {
       {{"a.c", "/NORECUR", "/NORECUR"}, refusal("/NORECUR", "the switch may be given once")},
       {{"a.c", "/BRIEF", "/NORECUR", "/BRIEF"}, refusal("/BRIEF", "the switch may be given once")},
       {{"/BRIEF", "/NORECUR"}, refusal("/BRIEF", "the switch needs a source name beside it")},
+      {{"/BRIEF"}, refusal("/BRIEF", "the switch needs a source name beside it")},
       {{"A.C"}, refusal("A.C", "a source name must end in a lower-case c")},
       {{"a.h"}, refusal("a.h", "a source name must end in a lower-case c")},
       {{"abc"}, refusal("abc", "a source name must contain .c")},

@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -71,7 +70,10 @@ TreeEntry* new_node(Expansion& x, int32_t bytes) {
   if (core_allows(bytes)) node = pool_new_entry(x.lists.logical_pool);
   if (node == nullptr) {
     if (x.brief) out_of_memory();
-    report_and_exit((std::string(MEMORY_MESSAGE) + TOO_LARGE_HINT).c_str());
+    // No allocation here: the heap may be what ran out.
+    static char stop[160];
+    std::snprintf(stop, sizeof stop, "%s%s", MEMORY_MESSAGE, TOO_LARGE_HINT);
+    report_and_exit(stop);
   }
   core().logical_tree_bytes += bytes;
   return node;

@@ -180,6 +180,51 @@ TEST(ExportRun, AFailedAnalysisEndsAsUsualWithNothingOnStandardOutput) {
   }
 }
 
+// The nodes of the Logical Tree as "name level", " ..." after a seen one.
+std::vector<std::string> logical_nodes(const json& doc) {
+  std::vector<std::string> nodes;
+  for (const json& n : doc["logical"])
+    nodes.push_back(n["name"].get<std::string>() + " " + std::to_string(n["level"].get<int>()) +
+                    (n.value("seen", false) ? " ..." : ""));
+  return nodes;
+}
+
+// A brief tree is stored with its marks and reloaded with them; a run with
+// the other setting of /BRIEF analyses anew instead of reloading.
+TEST(ExportRun, ABriefTreeIsStoredReloadedAndReplacedWhenTheSwitchChanges) {
+  testing_support::ScratchDir dir;
+  testing_support::write_file(
+      "p.c",
+      "int main()\n{\n  a();\n  f();\n  b();\n}\na()\n{\n  f();\n}\n"
+      "b()\n{\n  f();\n}\nf()\n{\n  g();\n}\n");
+  std::filesystem::last_write_time(
+      "p.c", std::filesystem::file_time_type::clock::now() - std::chrono::seconds(100));
+  const std::vector<std::string> brief_tree = {"main 0", "a 1", "f 2 ...", "f 1", "g 2",
+                                               "b 1",    "f 2 ..."};
+  const std::vector<std::string> full_tree = {"main 0", "a 1", "f 2", "g 3", "f 1",
+                                              "g 2",    "b 1", "f 2", "g 3"};
+  struct {
+    std::vector<std::string> args;
+    bool analysed;
+    const std::vector<std::string>& tree;
+  } runs[] = {
+      {{"--export", "json", "p.c", "/BRIEF"}, true, brief_tree},
+      {{"--export", "json", "p.c", "/BRIEF"}, false, brief_tree},
+      {{"--export", "json", "p.c"}, true, full_tree},
+      {{"--export", "json", "p.c"}, false, full_tree},
+      {{"--export", "json", "p.c", "/BRIEF"}, true, brief_tree},
+  };
+  int step = 0;
+  for (const auto& r : runs) {
+    RunResult run = run_velmor(r.args);
+    ASSERT_EQ(run.status, 0) << step << run.err;
+    EXPECT_EQ(run.err.find("  Processing p.c\n") != std::string::npos, r.analysed)
+        << step << run.err;
+    EXPECT_EQ(logical_nodes(json::parse(run.out)), r.tree) << step;
+    ++step;
+  }
+}
+
 TEST(ExportRun, HelpListsTheExportSwitches) {
   RunResult help = run_velmor({"--help"});
   EXPECT_EQ(help.status, 0);

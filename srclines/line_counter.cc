@@ -301,6 +301,7 @@ void step(Scan& s) {
 constexpr size_t LOOKAHEAD = 16;
 constexpr size_t BLOCK = 64;
 constexpr size_t BLOCK_NEED = BLOCK + LOOKAHEAD;
+static_assert(BLOCK_NEED <= BUFFER_SLACK, "the tail's blocks fit after the text");
 
 // Bits of the offsets from `i` on (none when i is 64 or more).
 inline uint64_t from(size_t i) { return i >= BLOCK ? 0 : ~uint64_t{0} << i; }
@@ -450,9 +451,11 @@ struct Bytes {
 
 // Scans whole blocks from the input's position while a block and its
 // lookahead are held, then leaves; also leaves after handing one match to
-// the slow gear (which may have moved the held bytes). Never fails.
+// the slow gear (which may have moved the held bytes). For the `tail` of the
+// text, zeros written after its end stand in for the bytes a block lacks:
+// they begin no match, and no match runs into them. Never fails.
 template <typename Simd>
-__attribute__((always_inline)) inline void scan_blocks(Scan& s) {
+__attribute__((always_inline)) inline void scan_blocks(Scan& s, bool tail) {
   TextInput& in = s.in;
   Tally n;
   ScanMode mode = s.st.state;
@@ -460,11 +463,13 @@ __attribute__((always_inline)) inline void scan_blocks(Scan& s) {
   const size_t held = in.end;
   size_t base = in.pos;
   bool line_start = s.line_start, head = s.head;
-  while (held - base >= BLOCK_NEED) {
+  while (tail ? base < held : held - base >= BLOCK_NEED) {
     const unsigned char* p = buffer + base;
     const typename Simd::Block v = Simd::load(p);
     const uint64_t newline = Simd::equal(v, '\n');
-    if (mode == IN_COMMENT && Simd::equal(v, '*') == 0) {
+    if (mode == IN_COMMENT &&
+        (Simd::equal(v, '*') &
+         (Simd::equal(v, '/') >> 1 | uint64_t{p[BLOCK] == '/'} << 63)) == 0) {
       // Inside a comment only "*/" ends anything, and none starts here.
       n.comment_lines += ones(newline);
       base += BLOCK;
@@ -574,7 +579,8 @@ __attribute__((always_inline)) inline void scan_blocks(Scan& s) {
           // Within the longest match from the "//"; the slow gear decides
           // a longer one.
           size_t reach = held - base < e + LONGEST_MATCH ? held - base : e + LONGEST_MATCH;
-          const void* nl_at = std::memchr(p + BLOCK, '\n', reach - BLOCK);
+          const void* nl_at =
+              reach > BLOCK ? std::memchr(p + BLOCK, '\n', reach - BLOCK) : nullptr;
           if (nl_at == nullptr) {
             slow = e;
             break;
@@ -637,10 +643,16 @@ __attribute__((always_inline)) inline void scan_blocks(Scan& s) {
         i = e + (length > 0 ? length : 1);
         continue;
       }
-      // "#" first on its line: a directive; "#if" may begin a skipped region.
+      // "#" first on its line: a directive; "#if", blanks and "0" may begin
+      // a skipped region.
       size_t j = e + 1;
       while (j < BLOCK_NEED - 2 && is_blank(p[j])) ++j;
-      if (j >= BLOCK_NEED - 2 || (p[j] == 'i' && p[j + 1] == 'f')) {
+      if (j < BLOCK_NEED - 2 && p[j] == 'i' && p[j + 1] == 'f') {
+        j += 2;
+        while (j < BLOCK_NEED && is_blank(p[j])) ++j;
+        if (j == BLOCK_NEED || p[j] == '0') j = BLOCK_NEED;
+      }
+      if (j >= BLOCK_NEED - 2) {
         slow = e;
         break;
       }
@@ -667,29 +679,29 @@ __attribute__((always_inline)) inline void scan_blocks(Scan& s) {
     }
   }
   hand_on(n, s);
-  in.pos = base;
+  in.pos = base < held ? base : held;
   s.line_start = line_start;
   s.head = head;
   s.st.state = mode;
 }
 
 // The fast gear with what every processor of its kind has. Never fails.
-void scan_blocks_portable(Scan& s) {
+void scan_blocks_portable(Scan& s, bool tail) {
 #if defined(__SSE2__)
-  scan_blocks<Sse2>(s);
+  scan_blocks<Sse2>(s, tail);
 #else
-  scan_blocks<Bytes>(s);
+  scan_blocks<Bytes>(s, tail);
 #endif
 }
 
 #if defined(SRCLINES_X86)
 // The fast gear with AVX2, POPCNT and BMI. Never fails.
-__attribute__((target("avx2,popcnt,bmi"))) void scan_blocks_avx2(Scan& s) {
-  scan_blocks<Avx2>(s);
+__attribute__((target("avx2,popcnt,bmi"))) void scan_blocks_avx2(Scan& s, bool tail) {
+  scan_blocks<Avx2>(s, tail);
 }
 #endif
 
-using BlockScanner = void (*)(Scan&);
+using BlockScanner = void (*)(Scan&, bool);
 
 // The fast gear that suits this processor best. Cannot fail.
 BlockScanner widest_scanner() {
@@ -710,12 +722,13 @@ ScanOutcome count_input(TextInput& input, ScannerState& state,
   Scan s{input, state, counters};
   while (!input.overflowed) {
     if (input.end - input.pos < BLOCK_NEED && !have_bytes(input, BLOCK_NEED)) {
-      // The last bytes of the text, one rule at a time.
       if (input.overflowed || input.pos == input.end) break;
-      step(s);
+      // The last bytes of the text, as blocks over zeros after it.
+      std::memset(input.buffer + input.end, 0, BLOCK_NEED);
+      block_scanner(s, true);
       continue;
     }
-    block_scanner(s);
+    block_scanner(s, false);
   }
   ScanOutcome outcome;
   outcome.unmatched_closes = s.unmatched_closes;

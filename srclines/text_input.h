@@ -15,13 +15,16 @@ namespace srclines {
 inline constexpr size_t LONGEST_MATCH = 16384;
 inline constexpr size_t READ_BLOCK = 32768;
 inline constexpr size_t BUFFER_SIZE = 65536;
+// Bytes after the buffer where a scanner may write zeros past the end of
+// the text, to read whole blocks up to it; never text.
+inline constexpr size_t BUFFER_SLACK = 128;
 
 struct TextInput {
   int fd = -1;  // the descriptor read, or -1 for bytes in memory
   bool regular = false;  // fd is a regular file: a short read is its end
   const unsigned char* bytes = nullptr;
   size_t bytes_left = 0;
-  alignas(64) unsigned char buffer[BUFFER_SIZE];
+  alignas(64) unsigned char buffer[BUFFER_SIZE + BUFFER_SLACK];
   size_t pos = 0;  // next byte to scan
   size_t end = 0;  // bytes held
   bool eof = false;
