@@ -17,14 +17,20 @@
 #include "data_files.h"
 #include "fatal.h"
 #include "file_names.h"
+#include "regular_files.h"
 
 namespace analyser {
 
 namespace {
 
-bool exists(const std::string& name) {
+// What stands under a data file's name: nothing, a regular file, or
+// something else (a FIFO, a link, a directory), which is never read.
+enum class Found { NOTHING, FILE, OTHER };
+
+Found look_up(const std::string& name) {
   struct stat st;
-  return ::lstat(name.c_str(), &st) == 0;
+  if (::lstat(name.c_str(), &st) != 0) return Found::NOTHING;
+  return S_ISREG(st.st_mode) ? Found::FILE : Found::OTHER;
 }
 
 void delete_both(const DataFileNames& files) {
@@ -32,17 +38,24 @@ void delete_both(const DataFileNames& files) {
   ::unlink(files.logical.c_str());
 }
 
-int16_t read16(int fd, bool& ok) {
-  unsigned char b[2];
-  ok = ::read(fd, b, 2) == 2;
-  return static_cast<int16_t>(static_cast<uint16_t>(b[0] | (b[1] << 8)));
-}
-
 bool same_names(const SourceSet& a, const SourceSet& b) {
   if (a.count != b.count) return false;
   for (int i = 0; i < a.count; ++i)
     if (std::strcmp(a.names[i], b.names[i]) != 0) return false;
   return true;
+}
+
+// One for one: the same names, each as often, in any order.
+bool same_list(const SourceSet& set, const SourceSet& stored) {
+  if (stored.count != set.count) return false;
+  std::vector<std::string> a, b;
+  for (int i = 0; i < set.count; ++i) {
+    a.emplace_back(set.names[i]);
+    b.emplace_back(stored.names[i]);
+  }
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  return a == b;
 }
 
 }  // namespace
@@ -54,8 +67,8 @@ bool operator<(const Stamp& a, const Stamp& b) {
 
 Stamp get_time_date(const char* file_name) {
   static const char FAILURE[] = "\nOpen failed on input file in get_time_date\n";
-  int fd = ::open(file_name, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) report_file_failure_and_exit(FAILURE, file_name, std::strerror(errno));
+  int fd = open_regular(file_name);
+  if (fd < 0) report_file_failure_and_exit(FAILURE, file_name, open_reason());
   struct stat st;
   int got = ::fstat(fd, &st);
   int error = errno;
@@ -67,14 +80,15 @@ Stamp get_time_date(const char* file_name) {
 bool find_data_files(const SourceSet& set, DataFileNames& found) {
   for (int i = 0; i < set.count; ++i) {
     FileNamePair names = make_file_names(set.names[i], ".dtp", ".dtl");
-    bool physical = exists(names.first);
-    bool logical = exists(names.second);
-    if (physical && logical) {
+    Found physical = look_up(names.first);
+    Found logical = look_up(names.second);
+    if (physical == Found::FILE && logical == Found::FILE) {
       found = {names.first, names.second};
       return true;
     }
-    if (physical) ::unlink(names.first.c_str());
-    if (logical) ::unlink(names.second.c_str());
+    // What cannot be a pair goes (a directory stays: unlink leaves it).
+    if (physical != Found::NOTHING) ::unlink(names.first.c_str());
+    if (logical != Found::NOTHING) ::unlink(names.second.c_str());
   }
   return false;
 }
@@ -93,61 +107,50 @@ bool sources_unchanged(const SourceSet& set, const DataFileNames& files) {
 }
 
 bool same_source_list(const SourceSet& set, const char* physical_file) {
-  int fd = ::open(physical_file, O_RDONLY | O_CLOEXEC);
+  int fd = open_regular(physical_file);
   if (fd < 0)
-    report_file_failure_and_exit("\nOpen failed on physical data file\n",
-                                 physical_file, std::strerror(errno));
-  bool ok;
-  int16_t count = read16(fd, ok);
-  if (!ok) {
-    ::close(fd);
-    report_and_exit("\nRead failed on physical data file\n");
-  }
-  if (count != set.count || count < 1 || count > MAX_SOURCES) {
-    ::close(fd);
-    return false;
-  }
-  std::vector<std::string> stored, given;
-  for (int i = 0; i < count; ++i) {
-    char slot[NAME_SLOT + 1] = {};
-    if (::read(fd, slot, NAME_SLOT) != NAME_SLOT) {
-      ::close(fd);
-      report_and_exit("\nRead failed on physical data file\n");
-    }
-    stored.emplace_back(slot);
-    given.emplace_back(set.names[i]);
-  }
+    report_file_failure_and_exit("\nOpen failed on physical data file\n", physical_file,
+                                 open_reason());
+  // The name list is at most the count and 20 slots: one read holds it.
+  unsigned char head[2 + MAX_SOURCES * NAME_SLOT];
+  ssize_t got = ::read(fd, head, sizeof head);
   ::close(fd);
-  // One for one: the same names, each as often, in any order.
-  std::sort(stored.begin(), stored.end());
-  std::sort(given.begin(), given.end());
-  return stored == given;
+  if (got < 2) report_and_exit("\nRead failed on physical data file\n");
+  int16_t count = static_cast<int16_t>(static_cast<uint16_t>(head[0] | (head[1] << 8)));
+  if (count != set.count) return false;
+  SourceSet stored;
+  size_t first_record = 0;
+  if (!read_stored_names(head, static_cast<size_t>(got), stored, first_record))
+    report_and_exit("\nRead failed on physical data file\n");
+  return same_list(set, stored);
 }
 
 bool needs_analysis(const SourceSet& set, DataFileNames& found) {
   if (!find_data_files(set, found)) return true;
   if (!sources_unchanged(set, found)) return true;
-  // A damaged pair is not trusted: it goes, and the sources are analysed.
-  SourceSet physical_names, logical_names;
-  if (!data_file_is_sound(found.physical.c_str(), physical_names) ||
-      !data_file_is_sound(found.logical.c_str(), logical_names) ||
-      !same_names(physical_names, logical_names)) {
+  // A damaged or mismatched pair is not trusted, nor one written with the
+  // other /BRIEF setting: it goes, and the sources are analysed.
+  StoredFacts physical, logical;
+  if (!data_file_is_sound(found.physical.c_str(), WhichTree::PHYSICAL, physical) ||
+      !data_file_is_sound(found.logical.c_str(), WhichTree::LOGICAL, logical) ||
+      !same_names(physical.names, logical.names) || physical.tagged != logical.tagged ||
+      physical.brief != logical.brief || physical.brief != set.brief) {
     delete_both(found);
     return true;
   }
-  return !same_source_list(set, found.physical.c_str());
+  return !same_list(set, physical.names);
 }
 
 void check_data_files(const DataFileNames& files) {
-  int fd = ::open(files.physical.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open_regular(files.physical.c_str());
   if (fd < 0)
     report_file_failure_and_exit("\nOpen of physical data file failed\n",
-                                 files.physical.c_str(), std::strerror(errno));
+                                 files.physical.c_str(), open_reason());
   ::close(fd);
-  fd = ::open(files.logical.c_str(), O_RDONLY | O_CLOEXEC);
+  fd = open_regular(files.logical.c_str());
   if (fd < 0)
     report_file_failure_and_exit("\nOpen of logical data file failed\n",
-                                 files.logical.c_str(), std::strerror(errno));
+                                 files.logical.c_str(), open_reason());
   ::close(fd);
 }
 

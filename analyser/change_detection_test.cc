@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <fcntl.h>
 #include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <string>
 #include <vector>
 
+#include "data_files.h"
+#include "fatal.h"
 #include "test_support.h"
 
 namespace {
@@ -92,6 +98,100 @@ TEST_F(ChangeDetection, LoneAndDamagedDataFiles) {
   EXPECT_FALSE(analysed({"util.c", "prog.c"}));
   write_file("prog.dtp", std::string("\x01\x00", 2) + std::string(40, 'z'));
   EXPECT_TRUE(analysed({"util.c", "prog.c"}));
+}
+
+// The data files carry the time the analysis began reading: a source
+// saved from then on (while the analysis runs) is never taken as older.
+TEST_F(ChangeDetection, DataFilesCarryTheTimeTheReadingBegan) {
+  struct timespec before;
+  clock_gettime(CLOCK_REALTIME_COARSE, &before);
+  EXPECT_TRUE(analysed({"prog.c", "util.c"}));
+  struct stat physical, logical;
+  ASSERT_EQ(stat("prog.dtp", &physical), 0);
+  ASSERT_EQ(stat("prog.dtl", &logical), 0);
+  analyser::Stamp stamp{physical.st_mtim.tv_sec, physical.st_mtim.tv_nsec};
+  EXPECT_FALSE((stamp < analyser::Stamp{logical.st_mtim.tv_sec, logical.st_mtim.tv_nsec}));
+  EXPECT_FALSE((analyser::Stamp{logical.st_mtim.tv_sec, logical.st_mtim.tv_nsec} < stamp));
+  EXPECT_FALSE((stamp < analyser::Stamp{before.tv_sec, before.tv_nsec}));
+  EXPECT_FALSE((analyser::Stamp{physical.st_ctim.tv_sec, physical.st_ctim.tv_nsec} < stamp));
+  // util.c saved just as the reading began: analysed anew.
+  struct timespec times[2] = {physical.st_mtim, physical.st_mtim};
+  utimensat(AT_FDCWD, "util.c", times, 0);
+  EXPECT_TRUE(analysed({"prog.c", "util.c"}));
+}
+
+// Our files that do not match their checksum, or the pair swapped, are
+// analysed anew (and the run after reloads).
+TEST_F(ChangeDetection, SwappedOrCutDataFilesAnalyseAnew) {
+  auto swap = [] {
+    std::rename("prog.dtp", "x");
+    std::rename("prog.dtl", "prog.dtp");
+    std::rename("x", "prog.dtl");
+  };
+  auto cut_last_record = [] {
+    // The last node is the RECUR helper: 2 + 7 + 22 bytes.
+    std::string logical = testing_support::read_file("prog.dtl");
+    write_file("prog.dtl", logical.substr(0, logical.size() - 31));
+  };
+  EXPECT_TRUE(analysed({"prog.c", "util.c"}));
+  for (auto damage : {+swap, +cut_last_record}) {
+    damage();
+    EXPECT_TRUE(analysed({"prog.c", "util.c"}));
+    EXPECT_FALSE(analysed({"prog.c", "util.c"}));
+  }
+}
+
+// Sound files that cannot be used are deleted, and the message says so.
+TEST_F(ChangeDetection, UnusableDataFilesAreDeleted) {
+  analyser::TreeLists lists;
+  testing_support::analyse_files({{"prog.c", "int main()\n{\n  helper();\n}\n"},
+                                  {"util.c", "helper()\n{\n}\n"}},
+                                 lists);
+  for (auto* e = lists.physical_head; e; e = e->next)
+    if (std::string(e->name) == "main") e->name = "mane";
+  analyser::SourceSet set;
+  analyser::add_source_name(set, "prog.c");
+  analyser::add_source_name(set, "util.c");
+  analyser::write_data_file("prog.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+  analyser::write_data_file("prog.dtl", analyser::WhichTree::LOGICAL, lists, set);
+  set_age("prog.c", -100);
+  set_age("util.c", -100);
+  auto r = run_velmor({"prog.c", "util.c"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, std::string("\nUnable to find main()\n") + analyser::ANALYSE_ANEW_MESSAGE);
+  EXPECT_FALSE(file_exists("prog.dtp"));
+  EXPECT_FALSE(file_exists("prog.dtl"));
+  EXPECT_TRUE(analysed({"prog.c", "util.c"}));
+}
+
+// Nothing named as a file makes velmor wait: FIFOs are refused at once.
+TEST_F(ChangeDetection, FifosAreRefused) {
+  ASSERT_EQ(mkfifo("pipe.c", 0644), 0);
+  auto r = run_velmor({"pipe.c"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "\nUnable to open input source file\n  pipe.c: not a regular file\n");
+  ASSERT_EQ(mkfifo("prog.dtp", 0644), 0);
+  ASSERT_EQ(mkfifo("prog.dtl", 0644), 0);
+  EXPECT_TRUE(analysed({"prog.c", "util.c"}));
+  EXPECT_FALSE(analysed({"prog.c", "util.c"}));
+}
+
+TEST_F(ChangeDetection, UnwritableReportFails) {
+  std::string command = std::string(VELMOR_BINARY) + " prog.c util.c >/dev/full 2>/dev/null";
+  int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+// Data files remember /BRIEF: a run with the other setting analyses anew.
+TEST_F(ChangeDetection, ChangingBriefAnalysesAnew) {
+  EXPECT_TRUE(analysed({"prog.c", "util.c", "/BRIEF"}));
+  EXPECT_FALSE(analysed({"prog.c", "/BRIEF", "util.c"}));
+  EXPECT_TRUE(analysed({"prog.c", "util.c"}));
+  EXPECT_FALSE(analysed({"prog.c", "util.c"}));
+  write_file("both", "prog.c /NORECUR util.c /BRIEF /BRIEF\n");
+  EXPECT_TRUE(analysed({"@both"}));
+  EXPECT_FALSE(analysed({"@both"}));
 }
 
 TEST_F(ChangeDetection, MissingSourceWithDataFiles) {

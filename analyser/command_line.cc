@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fatal.h"
+#include "regular_files.h"
 
 namespace analyser {
 
@@ -31,6 +32,8 @@ const char HELP_TEXT[] =
     "                white space (there a name only has to contain \".c\");\n"
     "                it must be the only argument\n"
     "  /NORECUR      no recursion check while expanding (for measuring)\n"
+    "  /BRIEF        copy each function's body under its first call only; later\n"
+    "                calls show \"...\" (for call trees too large to expand)\n"
     "  --export json write both trees as JSON on standard output, no viewer\n"
     "  --export dot  write the call graph for Graphviz; --no-external leaves\n"
     "                out the names that no source defines\n"
@@ -53,9 +56,12 @@ bool contains(const char* text, const char* pattern) {
   return std::strstr(text, pattern) != nullptr;
 }
 
-bool is_switch(const char* word) { return contains(word, "/NORECUR"); }
+bool is_switch(const char* word) {
+  return contains(word, "/NORECUR") || contains(word, "/BRIEF");
+}
 
 const char* const TOO_LONG = "a source name has at most 39 characters";
+const char* const TOO_LONG_SWITCH = "a switch word has at most 39 characters";
 
 // Adds one word and stops the run once the slots are exhausted.
 void add_checked(SourceSet& set, const char* word) {
@@ -80,13 +86,16 @@ bool print_help_or_version(int argc, char** argv) {
 }
 
 void parse_command_line(int argc, char** argv, SourceSet& set) {
-  int switches = 0;
+  int no_recursion = 0, brief = 0, sources = 0;
+  for (int i = 1; i < argc; ++i)
+    if (!is_switch(argv[i])) ++sources;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (is_switch(arg)) {
-      ++switches;
-      if (argc == 2) usage_error(arg, "the switch needs a source name beside it");
-      if (switches > 1) usage_error(arg, "the switch may be given once");
+      if (contains(arg, "/NORECUR")) ++no_recursion;
+      if (contains(arg, "/BRIEF")) ++brief;
+      if (sources == 0) usage_error(arg, "the switch needs a source name beside it");
+      if (no_recursion > 1 || brief > 1) usage_error(arg, "the switch may be given once");
       continue;
     }
     size_t len = std::strlen(arg);
@@ -106,10 +115,10 @@ void read_command_file(int argc, char** argv, SourceSet& set) {
   const char* file_name = at + 1;
   if (std::strlen(file_name) > NAME_SLOT - 1)
     usage_error(argv[1], "a command file name has at most 39 characters");
-  std::FILE* f = std::fopen(file_name, "r");
+  std::FILE* f = fopen_regular(file_name);
   if (f == nullptr)
     report_file_failure_and_exit("\nUnable to open command file\n", file_name,
-                                 std::strerror(errno));
+                                 open_reason());
   std::string word;
   auto refuse = [&](const std::string& argument, const char* rule) {
     std::fclose(f);
@@ -132,9 +141,10 @@ void read_command_file(int argc, char** argv, SourceSet& set) {
     } else if (c == 0) {
       // A NUL cannot be part of a name that the slots can hold.
       refuse(file_name, "a command file holds text, not a NUL byte");
-    } else if (word.size() >= NAME_SLOT && !is_switch(word.c_str())) {
-      // Already too long for a slot; no need to keep growing it.
-      refuse(word + "...", TOO_LONG);
+    } else if (word.size() >= NAME_SLOT) {
+      // Already too long for a slot, the switch included: reading stops
+      // here instead of growing the word without bound.
+      refuse(word + "...", is_switch(word.c_str()) ? TOO_LONG_SWITCH : TOO_LONG);
     } else {
       word.push_back(static_cast<char>(c));
     }

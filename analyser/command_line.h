@@ -1,5 +1,5 @@
-// The analyser's command line: source names or "@cmdfile", and "/NORECUR";
-// also --help and --version.
+// The analyser's command line: source names or "@cmdfile", "/NORECUR" and
+// "/BRIEF"; also --help and --version.
 #pragma once
 #include "source_set.h"
 

@@ -29,6 +29,9 @@ class CommandLine : public ::testing::Test {
     write_file("x.cpp", "h()\n{\n}\n");
     write_file("only_switch", "/NORECUR\n");
     write_file("list", "a.c\n  x.cpp /NORECUR\tb.c /NORECUR\n");
+    // A word longer than a slot is refused as soon as it is, switch or not.
+    write_file("long_switch", "a.c /NORECUR" + std::string(1 << 20, 'x') + "\n");
+    mkfifo("pipe", 0644);
   }
   testing_support::ScratchDir dir;
 };
@@ -54,6 +57,9 @@ TEST_F(CommandLine, RefusalsTable) {
       {{}, refusal("velmor", "name at least one source file or @cmdfile")},
       {{"/NORECUR"}, refusal("/NORECUR", "the switch needs a source name beside it")},
       {{"a.c", "/NORECUR", "/NORECUR"}, refusal("/NORECUR", "the switch may be given once")},
+      {{"a.c", "/BRIEF", "/NORECUR", "/BRIEF"}, refusal("/BRIEF", "the switch may be given once")},
+      {{"/BRIEF", "/NORECUR"}, refusal("/BRIEF", "the switch needs a source name beside it")},
+      {{"/BRIEF"}, refusal("/BRIEF", "the switch needs a source name beside it")},
       {{"A.C"}, refusal("A.C", "a source name must end in a lower-case c")},
       {{"a.h"}, refusal("a.h", "a source name must end in a lower-case c")},
       {{"abc"}, refusal("abc", "a source name must contain .c")},
@@ -67,6 +73,9 @@ TEST_F(CommandLine, RefusalsTable) {
       {{"@nul_list"}, refusal("nul_list", "a command file holds text, not a NUL byte")},
       {{"@long_list"},
        refusal(std::string(40, 'x') + "...", "a source name has at most 39 characters")},
+      {{"@long_switch"},
+       refusal("/NORECUR" + std::string(32, 'x') + "...", "a switch word has at most 39 characters")},
+      {{"@pipe"}, "\nUnable to open command file\n  pipe: not a regular file\n"},
       {{"@missing"}, "\nUnable to open command file\n  missing: No such file or directory\n"},
       {many, "\nToo many .c files\n"},
       {{"missing.c"},
@@ -113,6 +122,8 @@ TEST_F(CommandLine, AcceptedForms) {
     bool no_recursion;
   } cases[] = {
       {{"a.c", "/NORECUR"}, {"a.c"}, true},
+      {{"/BRIEF", "a.c", "/NORECUR"}, {"a.c"}, true},
+      {{"a.c", "b.c", "/BRIEF"}, {"a.c", "b.c"}, false},
       {{"a.c", "b.c"}, {"a.c", "b.c"}, false},
       {{"@list"}, {"a.c", "x.cpp", "b.c"}, true},
       {twenty, twenty, false},

@@ -6,7 +6,11 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "fatal.h"
+
 namespace analyser {
+
+void out_of_memory() { report_and_exit(MEMORY_MESSAGE); }
 
 CoreTally& core() {
   static CoreTally tally;

@@ -28,6 +28,10 @@ struct CoreTally {
   int64_t next_resident_look = RESIDENT_LOOK_BYTES;  // counted total
 };
 
+// The analyser's stop when memory runs out or the budget is spent.
+inline constexpr const char* MEMORY_MESSAGE = "\nCannot allocate any more memory\n";
+[[noreturn]] void out_of_memory();
+
 // The program's single tally.
 CoreTally& core();
 

@@ -7,10 +7,17 @@
 //   then per entry: L; the name and a zero byte (L + 1 bytes);
 //   level, kind, line, tally, file index; 12 spare bytes.
 // The line field holds the low 16 bits of the line number. This writer
-// fills the spare bytes as: the tag "VL", then the full line number
-// (32-bit); readers take the full number only where the tag is present, so
-// files without it keep their meaning.
+// fills the spare bytes of every record with the tag "VL", the full line
+// number (32-bit) and the entry's marks; those of the first record also
+// carry the file's flags and a checksum of the whole file seeded with its
+// kind, so a cut, a change or the other kind of file shows. Readers take
+// the full number only where the tag is present, and check files without
+// the tag by their structure alone, so files written elsewhere keep their
+// meaning.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "index_table.h"
@@ -21,36 +28,61 @@ namespace analyser {
 
 enum class WhichTree { PHYSICAL, LOGICAL };
 
-inline constexpr int RECORD_BYTES = 22;
+inline constexpr int RECORD_BYTES = ENTRY_RECORD_BYTES;
 
-// Offsets within the 22-byte record of the tag and of the full line number.
-inline constexpr int SPARE_TAG = 10;
-inline constexpr int SPARE_LINE = 12;
+// Offsets within the 22-byte record of what the spare bytes carry.
+inline constexpr int SPARE_TAG = 10;         // 2 bytes, RECORD_TAG
+inline constexpr int SPARE_LINE = 12;        // 4 bytes, the full line number
+inline constexpr int SPARE_MARKS = 16;       // 1 byte, MARK_ bits of the entry
+inline constexpr int SPARE_FILE_FLAGS = 17;  // first record: FILE_ bits
+inline constexpr int SPARE_CHECKSUM = 18;    // first record: 4 bytes
 inline constexpr unsigned char RECORD_TAG[2] = {'V', 'L'};
+inline constexpr unsigned char MARK_BODY_ELSEWHERE = 1;
+inline constexpr unsigned char FILE_BRIEF = 1;
+
+// What a sound data file told about itself.
+struct StoredFacts {
+  SourceSet names;       // the stored list, in stored order
+  bool tagged = false;   // written by this program (first record tagged)
+  bool brief = false;    // written by a run with /BRIEF
+  long records = 0;
+};
 
 // Writes one data file through a temporary file renamed into place; a
 // failure is fatal with the tree's create message and leaves no file: that
-// one, nor `partner` (the other data file of the pair) when given.
+// one, nor `partner` (the other data file of the pair) when given; the
+// message names the file and the system's reason. When
+// `stamp` is given it becomes the file's modification time. Leftover
+// temporary files of earlier runs that no longer live are removed.
 void write_data_file(const char* file_name, WhichTree tree,
                      const TreeLists& lists, const SourceSet& set,
-                     const char* partner = nullptr);
+                     const char* partner = nullptr,
+                     const std::timespec* stamp = nullptr);
 
-// Builds the Physical Tree from the file and replaces the SourceSet names;
-// adds each entry to the CoreTally. Stops the program when the file does
-// not open (naming it and the reason), its name list cannot be read, or
-// memory runs out. Reading stops quietly at the first damaged record:
-// data_file_is_sound has been asked before.
+// Builds the Physical Tree from the file, linked both ways, and replaces
+// the SourceSet names; adds each entry to the CoreTally. Stops the program
+// when the file does not open (naming it and the reason), or turns out
+// damaged (data_file_is_sound has been asked before), or memory runs out.
 void read_physical_data_file(const char* file_name, TreeLists& lists,
                              SourceSet& set);
 
-// Builds the Logical Tree; names of defined functions are shared with the
-// reloaded Physical Tree through the index table. Stops the program as
+// Builds the Logical Tree, linked both ways; names of defined functions
+// are shared with the reloaded Physical Tree through the index table, and
+// every distinct name is looked up once. Stops the program as
 // read_physical_data_file does.
 void read_logical_data_file(const char* file_name, TreeLists& lists,
                             SourceSet& set, const IndexTable& table);
 
-// True when the file is a whole, well-formed data file; its name list is
-// returned in `names` (in stored order).
-bool data_file_is_sound(const char* file_name, SourceSet& names);
+// Reads the name list at the start of a data file held in memory; false
+// when it is damaged. `first_record` is where the records begin.
+bool read_stored_names(const unsigned char* bytes, size_t size,
+                       SourceSet& names, size_t& first_record);
+
+// True when the file is a whole, well-formed data file of the given kind:
+// every record's structure, and its checksum when it carries the tag.
+// Fills `facts`. One pass over the file; never blocks (anything but a
+// regular file is not sound).
+bool data_file_is_sound(const char* file_name, WhichTree tree,
+                        StoredFacts& facts);
 
 }  // namespace analyser

@@ -4,17 +4,22 @@
 // that leave no file behind.
 #include "data_files.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <csignal>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core_tally.h"
+#include "fatal.h"
 #include "index_table.h"
 #include "test_support.h"
 
@@ -78,11 +83,14 @@ TEST_F(DataFiles, Layout) {
   EXPECT_EQ(bytes.substr(0, 2), std::string("\x03\x00", 2));
   EXPECT_EQ(bytes.substr(42, 40), std::string("two.c") + std::string(35, '\0'));
   // First record at 2 + 3 * 40: DEFN main, line 1, file 0; the spare
-  // bytes begin with the tag and the full line number.
+  // bytes hold the tag, the full line number, no marks, no file flags and
+  // the checksum.
   std::string main_record = std::string("\x04\x00main\x00", 7) +
                             std::string("\x00\x00\x02\x00\x01\x00\x00\x00\x00\x00", 10) +
-                            std::string("VL\x01\x00\x00\x00", 6) + std::string(6, '\0');
+                            std::string("VL\x01\x00\x00\x00\x00\x00", 8);
   EXPECT_EQ(bytes.substr(122, main_record.size()), main_record);
+  EXPECT_NE(bytes.substr(122 + main_record.size(), 4), std::string(4, '\0'));
+  main_record += bytes.substr(122 + main_record.size(), 4);
   // Then CALL parse: 5 characters take 2 + 6 + 22 = 30 bytes.
   size_t second = 122 + main_record.size();
   EXPECT_EQ(bytes.substr(second, 8), std::string("\x05\x00parse\x00", 8));
@@ -142,14 +150,33 @@ TEST(LongSources, LineNumbersPast32767RoundTrip) {
   size_t first = record_offsets(bytes)[0];
   bytes.replace(first + analyser::SPARE_TAG, 6, std::string("VL\x02\x00\x00\x00", 6));
   testing_support::write_file("big.dtp", bytes);
-  EXPECT_FALSE(analyser::data_file_is_sound("big.dtp", names));
+  analyser::StoredFacts facts;
+  EXPECT_FALSE(analyser::data_file_is_sound("big.dtp", analyser::WhichTree::PHYSICAL, facts));
+}
+
+// The file as a writer without the tag makes it: spare bytes all zero.
+std::string without_tags(std::string bytes) {
+  for (size_t at : record_offsets(bytes))
+    bytes.replace(at + analyser::SPARE_TAG, 12, std::string(12, '\0'));
+  return bytes;
 }
 
 TEST_F(DataFiles, DamagedFilesAreNotSound) {
-  analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
-  const std::string good = read_file("p.dtp");
-  analyser::SourceSet names;
-  ASSERT_TRUE(analyser::data_file_is_sound("p.dtp", names));
+  using analyser::WhichTree;
+  analyser::write_data_file("p.dtp", WhichTree::PHYSICAL, lists, set);
+  const std::string tagged = read_file("p.dtp");
+  const std::string plain = without_tags(tagged);
+  analyser::StoredFacts facts;
+  auto sound = [&](const std::string& bytes, WhichTree tree = WhichTree::PHYSICAL) {
+    testing_support::write_file("bad.dtp", bytes);
+    return analyser::data_file_is_sound("bad.dtp", tree, facts);
+  };
+  ASSERT_TRUE(sound(tagged));
+  EXPECT_TRUE(facts.tagged);
+  EXPECT_STREQ(facts.names.names[1], "two.c");
+  ASSERT_TRUE(sound(plain));
+  EXPECT_FALSE(facts.tagged);
+  EXPECT_EQ(facts.records, static_cast<long>(record_offsets(plain).size()));
   struct {
     const char* what;
     size_t offset;
@@ -164,17 +191,108 @@ TEST_F(DataFiles, DamagedFilesAreNotSound) {
       {"file index 3", 137, std::string("\x03\x00", 2)},
       {"file index -1", 137, std::string("\xff\xff", 2)},
   };
-  for (const auto& d : damage) {
-    std::string bad = good;
-    bad.replace(d.offset, d.bytes.size(), d.bytes);
-    testing_support::write_file("bad.dtp", bad);
-    EXPECT_FALSE(analyser::data_file_is_sound("bad.dtp", names)) << d.what;
+  // Both forms fail on broken structure.
+  for (const std::string& good : {tagged, plain})
+    for (const auto& d : damage) {
+      std::string bad = good;
+      bad.replace(d.offset, d.bytes.size(), d.bytes);
+      EXPECT_FALSE(sound(bad)) << d.what;
+    }
+  for (const std::string& good : {tagged, plain}) {
+    EXPECT_FALSE(sound(good.substr(0, good.size() - 5))) << "cut inside a record";
+    EXPECT_FALSE(sound(good.substr(0, 122))) << "no records";
   }
-  testing_support::write_file("bad.dtp", good.substr(0, good.size() - 5));
-  EXPECT_FALSE(analyser::data_file_is_sound("bad.dtp", names)) << "cut short";
-  testing_support::write_file("bad.dtp", good.substr(0, 122));
-  EXPECT_FALSE(analyser::data_file_is_sound("bad.dtp", names)) << "no records";
-  EXPECT_FALSE(analyser::data_file_is_sound("missing.dtp", names));
+  // Only the checksum sees a cut at a record boundary, a changed name or
+  // level, or the file of the other kind; a file without the tag is
+  // checked as before and passes.
+  std::vector<size_t> bodies = record_offsets(tagged);
+  size_t last = bodies[bodies.size() - 2] + analyser::RECORD_BYTES;  // the last record goes
+  std::string renamed = tagged, relevelled = tagged;
+  renamed[124] = 'M';                                     // "Main"
+  relevelled[bodies[1]] = 7;                              // level of CALL parse
+  for (const auto& [what, bytes] : std::vector<std::pair<std::string, std::string>>{
+           {"cut at a record boundary", tagged.substr(0, last)},
+           {"changed name", renamed},
+           {"changed level", relevelled}}) {
+    EXPECT_FALSE(sound(bytes)) << what;
+    EXPECT_TRUE(sound(without_tags(bytes))) << what;
+  }
+  EXPECT_FALSE(sound(tagged, WhichTree::LOGICAL)) << "the other kind";
+  EXPECT_TRUE(sound(plain, WhichTree::LOGICAL));
+  EXPECT_FALSE(analyser::data_file_is_sound("missing.dtp", WhichTree::PHYSICAL, facts));
+  // A FIFO is refused at once instead of waiting for a writer.
+  ASSERT_EQ(mkfifo("fifo.dtp", 0644), 0);
+  EXPECT_FALSE(analyser::data_file_is_sound("fifo.dtp", WhichTree::PHYSICAL, facts));
+}
+
+// A reload that cannot be used (here: past the memory budget) deletes the
+// pair, so that the next run analyses anew instead of stopping again.
+TEST_F(DataFiles, UnusableReloadDeletesThePair) {
+  analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+  analyser::write_data_file("p.dtl", analyser::WhichTree::LOGICAL, lists, set);
+  auto reload_over_budget = [] {
+    analyser::discard_on_fatal("p.dtp", "p.dtl");
+    analyser::core().budget_bytes = 40;
+    analyser::TreeLists back;
+    analyser::SourceSet names;
+    analyser::read_physical_data_file("p.dtp", back, names);
+  };
+  EXPECT_EXIT(reload_over_budget(), ::testing::ExitedWithCode(1),
+              "^\nCannot allocate any more memory\n  The data files were deleted: the next "
+              "run analyses the sources anew.\n$");
+  EXPECT_FALSE(testing_support::file_exists("p.dtp"));
+  EXPECT_FALSE(testing_support::file_exists("p.dtl"));
+}
+
+TEST_F(DataFiles, BriefAndMarksRoundTrip) {
+  set.brief = true;
+  lists.logical_head->next->body_elsewhere = true;
+  analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+  analyser::write_data_file("p.dtl", analyser::WhichTree::LOGICAL, lists, set);
+  analyser::StoredFacts facts;
+  ASSERT_TRUE(analyser::data_file_is_sound("p.dtl", analyser::WhichTree::LOGICAL, facts));
+  EXPECT_TRUE(facts.brief);
+  analyser::TreeLists back;
+  analyser::SourceSet names;
+  analyser::read_physical_data_file("p.dtp", back, names);
+  analyser::IndexTable table;
+  ASSERT_TRUE(analyser::build_index_table(back, table));
+  analyser::read_logical_data_file("p.dtl", back, names, table);
+  std::vector<bool> marks;
+  for (auto* node = back.logical_head; node; node = node->next)
+    marks.push_back(node->body_elsewhere);
+  EXPECT_EQ(marks.size(), describe(lists.logical_head).size());
+  EXPECT_TRUE(marks.at(1));
+  EXPECT_EQ(std::count(marks.begin(), marks.end(), true), 1);
+}
+
+// The temporary files this writer uses beside `name`, by their names.
+std::vector<std::string> temporaries(const std::string& name) {
+  std::vector<std::string> out;
+  DIR* d = opendir(".");
+  while (const dirent* e = readdir(d))
+    if (std::string(e->d_name).rfind(name + ".tmp", 0) == 0) out.push_back(e->d_name);
+  closedir(d);
+  return out;
+}
+
+TEST_F(DataFiles, LeftoverTemporaryFilesNeverStopAWrite) {
+  // One of a process that has ended, one of this very process id (left by
+  // an earlier process that had it), and a directory that cannot go.
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  std::string mine = "p.dtp.tmp" + std::to_string(getpid());
+  testing_support::write_file("p.dtp.tmp" + std::to_string(gone), "old");
+  testing_support::write_file(mine, "old");
+  analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+  EXPECT_TRUE(temporaries("p.dtp").empty());
+  ASSERT_EQ(mkdir(mine.c_str(), 0755), 0);
+  std::string before = read_file("p.dtp");
+  std::remove("p.dtp");
+  analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+  EXPECT_EQ(read_file("p.dtp"), before);
+  EXPECT_EQ(temporaries("p.dtp"), std::vector<std::string>{mine});
 }
 
 TEST_F(DataFiles, WritingReplacesLinksNotTheirTargets) {
@@ -195,7 +313,7 @@ TEST_F(DataFiles, FailedCreateIsReported) {
                                         lists, set, "p.dtp"),
               ::testing::ExitedWithCode(1),
               "Create of logical data file open failed\n  p.dtl: Is a directory\n");
-  EXPECT_EQ(std::system("ls | grep -q tmp"), 256) << "temporary file left";
+  EXPECT_TRUE(temporaries("p.dtl").empty()) << "temporary file left";
   EXPECT_FALSE(testing_support::file_exists("p.dtp"));
 }
 
@@ -213,7 +331,8 @@ TEST_F(DataFiles, FailedWriteIsReportedAndLeavesNoFile) {
       ::testing::ExitedWithCode(1),
       "Create of physical data file open failed\n  p.dtp: File too large\n");
   EXPECT_FALSE(testing_support::file_exists("p.dtp"));
-  EXPECT_FALSE(testing_support::file_exists("p.dtp.tmp" + std::to_string(getpid())));
+  // The child wrote under its own process id: no temporary of any id stays.
+  EXPECT_TRUE(temporaries("p.dtp").empty());
 }
 
 }  // namespace

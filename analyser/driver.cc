@@ -73,6 +73,11 @@ IndexTable index_or_exit(const TreeLists& lists) {
 }
 
 void analyse(SourceSet& set, TreeLists& lists, RunFiles& files) {
+  // The data files carry the time the reading began, so that a source
+  // saved while the analysis runs is newer than they are. The coarse clock
+  // is the one file times are taken from: a later save is never older.
+  std::timespec began{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &began);
   scan_all_sources(set, lists);
   link_back(lists.physical_head);
   remove_duplicate_definitions(lists);
@@ -96,12 +101,13 @@ void analyse(SourceSet& set, TreeLists& lists, RunFiles& files) {
   std::printf("  Creating startup Physical Tree file %s\n",
               files.data.physical.c_str());
   std::fflush(stdout);
-  write_data_file(files.data.physical.c_str(), WhichTree::PHYSICAL, lists, set);
+  write_data_file(files.data.physical.c_str(), WhichTree::PHYSICAL, lists, set,
+                  nullptr, &began);
   std::printf("  Creating startup Logical Tree file %s\n",
               files.data.logical.c_str());
   std::fflush(stdout);
   write_data_file(files.data.logical.c_str(), WhichTree::LOGICAL, lists, set,
-                  files.data.physical.c_str());
+                  files.data.physical.c_str(), &began);
 }
 
 bool is_main_ignoring_case(const char* name) {
@@ -111,6 +117,8 @@ bool is_main_ignoring_case(const char* name) {
 }
 
 void reload(SourceSet& set, TreeLists& lists, RunFiles& files) {
+  // Trees that cannot be used are not left for the next run to stop on.
+  discard_on_fatal(files.data.physical.c_str(), files.data.logical.c_str());
   std::printf("  No C files have changed...\n");
   std::printf("     loading %s Physical Tree", files.data.physical.c_str());
   std::fflush(stdout);
@@ -124,8 +132,7 @@ void reload(SourceSet& set, TreeLists& lists, RunFiles& files) {
   total_core();
   std::printf(": total core used = %ldK\n", core_kilobytes());
   release_index_table(table);
-  link_back(lists.physical_head);
-  link_back(lists.logical_head);
+  // The readers have linked both trees backwards already.
   FileNamePair listings =
       make_file_names(files.data.physical.c_str(), ".chp", ".chl");
   files.physical_listing = listings.first;

@@ -22,6 +22,8 @@ struct RunFiles {
 // sources were analysed. Every failure on the way stops the program through
 // report_and_exit: the command line, change detection, the scanner, the
 // index table, the expansion, the data files, and a reload without main().
+// After a reload, a fatal stop deletes the data files until keep_on_fatal
+// is called.
 bool prepare_trees(int argc, char** argv, SourceSet& set, TreeLists& lists,
                    RunFiles& files);
 

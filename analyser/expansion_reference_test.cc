@@ -185,7 +185,7 @@ TEST(ExpansionReference, SameTreesAndDataFilesAsThePlainWay) {
       TreeEntry* tail = nullptr;
       for (const Plain& p : from) {
         TreeEntry* e = analyser::pool_new_entry(plain_lists.physical_pool);
-        *e = TreeEntry{p.level, p.kind, p.line, p.tally, p.file_index,
+        *e = TreeEntry{p.level, p.kind, p.line, p.tally, p.file_index, false,
                        analyser::pool_copy_name(plain_lists.names, p.name.c_str(), p.name.size()),
                        nullptr, nullptr};
         if (tail) tail->next = e;

@@ -1,16 +1,31 @@
 // The analyser's fatal stop, also used by the viewer once it has given the
 // screen back: the fixed message on standard error, always ending its line
 // so that the shell prompt starts on a line of its own, and for a file the
-// line that names it and the system's reason.
+// line that names it and the system's reason. While reloaded trees are not
+// yet in use it also deletes their data files.
 #include "fatal.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <unistd.h>
 
 namespace analyser {
 
 namespace {
+
+// The data files to delete at a fatal stop; empty when none.
+std::string& discard_physical() {
+  static std::string name;
+  return name;
+}
+
+std::string& discard_logical() {
+  static std::string name;
+  return name;
+}
 
 void write_message(const char* message) {
   std::fflush(stdout);
@@ -19,20 +34,39 @@ void write_message(const char* message) {
   if (length == 0 || message[length - 1] != '\n') std::fputc('\n', stderr);
 }
 
+// Deletes the data files that discard_on_fatal named, says so, and ends.
+[[noreturn]] void finish() {
+  if (!discard_physical().empty()) {
+    ::unlink(discard_physical().c_str());
+    ::unlink(discard_logical().c_str());
+    std::fputs(ANALYSE_ANEW_MESSAGE, stderr);
+  }
+  std::fflush(stderr);
+  std::exit(1);
+}
+
 }  // namespace
+
+void discard_on_fatal(const char* physical, const char* logical) {
+  discard_physical() = physical;
+  discard_logical() = logical;
+}
+
+void keep_on_fatal() {
+  discard_physical().clear();
+  discard_logical().clear();
+}
 
 void report_and_exit(const char* message) {
   write_message(message);
-  std::fflush(stderr);
-  std::exit(1);
+  finish();
 }
 
 void report_file_failure_and_exit(const char* message, const char* file_name,
                                   const char* reason) {
   write_message(message);
   std::fprintf(stderr, "  %s: %s\n", file_name, reason);
-  std::fflush(stderr);
-  std::exit(1);
+  finish();
 }
 
 }  // namespace analyser

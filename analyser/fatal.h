@@ -8,6 +8,16 @@ namespace analyser {
 // has none of its own, and ends the process with status 1. Never returns.
 [[noreturn]] void report_and_exit(const char* message);
 
+// The line a fatal stop adds when it has deleted the data files.
+inline constexpr const char* ANALYSE_ANEW_MESSAGE =
+    "  The data files were deleted: the next run analyses the sources anew.\n";
+
+// From now on a fatal stop also deletes these two data files and says so,
+// so that trees which cannot be used are not reloaded by every later run.
+void discard_on_fatal(const char* physical, const char* logical);
+
+// Ends discard_on_fatal: the reloaded trees are in use.
+void keep_on_fatal();
 // The stop for a file that cannot be opened, created or written: `message`
 // as report_and_exit writes it, then a line "  NAME: REASON" with the file
 // name and `reason` (the system's, std::strerror(errno), where it has one).

@@ -8,8 +8,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core_tally.h"
@@ -18,19 +18,6 @@
 namespace analyser {
 
 namespace {
-
-[[noreturn]] void out_of_memory() {
-  report_and_exit("\nCannot allocate any more memory\n");
-}
-
-TreeEntry* new_node(TreeLists& lists, int32_t counted_bytes) {
-  if (!core_allows(counted_bytes)) out_of_memory();
-  try {
-    return pool_new_entry(lists.logical_pool);
-  } catch (const std::bad_alloc&) {
-    out_of_memory();
-  }
-}
 
 void copy_entry(TreeEntry* node, const TreeEntry* entry) {
   node->level = entry->level;
@@ -65,13 +52,32 @@ struct Expansion {
   TreeLists& lists;
   const IndexTable& table;
   bool recursion_check;
+  bool brief;  // each body under its first call only
   long calls = 0;
   // callers[k]: the nearest earlier non-macro node of level k in this pass.
   std::vector<const TreeEntry*> callers;
   // Definitions found so far, by name text: nodes share their name texts
   // with the Physical Tree, so one search serves every copy of an entry.
   std::unordered_map<const char*, TreeEntry*> definitions;
+  // With brief: the definitions whose body has been copied once.
+  std::unordered_set<const TreeEntry*> expanded;
 };
+
+// A new Logical Tree node counted as `bytes`. Without /BRIEF, running out
+// of the budget says how to get a tree that fits.
+TreeEntry* new_node(Expansion& x, int32_t bytes) {
+  TreeEntry* node = nullptr;
+  if (core_allows(bytes)) node = pool_new_entry(x.lists.logical_pool);
+  if (node == nullptr) {
+    if (x.brief) out_of_memory();
+    // No allocation here: the heap may be what ran out.
+    static char stop[160];
+    std::snprintf(stop, sizeof stop, "%s%s", MEMORY_MESSAGE, TOO_LARGE_HINT);
+    report_and_exit(stop);
+  }
+  core().logical_tree_bytes += bytes;
+  return node;
+}
 
 // find_definition, remembered per name text.
 TreeEntry* definition_of(Expansion& x, const char* name) {
@@ -94,17 +100,11 @@ std::string expand_main(Expansion& x, const SourceSet& set) {
   lists.logical_head = lists.logical_tail = nullptr;
   for (TreeEntry* e = first; e != nullptr; e = e->next) {
     if (e != first && e->kind == DEFN) break;
-    int32_t bytes = static_cast<int32_t>(std::strlen(e->name)) + 23;
-    TreeEntry* node = new_node(lists, bytes);
+    TreeEntry* node = new_node(x, counted_entry_bytes(std::strlen(e->name)));
     ++x.calls;
-    core().logical_tree_bytes += bytes;
     total_core();
     copy_entry(node, e);
-    if (lists.logical_tail == nullptr)
-      lists.logical_head = node;
-    else
-      lists.logical_tail->next = node;
-    lists.logical_tail = node;
+    append_node(lists, node);
   }
   --x.calls;
   lists.logical_new = lists.level_cursor = lists.level_cursor_next = nullptr;
@@ -131,8 +131,7 @@ void insert_children(Expansion& x, int16_t level, TreeEntry* first,
   TreeEntry* node = lists.level_cursor;
   int16_t child_level = static_cast<int16_t>(level + 1);
   for (TreeEntry* e = first;; e = e->next) {
-    TreeEntry* child = new_node(lists, 22);
-    core().logical_tree_bytes += 22;
+    TreeEntry* child = new_node(x, ENTRY_RECORD_BYTES);
     // An entry once made RECUR stays RECUR wherever its body is copied
     // later, and a RECUR node is never expanded.
     bool recursive = e->kind == RECUR ||
@@ -172,7 +171,14 @@ bool expand_level(Expansion& x, int16_t level) {
     }
     TreeEntry* first;
     TreeEntry* last;
-    if (!body_of(definition_of(x, node->name), first, last)) continue;
+    TreeEntry* defn = definition_of(x, node->name);
+    if (!body_of(defn, first, last)) continue;
+    // With brief, a body shown once is not copied again: the node stays a
+    // leaf with its mark.
+    if (x.brief && !x.expanded.insert(defn).second) {
+      node->body_elsewhere = true;
+      continue;
+    }
     // Children of this node would pass the deepest call level there is.
     if (level == MAX_CALL_LEVEL) report_and_exit(CHAIN_TOO_DEEP_MESSAGE);
     lists.physical_cursor = first;
@@ -205,8 +211,10 @@ std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
     report_and_exit("\n  Not a valid C file\n");
   if (find_definition("main", table) == nullptr)
     report_and_exit("\nUnable to find main()\n");
-  Expansion x{lists, table, recursion_check, 0, {}, {}};
+  Expansion x{lists, table, recursion_check, set.brief, 0, {}, {}, {}};
   std::string main_source = expand_main(x, set);
+  // main()'s body is the first one shown.
+  if (set.brief) x.expanded.insert(definition_of(x, lists.logical_head->name));
   print_level(1, x.calls);
   long total = 0;
   for (int16_t level = 1;; ++level) {

@@ -19,6 +19,11 @@ inline constexpr const char* CHAIN_TOO_DEEP_MESSAGE =
     "\nA call chain is deeper than 32767 levels: the Logical Tree cannot "
     "hold it\n";
 
+// Added after the memory message when an expansion without /BRIEF runs
+// out of the budget.
+inline constexpr const char* TOO_LARGE_HINT =
+    "  The call tree is too large to expand in full; run again with /BRIEF.\n";
+
 // Builds the Logical Tree from the Physical Tree and prints the progress
 // lines; returns the name of the source file that holds main(). Levels of
 // RECUR nodes are left negative for fix_recur_levels. Rewrites Physical
@@ -26,8 +31,11 @@ inline constexpr const char* CHAIN_TOO_DEEP_MESSAGE =
 // level of its latest copy (negative when that copy closes a recursion),
 // and an entry that closes a recursion becomes RECUR for good; the caller
 // resets the levels afterwards (reset_physical_levels). Adds every node to
-// the CoreTally. Stops the program when the Physical Tree is empty ("Not
-// a valid C file"), no main() is defined, memory runs out, or a chain
+// the CoreTally. With set.brief a function's body is copied only under
+// its first expanded node (the shallowest, leftmost at that level); its
+// later nodes stay leaves marked body_elsewhere. Stops the program when
+// the Physical Tree is empty ("Not a valid C file"), no main() is defined,
+// memory runs out (without /BRIEF followed by TOO_LARGE_HINT), or a chain
 // would go deeper than MAX_CALL_LEVEL.
 std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
                                bool recursion_check, const IndexTable& table);

@@ -1,5 +1,6 @@
 // The Logical Tree expansion on small programs: the shapes it builds, RECUR
-// marks, its fatal stops, and which file holds main().
+// marks, the brief tree of /BRIEF, its fatal stops, and which file holds
+// main().
 #include "logical_tree.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +18,22 @@ using testing_support::analyse_files;
 using testing_support::describe;
 using Entries = std::vector<std::string>;
 
+// describe(), with " ..." after a node whose body is shown elsewhere.
+Entries describe_marked(const analyser::TreeEntry* head) {
+  Entries out = describe(head);
+  size_t i = 0;
+  for (const analyser::TreeEntry* e = head; e != nullptr; e = e->next, ++i)
+    if (e->body_elsewhere) out[i] += " ...";
+  return out;
+}
+
 class LogicalTree : public ::testing::Test {
  protected:
-  Entries logical(const std::string& text, bool check = true) {
+  Entries logical(const std::string& text, bool check = true, bool brief = false) {
     analyser::TreeLists lists;
-    analyse_files({{"p.c", text}}, lists, check);
+    analyse_files({{"p.c", text}}, lists, check, brief);
     physical = describe(lists.physical_head);
-    return describe(lists.logical_head);
+    return describe_marked(lists.logical_head);
   }
   testing_support::ScratchDir dir;
   Entries physical;
@@ -67,6 +77,59 @@ TEST_F(LogicalTree, Shapes) {
   for (const auto& c : cases) EXPECT_EQ(logical(c.text), c.expected) << c.what;
 }
 
+// More brief trees: the shallowest call wins over an earlier deeper one,
+// RECUR marks are those of the full tree, and main()'s body counts as shown.
+TEST_F(LogicalTree, BriefShapes) {
+  struct {
+    const char* what;
+    std::string text;
+    Entries expected;
+  } cases[] = {
+      {"the shallowest call, not the first in the list",
+       "int main()\n{\n  a();\n  f();\n}\na()\n{\n  f();\n}\nf()\n{\n  g();\n}\n",
+       {"DEFN main 1 0", "CALL a 3 1", "CALL f 8 2 ...", "CALL f 4 1", "CALL g 12 2"}},
+      {"leftmost at the shallowest level; a body-less callee is no mark",
+       "int main()\n{\n  f();\n  f();\n  g();\n}\nf()\n{\n  g();\n}\n"
+       "g()\n{\n}\n",
+       {"DEFN main 1 0", "CALL f 3 1", "CALL g 9 2", "CALL f 4 1 ...",
+        "CALL g 5 1"}},
+      {"RECUR marks as in the full tree",
+       "int main()\n{\n  f();\n}\nf()\n{\n  g();\n}\ng()\n{\n  f();\n}\n",
+       {"DEFN main 1 0", "CALL f 3 1", "CALL g 7 2", "RECUR f 11 3"}},
+      {"main's body is shown once, at the top",
+       "int main()\n{\n  f();\n}\nf()\n{\n  main();\n}\n",
+       {"DEFN main 1 0", "CALL f 3 1", "RECUR main 7 2"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(logical(c.text, true, true), c.expected) << c.what;
+  // Without the recursion check a brief tree still ends: each body once.
+  EXPECT_EQ(logical("int main()\n{\n  f();\n}\nf()\n{\n  f();\n  main();\n}\n",
+                    false, true),
+            (Entries{"DEFN main 1 0", "CALL f 3 1", "CALL f 7 2 ...",
+                     "CALL main 8 2 ..."}));
+}
+
+// A tree that doubles at every level meets the lowered budget in full,
+// with the advice to use /BRIEF; the brief tree of it fits.
+TEST_F(LogicalTree, TooLargeInFullFitsWhenBrief) {
+  std::string text = "int main()\n{\n  f0();\n}\n";
+  for (int i = 0; i < 24; ++i)
+    text += "f" + std::to_string(i) + "()\n{\n  f" + std::to_string(i + 1) + "();\n  f" +
+            std::to_string(i + 1) + "();\n}\n";
+  analyser::core().budget_bytes = 1 << 20;
+  EXPECT_EXIT(logical(text), ::testing::ExitedWithCode(1), "run again with /BRIEF");
+  Entries brief = logical(text, true, true);
+  analyser::core().budget_bytes = analyser::CORE_BUDGET_BYTES;
+  // main, f0, then two calls of each of f1..f24: the first expanded, the
+  // second marked (f24, defined nowhere, is a plain leaf both times).
+  ASSERT_EQ(brief.size(), 50u);
+  EXPECT_EQ(brief[2], "CALL f1 7 2");
+  EXPECT_EQ(brief[25], "CALL f24 122 25");
+  EXPECT_EQ(brief[26], "CALL f24 123 25");
+  EXPECT_EQ(brief[27], "CALL f23 118 24 ...");
+  EXPECT_EQ(brief.back(), "CALL f1 8 2 ...");
+}
+
 TEST_F(LogicalTree, RecurStaysInThePhysicalTree) {
   logical("int main()\n{\n  f();\n}\nf()\n{\n  f();\n}\n");
   EXPECT_EQ(physical, (Entries{"DEFN main 1 0", "CALL f 3 1", "DEFN f 5 0",
@@ -81,11 +144,39 @@ TEST_F(LogicalTree, Failures) {
   analyser::core().budget_bytes = 1 << 20;
   EXPECT_EXIT(logical("int main()\n{\n  f();\n}\nf()\n{\n  f();\n  f();\n}\n",
                       false),
-              ::testing::ExitedWithCode(1), "Cannot allocate any more memory");
+              ::testing::ExitedWithCode(1),
+              "Cannot allocate any more memory\n  The call tree is too large to expand in "
+              "full; run again with /BRIEF.\n");
   analyser::core().budget_bytes = analyser::CORE_BUDGET_BYTES;
   // A chain past the deepest 16-bit level stops with its own message.
   EXPECT_EXIT(logical("int main()\n{\n  f();\n}\nf()\n{\n  f();\n}\n", false),
               ::testing::ExitedWithCode(1), "A call chain is deeper than 32767 levels");
+}
+
+// With /BRIEF a body is copied under the first node that expands it (the
+// shallowest, leftmost); later nodes of that function are marked leaves.
+TEST_F(LogicalTree, BriefShowsEachBodyOnce) {
+  const std::string program =
+      "int main()\n{\n  a();\n  b();\n  g();\n}\n"  // 1-6
+      "a()\n{\n  g();\n}\n"                          // 7-10
+      "b()\n{\n  g();\n}\n"                          // 11-14
+      "g()\n{\n  h();\n  g();\n}\n";                // 15-19
+  analyser::TreeLists lists;
+  analyse_files({{"p.c", program}}, lists, true, true);
+  Entries tree;
+  for (auto* n = lists.logical_head; n; n = n->next)
+    tree.push_back(describe(n).front() + (n->body_elsewhere ? " seen" : ""));
+  // describe() lists from a node to the end: keep the first line of each.
+  EXPECT_EQ(tree, (Entries{"DEFN main 1 0", "CALL a 3 1", "CALL g 9 2 seen", "CALL b 4 1",
+                           "CALL g 13 2 seen", "CALL g 5 1", "CALL h 17 2",
+                           "RECUR g 18 2"}));
+  // Without the switch every call of g is expanded.
+  analyser::TreeLists full;
+  analyse_files({{"p.c", program}}, full);
+  long nodes = 0, marked = 0;
+  for (auto* n = full.logical_head; n; n = n->next, ++nodes) marked += n->body_elsewhere;
+  EXPECT_EQ(nodes, 12);
+  EXPECT_EQ(marked, 0);
 }
 
 TEST_F(LogicalTree, MainSourceAndCrossFileCalls) {

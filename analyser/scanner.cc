@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <new>
 
 #include "core_tally.h"
@@ -311,7 +312,14 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists,
         if (in) {
           blank(s, col);
         } else {
-          s.brace_depth += (k == C_LBRACE) ? 1 : -1;
+          if (k == C_LBRACE) {
+            if (s.brace_depth == 0) s.last_top_open_line = s.line_number;
+            ++s.brace_depth;
+          } else if (--s.brace_depth == 0) {
+            s.last_top_open_line = 0;  // that brace closed
+          } else if (s.brace_depth < 0 && s.first_negative_line == 0) {
+            s.first_negative_line = s.line_number;
+          }
           if (s.after_blank) {
             s.after_blank = 0;
             empty_name(s);
@@ -409,23 +417,16 @@ void record_entry(const char* name, int32_t line, int16_t kind,
   if (is_reserved_name(name)) return;
   if (kind == PROTO) return;
   size_t length = std::strlen(name);
-  int32_t bytes = static_cast<int32_t>(length) + 23;
-  if (!core_allows(bytes))
-    report_and_exit("\nCannot allocate any more memory\n");
-  TreeEntry* e;
-  try {
-    e = pool_new_entry(lists.physical_pool);
-    e->name = pool_copy_name(lists.names, name, length);
-  } catch (const std::bad_alloc&) {
-    report_and_exit("\nCannot allocate any more memory\n");
-  }
+  int32_t& counter = core().physical_tree_bytes;
+  TreeEntry* e = counted_entry(lists.physical_pool, counter, counted_entry_bytes(length));
+  e->name = pool_copy_name(lists.names, name, length);
+  if (e->name == nullptr) out_of_memory();
   e->level = (kind == CALL || kind == GOTO || kind == LABEL) ? 1 : 0;
   e->kind = kind;
   e->line = line;
   e->tally = 0;
   e->file_index = file_index;
   e->prev = nullptr;
-  core().physical_tree_bytes += bytes;
   append_entry(lists, e);
 }
 
@@ -477,6 +478,49 @@ bool prototype_follows(const unsigned char* chunk, int32_t start,
   return looked == 512;
 }
 
+void follow_conditional(ScanState& s, const char* line) {
+  const char* p = line;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (*p != '#') return;
+  ++p;
+  while (*p == ' ' || *p == '\t') ++p;
+  const char* word = p;
+  while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') ||
+         (*p >= '0' && *p <= '9') || *p == '_')
+    ++p;
+  std::string_view w(word, static_cast<size_t>(p - word));
+  if (w == "if" || w == "ifdef" || w == "ifndef") {
+    try {
+      s.conditionals.push_back(
+          {s.brace_depth, 0, false, s.last_top_open_line, 0});
+    } catch (const std::bad_alloc&) {
+      out_of_memory();
+    }
+  } else if (w == "elif" || w == "elifdef" || w == "elifndef" || w == "else") {
+    if (s.conditionals.empty()) return;
+    ConditionalGroup& g = s.conditionals.back();
+    if (!g.has_alternative) {
+      g.first_branch_depth = s.brace_depth;
+      g.first_branch_open_line = s.last_top_open_line;
+      g.has_alternative = true;
+    }
+    s.brace_depth = g.depth_at_if;
+    s.last_top_open_line = g.open_line_at_if;
+  } else if (w == "endif") {
+    if (s.conditionals.empty()) return;
+    const ConditionalGroup& g = s.conditionals.back();
+    if (g.has_alternative) {
+      s.brace_depth = g.first_branch_depth;
+      s.last_top_open_line = g.first_branch_open_line;
+    }
+    s.conditionals.pop_back();
+  }
+}
+
+int32_t brace_hint_line(const ScanState& s) {
+  return s.first_negative_line != 0 ? s.first_negative_line : s.last_top_open_line;
+}
+
 void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists,
                 int16_t file_index, int32_t& total_lines, int32_t& line_count,
                 bool& new_line) {
@@ -490,6 +534,8 @@ void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists,
       ++s.line_number;
       ++line_count;
     }
+    // A directive starts a source line outside a block comment.
+    if (new_line && s.comment_depth == 0) follow_conditional(s, s.line);
     new_line = !reader.line_continues;
     scan_line(s, reader, lists, file_index);
   } while (more);
@@ -510,11 +556,15 @@ void scan_source_file(const char* file_name, TreeLists& lists,
     more_chunks = load_source_chunk(reader, file_name);
   }
   release_source(reader);
+  // The group stack goes before any stop: exit() runs no destructors.
+  std::vector<ConditionalGroup>().swap(state.conditionals);
   if (state.brace_depth != 0) {
     std::fputs(
         "\n\n    Unmatched braces which may be due to preprocessor "
         "directives.\n",
         stdout);
+    std::printf("    Check %s near line %ld.\n", file_name,
+                static_cast<long>(brace_hint_line(state)));
     std::fputs("    VELMOR aborted.\n\n", stdout);
     std::fflush(stdout);
     std::exit(1);

@@ -4,17 +4,38 @@
 // end of the Physical Tree. It does not parse C and does not preprocess.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "source_reader.h"
 #include "trees.h"
 
 namespace analyser {
 
+// One open #if/#ifdef/#ifndef group: the brace depth where it began and
+// the depth its first branch reached (once an #elif or #else was seen),
+// each with the line of the "{" then open at depth 0.
+struct ConditionalGroup {
+  int32_t depth_at_if = 0;
+  int32_t first_branch_depth = 0;
+  bool has_alternative = false;
+  int32_t open_line_at_if = 0;
+  int32_t first_branch_open_line = 0;
+};
+
 struct ScanState {
   // Carried from line to line.
   int32_t line_number = 0;
   int16_t comment_depth = 0;  // 1 inside a block comment
   int32_t brace_depth = 0;
+  // The open conditional groups, innermost last: every branch of a group
+  // starts from the depth at its #if, and the group ends with the depth of
+  // its first branch, so branches that each open or close a brace balance.
+  std::vector<ConditionalGroup> conditionals;
+  // Where the braces went wrong: the line where the depth first went below
+  // 0, and the line of the last "{" opened at depth 0 that is still open
+  // (0: none).
+  int32_t first_negative_line = 0;
+  int32_t last_top_open_line = 0;
   int16_t goto_seen = 0;
   int16_t case_seen = 0;
   // Reset with every line.
@@ -48,6 +69,16 @@ void scan_source_file(const char* file_name, TreeLists& lists,
 void scan_chunk(SourceReader& reader, ScanState& state, TreeLists& lists,
                 int16_t file_index, int32_t& total_lines, int32_t& line_count,
                 bool& new_line);
+
+// At a line whose first non-blank character is "#" (the caller knows it is
+// outside a comment), follows #if, #ifdef, #ifndef, #elif, #else and
+// #endif for the brace depth as ScanState.conditionals says; other lines
+// and an #elif, #else or #endif without its #if change nothing. Stops the
+// program (memory message) when the group stack cannot grow.
+void follow_conditional(ScanState& state, const char* line);
+
+// The line to look at when the braces of a file do not balance.
+int32_t brace_hint_line(const ScanState& state);
 
 // Drops reserved names and prototypes, else appends a new entry.
 void record_entry(const char* name, int32_t line, int16_t kind,

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core_tally.h"
@@ -222,6 +223,101 @@ TEST_F(Scanner, BinaryAndLargeFilesEndCleanly) {
           return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1);
         },
         "");
+  }
+}
+
+// Scans `text` from memory as one chunk: its entries and the brace depth
+// at the end, without the stop on unmatched braces.
+std::pair<Entries, int32_t> scan_in_memory(const std::string& text) {
+  std::vector<unsigned char> bytes(text.begin(), text.end());
+  analyser::SourceReader reader;
+  reader.chunk = bytes.data();
+  reader.chunk_length = reader.file_size = static_cast<int32_t>(bytes.size());
+  reader.chunk_loaded = true;
+  analyser::ScanState state;
+  analyser::TreeLists lists;
+  int32_t total = 0, count = 0;
+  bool new_line = true;
+  analyser::scan_chunk(reader, state, lists, 0, total, count, new_line);
+  reader.chunk = nullptr;  // not the reader's to free
+  return {testing_support::describe(lists.physical_head), state.brace_depth};
+}
+
+// Braces in the branches of a conditional group: each branch starts from
+// the depth at its #if, the group ends with the first branch's depth.
+TEST(ConditionalBranches, BalanceBracesAcrossBranches) {
+  struct {
+    const char* what;
+    std::string text;
+    Entries entries;
+    int32_t depth;
+  } cases[] = {
+      {"each branch opens",
+       "f()\n{\n#ifdef OLD_API\n  if (buf != NULL) {\n#else\n  if (len > 4) {\n#endif\n"
+       "    g();\n  }\n}\n",
+       {"DEFN f 1 0", "CALL g 8 1"}, 0},
+      {"each branch closes",
+       "f()\n{\n  do {\n    g();\n#ifdef WIDE\n  } while (n > 0);\n#else\n"
+       "  } while (n);\n#endif\n}\nh()\n{\n}\n",
+       {"DEFN f 1 0", "CALL g 4 1", "DEFN h 11 0"}, 0},
+      {"an #elif chain",
+       "f()\n{\n#if A\n  if (a) {\n#elif B\n  if (b) {\n#elif C\n  if (c) {\n#else\n"
+       "  {\n#endif\n  }\n}\n",
+       {"DEFN f 1 0"}, 0},
+      {"nested groups",
+       "f()\n{\n#if A\n# ifdef B\n  if (b) {\n# else\n  if (c) {\n# endif\n#else\n"
+       "  if (d) {\n#endif\n  }\n}\n",
+       {"DEFN f 1 0"}, 0},
+      {"a branch inside a comment is no branch",
+       "f()\n{\n/*\n#else\n*/\n  {\n  }\n}\n", {"DEFN f 1 0"}, 0},
+      {"#if without #else",
+       "f()\n{\n#if A\n  if (a) {\n    g();\n  }\n#endif\n}\n",
+       {"DEFN f 1 0", "CALL g 5 1"}, 0},
+      {"#endif without #if changes nothing",
+       "f()\n{\n#endif\n  g();\n", {"DEFN f 1 0", "CALL g 4 1"}, 1},
+      {"unbalanced in the first branch stays unbalanced",
+       "f()\n{\n#if A\n  {\n#endif\n}\n", {"DEFN f 1 0"}, 1},
+      {"a definition head in each branch is a definition",
+       "#ifdef X\nint f(int a) {\n#else\nint f(int a, int b) {\n#endif\n"
+       "  g();\n}\n",
+       {"DEFN f 2 0", "DEFN f 4 0", "CALL g 6 1"}, 0},
+      {"an #else inside a comment ends no branch",
+       "f()\n{\n#if A\n  {\n/*\n#else\n*/\n  }\n#endif\n}\n", {"DEFN f 1 0"}, 0},
+      {"a hash after other text is no directive",
+       "f()\n{\n#if A\n  {\n  x = 1; #else\n  }\n#endif\n}\n", {"DEFN f 1 0"}, 0},
+      {"other directives are not groups",
+       "f()\n{\n#include <x.h>\n#iff\n  {\n#elsewhere\n  }\n}\n", {"DEFN f 1 0"}, 0},
+  };
+  for (const auto& c : cases) {
+    auto [entries, depth] = scan_in_memory(c.text);
+    EXPECT_EQ(entries, c.entries) << c.what;
+    EXPECT_EQ(depth, c.depth) << c.what;
+  }
+}
+
+// The line to look at: where the depth first went below 0, else the last
+// "{" opened at depth 0 that never closed.
+TEST(UnmatchedBraces, NameTheFileAndALine) {
+  testing_support::ScratchDir dir;
+  struct {
+    std::string text;
+    const char* hint;
+  } cases[] = {
+      {"int main()\n{\n}\n}\nf()\n{\n}\n", "    Check u.c near line 4.\n"},
+      {"int main()\n{\n}\nf()\n{\n  if (a) {\n  }\n", "    Check u.c near line 5.\n"},
+      // The brace of the first branch stays open; the one of the second
+      // branch closed.
+      {"int main()\n{\n}\n#if A\nf() {\n#else\nf() {\n}\n#endif\n",
+       "    Check u.c near line 5.\n"},
+  };
+  for (const auto& c : cases) {
+    testing_support::write_file("u.c", c.text);
+    auto r = testing_support::run_velmor({"u.c"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("\n\n    Unmatched braces which may be due to preprocessor "
+                         "directives.\n" + std::string(c.hint) + "    VELMOR aborted.\n\n"),
+              std::string::npos)
+        << r.out;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "fatal.h"
+#include "regular_files.h"
 
 namespace analyser {
 
@@ -50,21 +51,15 @@ bool is_line_end(unsigned char c) { return c == '\r' || c == '\n'; }
 
 bool load_source_chunk(SourceReader& reader, const char* file_name) {
   if (reader.file_size == 0) {
-    reader.handle = std::fopen(file_name, "rb");
+    reader.handle = fopen_regular(file_name);
     if (reader.handle == nullptr)
-      report_file_failure_and_exit(OPEN_FAILURE, file_name, std::strerror(errno));
+      report_file_failure_and_exit(OPEN_FAILURE, file_name, open_reason());
     struct stat st;
-    const char* refusal = nullptr;
-    if (fstat(fileno(reader.handle), &st) != 0)
-      refusal = std::strerror(errno);
-    else if (S_ISDIR(st.st_mode))
-      refusal = std::strerror(EISDIR);
-    else if (!S_ISREG(st.st_mode))
-      refusal = "not a regular file";
-    if (refusal != nullptr) {
+    if (fstat(fileno(reader.handle), &st) != 0) {
+      const char* reason = std::strerror(errno);
       std::fclose(reader.handle);
       reader.handle = nullptr;
-      report_file_failure_and_exit(OPEN_FAILURE, file_name, refusal);
+      report_file_failure_and_exit(OPEN_FAILURE, file_name, reason);
     }
     if (st.st_size == 0) fail_closed(reader, "\nInput source file is 0 length\n");
     if (st.st_size > INT32_MAX)

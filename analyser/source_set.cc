@@ -6,10 +6,11 @@
 namespace analyser {
 
 void add_source_name(SourceSet& set, const char* word) {
-  if (std::strstr(word, "/NORECUR") != nullptr) {
-    set.no_recursion_check = true;
-    return;
-  }
+  bool no_recursion = std::strstr(word, "/NORECUR") != nullptr;
+  bool brief = std::strstr(word, "/BRIEF") != nullptr;
+  if (no_recursion) set.no_recursion_check = true;
+  if (brief) set.brief = true;
+  if (no_recursion || brief) return;
   if (set.count < MAX_SOURCES) {
     char* slot = set.names[set.count];
     std::memset(slot, 0, NAME_SLOT);

@@ -11,6 +11,7 @@ struct SourceSet {
   int16_t count = 0;
   char names[MAX_SOURCES][NAME_SLOT] = {};
   bool no_recursion_check = false;
+  bool brief = false;  // "/BRIEF": each body copied under its first call only
 };
 
 // Sets the switch for a word holding "/NORECUR", else stores at most 39

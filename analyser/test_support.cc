@@ -119,8 +119,9 @@ std::string long_program(int lines) {
 
 std::string analyse_files(
     const std::vector<std::pair<std::string, std::string>>& files,
-    analyser::TreeLists& lists, bool recursion_check) {
+    analyser::TreeLists& lists, bool recursion_check, bool brief) {
   analyser::SourceSet set;
+  set.brief = brief;
   for (const auto& [name, text] : files) {
     write_file(name, text);
     analyser::add_source_name(set, name.c_str());

@@ -51,6 +51,6 @@ std::string long_program(int lines = 40000);
 // Returns the main source file name.
 std::string analyse_files(
     const std::vector<std::pair<std::string, std::string>>& files,
-    analyser::TreeLists& lists, bool recursion_check = true);
+    analyser::TreeLists& lists, bool recursion_check = true, bool brief = false);
 
 }  // namespace testing_support

@@ -3,43 +3,104 @@
 // resetting the Physical Tree's levels after the expansion.
 #include "trees.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <unordered_map>
+
+#include "core_tally.h"
 
 namespace analyser {
 
 namespace {
 
+constexpr size_t HUGE_PAGE = 2 << 20;
 constexpr size_t FIRST_ENTRY_BLOCK = 1024;
-constexpr size_t LARGEST_ENTRY_BLOCK = 1 << 16;
+// The largest block fills two huge pages exactly: a block that ended part
+// way into one would leave the rest of it resident and unused.
+constexpr size_t LARGEST_ENTRY_BLOCK = 2 * HUGE_PAGE / sizeof(TreeEntry);
 constexpr size_t NAME_BLOCK = 1 << 16;
+
+// Raw memory for a block; large blocks are asked to sit on huge pages,
+// which makes filling millions of entries much cheaper.
+void* block_memory(size_t bytes) {
+  if (bytes < HUGE_PAGE) return std::malloc(bytes);
+  size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+  void* p = std::aligned_alloc(HUGE_PAGE, rounded);
+  if (p != nullptr) ::madvise(p, rounded, MADV_HUGEPAGE);
+  return p;
+}
+
+bool add_entry_block(EntryPool& pool, size_t count) {
+  size_t bytes = count * sizeof(TreeEntry);
+  void* memory = block_memory(bytes);
+  if (memory == nullptr) return false;
+  try {
+    pool.blocks.emplace_back(memory);
+  } catch (const std::bad_alloc&) {
+    std::free(memory);
+    return false;
+  }
+  pool.next_free = static_cast<TreeEntry*>(memory);
+  pool.block_end = pool.next_free + count;
+  return true;
+}
 
 }  // namespace
 
-TreeEntry* pool_new_entry(EntryPool& pool) {
-  if (pool.blocks.empty() || pool.used_in_block == pool.block_size) {
-    size_t size = pool.block_size == 0 ? FIRST_ENTRY_BLOCK
-                                       : std::min(pool.block_size * 2,
-                                                  LARGEST_ENTRY_BLOCK);
-    pool.blocks.push_back(std::make_unique<TreeEntry[]>(size));
-    pool.block_size = size;
-    pool.used_in_block = 0;
-  }
-  return &pool.blocks.back()[pool.used_in_block++];
+bool pool_grow(EntryPool& pool) {
+  size_t size = pool.block_size == 0 ? FIRST_ENTRY_BLOCK
+                                     : std::min(pool.block_size * 2, LARGEST_ENTRY_BLOCK);
+  if (!add_entry_block(pool, size)) return false;
+  pool.block_size = size;
+  return true;
+}
+
+bool pool_reserve(EntryPool& pool, size_t count) {
+  if (static_cast<size_t>(pool.block_end - pool.next_free) >= count) return true;
+  return add_entry_block(pool, count);
 }
 
 const char* pool_copy_name(NamePool& pool, const char* name, size_t length) {
-  if (pool.blocks.empty() || pool.used_in_block + length + 1 > pool.block_size) {
-    pool.blocks.push_back(std::make_unique<char[]>(NAME_BLOCK));
-    pool.block_size = NAME_BLOCK;
-    pool.used_in_block = 0;
+  if (static_cast<size_t>(pool.block_end - pool.next_free) < length + 1) {
+    size_t bytes = std::max(NAME_BLOCK, length + 1);
+    void* memory = std::malloc(bytes);
+    if (memory == nullptr) return nullptr;
+    try {
+      pool.blocks.emplace_back(memory);
+    } catch (const std::bad_alloc&) {
+      std::free(memory);
+      return nullptr;
+    }
+    pool.next_free = static_cast<char*>(memory);
+    pool.block_end = pool.next_free + bytes;
   }
-  char* copy = &pool.blocks.back()[pool.used_in_block];
+  char* copy = pool.next_free;
   std::memcpy(copy, name, length);
   copy[length] = '\0';
-  pool.used_in_block += length + 1;
+  pool.next_free += length + 1;
+  return copy;
+}
+
+TreeEntry* counted_entry(EntryPool& pool, int32_t& counter, int32_t bytes) {
+  if (!core_allows(bytes)) out_of_memory();
+  TreeEntry* e = pool_new_entry(pool);
+  if (e == nullptr) out_of_memory();
+  counter += bytes;
+  return e;
+}
+
+const char* counted_name(NamePool& pool, int32_t& counter, const char* name,
+                         size_t length) {
+  int32_t bytes = static_cast<int32_t>(length) + 1;
+  if (!core_allows(bytes)) out_of_memory();
+  const char* copy = pool_copy_name(pool, name, length);
+  if (copy == nullptr) out_of_memory();
+  counter += bytes;
   return copy;
 }
 
@@ -51,6 +112,15 @@ void append_entry(TreeLists& lists, TreeEntry* entry) {
     lists.physical_tail->next = entry;
   }
   lists.physical_tail = entry;
+}
+
+void append_node(TreeLists& lists, TreeEntry* node) {
+  node->next = nullptr;
+  if (lists.logical_tail == nullptr)
+    lists.logical_head = node;
+  else
+    lists.logical_tail->next = node;
+  lists.logical_tail = node;
 }
 
 void link_back(TreeEntry* head) {

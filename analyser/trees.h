@@ -4,7 +4,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace analyser {
@@ -27,28 +29,64 @@ struct TreeEntry {
   int32_t line = 0;  // line number in the source file, 1 for the first
   int16_t tally = 0;
   int16_t file_index = 0;
+  bool body_elsewhere = false;  // a CALL whose body the tree shows elsewhere
   const char* name = nullptr;  // zero-terminated, at most 32 characters
   TreeEntry* next = nullptr;
   TreeEntry* prev = nullptr;
 };
 
+// What the CoreTally counts for one tree record (its size on disk) and
+// for one Physical Tree entry with its name and zero byte.
+inline constexpr int32_t ENTRY_RECORD_BYTES = 22;
+inline constexpr int32_t counted_entry_bytes(size_t name_length) {
+  return ENTRY_RECORD_BYTES + static_cast<int32_t>(name_length) + 1;
+}
+
+// A block of raw memory of a pool, freed with the pool.
+struct FreeBlock {
+  void operator()(void* memory) const { std::free(memory); }
+};
+using PoolBlock = std::unique_ptr<void, FreeBlock>;
+
 // Hands out TreeEntry records in blocks; records stay put until the pool
-// is destroyed. Allocation failure throws std::bad_alloc for the caller.
+// is destroyed.
 struct EntryPool {
-  std::vector<std::unique_ptr<TreeEntry[]>> blocks;
-  size_t used_in_block = 0;
-  size_t block_size = 0;
+  std::vector<PoolBlock> blocks;
+  TreeEntry* next_free = nullptr;
+  TreeEntry* block_end = nullptr;
+  size_t block_size = 0;  // entries in the last block made one at a time
 };
 
 // Holds name texts, zero-terminated, in blocks that never move.
 struct NamePool {
-  std::vector<std::unique_ptr<char[]>> blocks;
-  size_t used_in_block = 0;
-  size_t block_size = 0;
+  std::vector<PoolBlock> blocks;
+  char* next_free = nullptr;
+  char* block_end = nullptr;
 };
 
-TreeEntry* pool_new_entry(EntryPool& pool);
+// Takes a new block for pool_new_entry; false when memory cannot be had.
+bool pool_grow(EntryPool& pool);
+
+// A new, zeroed entry; null when memory cannot be had.
+inline TreeEntry* pool_new_entry(EntryPool& pool) {
+  if (pool.next_free == pool.block_end && !pool_grow(pool)) return nullptr;
+  return new (pool.next_free++) TreeEntry{};
+}
+
+// Makes room for `count` more entries in one block, so that many entries
+// known in advance lie together; false when memory cannot be had.
+bool pool_reserve(EntryPool& pool, size_t count);
+
+// A zero-terminated copy of `length` bytes of `name`; null when memory
+// cannot be had.
 const char* pool_copy_name(NamePool& pool, const char* name, size_t length);
+
+// The counted forms: add `bytes` to the CoreTally counter, then take the
+// entry (or the name copy). Past the budget or without memory they stop
+// the program with the memory message.
+TreeEntry* counted_entry(EntryPool& pool, int32_t& counter, int32_t bytes);
+const char* counted_name(NamePool& pool, int32_t& counter, const char* name,
+                         size_t length);
 
 struct TreeLists {
   TreeEntry* physical_head = nullptr;
@@ -68,6 +106,9 @@ struct TreeLists {
 
 // Links `entry` after physical_tail (or as the head) and makes it the tail.
 void append_entry(TreeLists& lists, TreeEntry* entry);
+
+// The same for the Logical Tree: after logical_tail, or as logical_head.
+void append_node(TreeLists& lists, TreeEntry* node);
 
 // Sets every record's prev to the record before it; the head's to none.
 void link_back(TreeEntry* head);

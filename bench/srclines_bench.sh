@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # srclines against `wc -l` and cloc on the same files, timed side by side
 # by hyperfine: a generated tree of about 50 MB and a real tree (the C
-# headers of the system's C library and kernel, about 12 MB). Prints each
-# program's mean time and throughput, and two ratios per tree: srclines'
-# throughput over wc -l's, and cloc's time over srclines'.
+# headers of the system's C library and kernel, about 10 MB). Prints each
+# program's median time and throughput, and two ratios per tree: srclines'
+# throughput over wc -l's, and cloc's time over srclines'. Medians, since a
+# shared machine's other work lengthens some runs a lot.
 # Usage: bench/srclines_bench.sh path/to/srclines
 set -euo pipefail
 srclines=$(realpath "$1")
@@ -50,15 +51,15 @@ bench_tree() {
   shift 2
   local files="$*" bytes
   bytes=$(cd "$dir" && cat "$@" | wc -c)
-  (cd "$dir" && hyperfine -N --style none --warmup 3 --min-runs 10 \
+  (cd "$dir" && hyperfine -N --style none --warmup 3 --min-runs 30 \
      --export-csv "$work/$name.fast.csv" \
      -n srclines "$srclines $files" -n "wc -l" "wc -l $files" >/dev/null)
-  (cd "$dir" && hyperfine -N --style none --warmup 1 --runs 3 \
+  (cd "$dir" && hyperfine -N --style none --warmup 1 --runs 5 \
      --export-csv "$work/$name.cloc.csv" \
      -n cloc "cloc --quiet --skip-uniqueness $files" >/dev/null)
   awk -F, -v name="$name" -v bytes="$bytes" -v files="$#" '
     FNR == 1 { next }
-    { mean[$1] = $2 }
+    { mean[$1] = $4 }  # the median
     END {
       printf "%s tree: %d files, %.1f MB\n", name, files, bytes / 1e6
       n = split("srclines|wc -l|cloc", order, "|")

@@ -1,7 +1,8 @@
 // Curses keeps a copy of what the terminal shows and sends only what
 // changed, so the visible page is copied in whole whenever it changed and
 // the terminal is about to be looked at: before the program waits for a key,
-// and now and then while it works. A terminal smaller than a page shows a
+// now and then while it works, and at each step of a scroll drawn line by
+// line. A terminal smaller than a page shows a
 // notice instead until it is large enough again.
 #include "terminal.h"
 
@@ -217,6 +218,11 @@ void use_terminal(bool terminal) {
 bool have_terminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
 bool terminal_active() { return term_state().active; }
+
+void show_visible_page() {
+  TerminalState& t = term_state();
+  if (t.active && t.shown != screen().changes) show_page();
+}
 
 void stdout_raw() {
   TerminalState& t = term_state();

@@ -32,4 +32,11 @@ void stdout_cooked();
 // True while the terminal shows the pages.
 bool terminal_active();
 
+// Copies the visible page to the terminal now when it changed since it was
+// last shown. The terminal is otherwise given the page only when the
+// keyboard waits or now and then, so a step of a scroll drawn line by line
+// calls this to be seen before the next. Nothing happens without a
+// terminal. Cannot fail.
+void show_visible_page();
+
 }  // namespace console

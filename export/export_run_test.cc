@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -28,8 +29,14 @@ const std::vector<std::string> EXAMPLE_SOURCES = {"calc.c", "lexer.c", "parser.c
 struct ExamplesDir {
   testing_support::ScratchDir dir;
   ExamplesDir() {
-    for (const auto& entry : std::filesystem::directory_iterator(EXAMPLES_DIR))
+    // Copied a while ago: a source saved as the analysis starts would count
+    // as changed at the next run.
+    for (const auto& entry : std::filesystem::directory_iterator(EXAMPLES_DIR)) {
       std::filesystem::copy_file(entry.path(), entry.path().filename());
+      std::filesystem::last_write_time(
+          entry.path().filename(),
+          std::filesystem::file_time_type::clock::now() - std::chrono::seconds(100));
+    }
   }
 };
 
@@ -170,6 +177,51 @@ TEST(ExportRun, AFailedAnalysisEndsAsUsualWithNothingOnStandardOutput) {
     EXPECT_EQ(run.status, 1) << c.message;
     EXPECT_EQ(run.out, "") << c.message;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  }
+}
+
+// The nodes of the Logical Tree as "name level", " ..." after a seen one.
+std::vector<std::string> logical_nodes(const json& doc) {
+  std::vector<std::string> nodes;
+  for (const json& n : doc["logical"])
+    nodes.push_back(n["name"].get<std::string>() + " " + std::to_string(n["level"].get<int>()) +
+                    (n.value("seen", false) ? " ..." : ""));
+  return nodes;
+}
+
+// A brief tree is stored with its marks and reloaded with them; a run with
+// the other setting of /BRIEF analyses anew instead of reloading.
+TEST(ExportRun, ABriefTreeIsStoredReloadedAndReplacedWhenTheSwitchChanges) {
+  testing_support::ScratchDir dir;
+  testing_support::write_file(
+      "p.c",
+      "int main()\n{\n  a();\n  f();\n  b();\n}\na()\n{\n  f();\n}\n"
+      "b()\n{\n  f();\n}\nf()\n{\n  g();\n}\n");
+  std::filesystem::last_write_time(
+      "p.c", std::filesystem::file_time_type::clock::now() - std::chrono::seconds(100));
+  const std::vector<std::string> brief_tree = {"main 0", "a 1", "f 2 ...", "f 1", "g 2",
+                                               "b 1",    "f 2 ..."};
+  const std::vector<std::string> full_tree = {"main 0", "a 1", "f 2", "g 3", "f 1",
+                                              "g 2",    "b 1", "f 2", "g 3"};
+  struct {
+    std::vector<std::string> args;
+    bool analysed;
+    const std::vector<std::string>& tree;
+  } runs[] = {
+      {{"--export", "json", "p.c", "/BRIEF"}, true, brief_tree},
+      {{"--export", "json", "p.c", "/BRIEF"}, false, brief_tree},
+      {{"--export", "json", "p.c"}, true, full_tree},
+      {{"--export", "json", "p.c"}, false, full_tree},
+      {{"--export", "json", "p.c", "/BRIEF"}, true, brief_tree},
+  };
+  int step = 0;
+  for (const auto& r : runs) {
+    RunResult run = run_velmor(r.args);
+    ASSERT_EQ(run.status, 0) << step << run.err;
+    EXPECT_EQ(run.err.find("  Processing p.c\n") != std::string::npos, r.analysed)
+        << step << run.err;
+    EXPECT_EQ(logical_nodes(json::parse(run.out)), r.tree) << step;
+    ++step;
   }
 }
 

@@ -17,9 +17,9 @@ using analyser::TreeEntry;
 using Json = nlohmann::ordered_json;  // keeps the fields in written order
 
 // True for a Logical Tree node that stays a leaf because its callee's body
-// is shown under another node. The trees carry no such mark yet; this is
-// the one place that reads it, and "seen" is written only where it holds.
-bool body_shown_elsewhere(const TreeEntry&) { return false; }
+// is shown under another node (/BRIEF); "seen" is written only where it
+// holds.
+bool body_shown_elsewhere(const TreeEntry& e) { return e.body_elsewhere; }
 
 // Collects the output and hands it to the file in large pieces.
 struct Output {

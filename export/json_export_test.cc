@@ -1,5 +1,5 @@
 // The JSON export: names with bytes past ASCII still give valid JSON, the
-// kind words, and a failed write.
+// kind words, the mark of a brief tree's nodes, and a failed write.
 #include "json_export.h"
 
 #include <gtest/gtest.h>
@@ -25,11 +25,11 @@ TreeEntry* linked(TreeEntry (&entries)[N]) {
 TEST(JsonExport, NamesWithBytesAbove127StillGiveValidJson) {
   analyser::SourceSet set;
   analyser::add_source_name(set, "caf\xE9.c");
-  TreeEntry physical[] = {{0, analyser::DEFN, 3, 0, 0, "main", nullptr, nullptr},
-                          {1, analyser::CALL, 5, 0, 0, "na\xEFve", nullptr, nullptr},
-                          {1, analyser::CALL, 6, 0, 0, "\xC3\xA9t\xC3\xA9", nullptr, nullptr}};
-  TreeEntry logical[] = {{0, analyser::DEFN, 3, 0, 0, "main", nullptr, nullptr},
-                         {1, analyser::CALL, 5, 0, 0, "na\xEFve", nullptr, nullptr}};
+  TreeEntry physical[] = {{0, analyser::DEFN, 3, 0, 0, false, "main", nullptr, nullptr},
+                          {1, analyser::CALL, 5, 0, 0, false, "na\xEFve", nullptr, nullptr},
+                          {1, analyser::CALL, 6, 0, 0, false, "\xC3\xA9t\xC3\xA9", nullptr, nullptr}};
+  TreeEntry logical[] = {{0, analyser::DEFN, 3, 0, 0, false, "main", nullptr, nullptr},
+                         {1, analyser::CALL, 5, 0, 0, false, "na\xEFve", nullptr, nullptr}};
   analyser::TreeLists lists;
   lists.physical_head = linked(physical);
   lists.logical_head = linked(logical);
@@ -55,6 +55,29 @@ TEST(JsonExport, KindWords) {
     EXPECT_STREQ(exporter::kind_word(kind), words[kind]);
   EXPECT_STREQ(exporter::kind_word(7), "unknown");
   EXPECT_STREQ(exporter::kind_word(-1), "unknown");
+}
+
+// A node of a brief tree whose body is shown under another node says so;
+// the others have no such key.
+TEST(JsonExport, ANodeWhoseBodyIsShownElsewhereIsSeen) {
+  analyser::SourceSet set;
+  analyser::add_source_name(set, "p.c");
+  TreeEntry physical[] = {{0, analyser::DEFN, 1, 0, 0, false, "main", nullptr, nullptr},
+                          {1, analyser::CALL, 3, 0, 0, false, "f", nullptr, nullptr}};
+  TreeEntry logical[] = {{0, analyser::DEFN, 1, 0, 0, false, "main", nullptr, nullptr},
+                         {1, analyser::CALL, 3, 0, 0, false, "f", nullptr, nullptr},
+                         {1, analyser::CALL, 4, 0, 0, true, "f", nullptr, nullptr}};
+  analyser::TreeLists lists;
+  lists.physical_head = linked(physical);
+  lists.logical_head = linked(logical);
+  exporter::CallGraph graph = exporter::build_call_graph(lists);
+  bool ok = false;
+  json doc = json::parse(export_testing::written(
+      [&](std::FILE* f) { return exporter::write_json(f, lists, set, graph); }, ok));
+  EXPECT_TRUE(ok);
+  EXPECT_FALSE(doc["logical"][1].contains("seen"));
+  EXPECT_EQ(doc["logical"][2], json({{"level", 1}, {"kind", "call"}, {"name", "f"},
+                                     {"file", 0}, {"line", 4}, {"seen", true}}));
 }
 
 TEST(JsonExport, AFailedWriteIsReported) {

@@ -20,8 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string path = fuzzing::scratch_file("in.dtp", data, size);
   analyser::core() = analyser::CoreTally{};
   analyser::core().budget_bytes = fuzzing::UNLIMITED_BUDGET;
-  analyser::SourceSet names;
-  if (!analyser::data_file_is_sound(path.c_str(), names)) return 0;
+  analyser::StoredFacts facts;
+  if (!analyser::data_file_is_sound(path.c_str(), analyser::WhichTree::PHYSICAL, facts))
+    return 0;
   analyser::TreeLists lists;
   analyser::SourceSet set;
   bool loaded = fuzzing::guarded([&] {

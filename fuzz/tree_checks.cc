@@ -50,11 +50,11 @@ void check_round_trip(const analyser::TreeLists& lists,
                             lists, set);
   analyser::write_data_file(logical.c_str(), analyser::WhichTree::LOGICAL,
                             lists, set, physical.c_str());
-  analyser::SourceSet names;
-  if (!analyser::data_file_is_sound(physical.c_str(), names))
+  analyser::StoredFacts facts;
+  if (!analyser::data_file_is_sound(physical.c_str(), analyser::WhichTree::PHYSICAL, facts))
     broken("written physical data file judged damaged");
   if (lists.logical_head != nullptr &&
-      !analyser::data_file_is_sound(logical.c_str(), names))
+      !analyser::data_file_is_sound(logical.c_str(), analyser::WhichTree::LOGICAL, facts))
     broken("written logical data file judged damaged");
   // What a reload takes is counted afresh, without a budget: the trees are
   // already in memory once, and the fuzzer's own memory is no concern of

@@ -4,6 +4,7 @@
 #include "change_detection.h"
 #include "command_line.h"
 #include "driver.h"
+#include "fatal.h"
 #include "export_run.h"
 #include "key_loop.h"
 #include "line_lists.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   analyser::RunFiles files;
   analyser::prepare_trees(argc, argv, set, lists, files);
   if (!console::have_terminal()) {
+    analyser::keep_on_fatal();
     std::fputs(analyser::NO_TERMINAL_MESSAGE, stderr);
   } else {
     console::use_terminal(true);
@@ -27,5 +29,7 @@ int main(int argc, char** argv) {
                        files.physical_listing, files.logical_listing, set);
   }
   analyser::check_data_files(files.data);
+  // A report that could not be written (a full device) is a failed run.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return 1;
   return 0;
 }

@@ -35,7 +35,9 @@ trap 'rm -rf "$work"' EXIT
 
 echo "== velmor's own benchmarks"
 (cd "$work" && "$bin/bench/scanner_bench" && "$bin/bench/expansion_bench" &&
-   "$bin/bench/export_bench" && "$bin/bench/viewer_keys_bench") | tee "$work/own.txt"
+   "$bin/bench/brief_bench" && "$bin/bench/reload_bench" && "$bin/bench/export_bench" &&
+   "$bin/bench/list_windows_bench" && "$bin/bench/viewer_keys_bench") | tee "$work/own.txt"
+"$bin/bench/counter_bench" examples
 
 summary=()
 # Adds a summary row: what, measured figure, target.

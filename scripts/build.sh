@@ -2,7 +2,7 @@
 # Builds into build/ (plain, GCC), build-asan/ ("asan": address and
 # undefined-behaviour sanitizers) or build-clang/ ("clang": Clang, Release).
 # Names after the kind are the targets to build (all when none is named).
-# Warnings are errors here.
+# Warnings are errors here. VELMOR_JOBS caps the parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind="${1:-plain}"
@@ -16,4 +16,4 @@ esac
 cmake -S . -B "$dir" -G Ninja -DVELMOR_WERROR=ON "${flags[@]}" >/dev/null
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
-cmake --build "$dir" "${targets[@]}"
+cmake --build "$dir" -j "${VELMOR_JOBS:-$(nproc)}" "${targets[@]}"

@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-jobs=$(nproc)
+# VELMOR_JOBS caps the parallel jobs (on a shared machine); all cores by default.
+jobs=${VELMOR_JOBS:-$(nproc)}
 for kind in plain asan clang; do
   case "$kind" in
     plain) dir=build ;;

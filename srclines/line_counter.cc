@@ -10,8 +10,9 @@
 // runs past what is held, "#if", every rule of a skipped region, the last
 // bytes of the text) goes to the slow gear: one rule at a time, each asking
 // the input for the bytes it looks at, so that a match may run across reads
-// but never past the input buffer. Both gears apply the same rules with the
-// longest match at every position, and a test holds them to a plain reading.
+// but never more than LONGEST_MATCH bytes ahead of its start. Both gears
+// apply the same rules with the longest match at every position, and a test
+// holds them to a plain reading.
 #include "line_counter.h"
 
 #include <array>
@@ -54,8 +55,11 @@ constexpr std::array<uint8_t, 256> make_classes() {
 constexpr std::array<uint8_t, 256> CLASS = make_classes();
 
 // The byte `offset` places after the match start, or -1 past the text.
+// Looking LONGEST_MATCH bytes or more ahead is the overflow.
 inline int peek(TextInput& in, size_t offset) {
-  if (in.pos + offset >= in.end && !have_bytes(in, offset + 1)) return -1;
+  if ((in.pos + offset >= in.end || offset >= LONGEST_MATCH) &&
+      !have_bytes(in, offset + 1))
+    return -1;
   return in.buffer[in.pos + offset];
 }
 
@@ -68,9 +72,10 @@ long rest_of_line(TextInput& in, size_t offset) {
     if (peek(in, i) < 0) return -1;
     const unsigned char* from = in.buffer + in.pos + i;
     const void* nl = std::memchr(from, '\n', in.end - in.pos - i);
-    if (nl != nullptr)
-      return static_cast<long>(i + static_cast<size_t>(
-                                       static_cast<const unsigned char*>(nl) - from));
+    if (nl != nullptr) {
+      size_t at = i + static_cast<size_t>(static_cast<const unsigned char*>(nl) - from);
+      return peek(in, at) < 0 ? -1 : static_cast<long>(at);
+    }
     i = in.end - in.pos;
   }
 }
@@ -296,126 +301,234 @@ void step(Scan& s) {
 constexpr size_t LOOKAHEAD = 16;
 constexpr size_t BLOCK = 64;
 constexpr size_t BLOCK_NEED = BLOCK + LOOKAHEAD;
-
-// One bit per byte of a 64-byte block, byte 0 in bit 0.
-struct BlockBits {
-  uint64_t newline, dquote, squote, backslash, slash, star, hash, blank;
-};
+static_assert(BLOCK_NEED <= BUFFER_SLACK, "the tail's blocks fit after the text");
 
 // Bits of the offsets from `i` on (none when i is 64 or more).
 inline uint64_t from(size_t i) { return i >= BLOCK ? 0 : ~uint64_t{0} << i; }
 // Bits of the offsets below `i` (i below 64).
 inline uint64_t below(size_t i) { return (uint64_t{1} << i) - 1; }
 
-inline void add(uint16_t& counter, uint64_t bits) {
-  counter = static_cast<uint16_t>(counter + __builtin_popcountll(bits));
+inline uint64_t ones(uint64_t bits) {
+  return static_cast<uint64_t>(__builtin_popcountll(bits));
 }
 
-#if defined(SRCLINES_X86)
-inline uint64_t equal16(__m128i v, char c) {
-  return static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+// What the fast gear has counted since it last handed its counts on; kept
+// in registers rather than in the 16-bit counters.
+struct Tally {
+  uint64_t normal_lines = 0, directives = 0, comments = 0, comment_lines = 0,
+           skipped_lines = 0, head_line_comments = 0, unmatched_closes = 0;
+};
+
+// Adds the tally to the counters (16-bit, wrapping) and empties it.
+inline void hand_on(Tally& t, Scan& s) {
+  auto to = [](uint16_t& counter, uint64_t v) {
+    counter = static_cast<uint16_t>(counter + v);
+  };
+  to(s.n.normal_lines, t.normal_lines);
+  to(s.n.directive_count, t.directives);
+  to(s.n.comment_count, t.comments);
+  to(s.n.comment_lines, t.comment_lines);
+  to(s.n.skipped_lines, t.skipped_lines);
+  to(s.n.head_line_comments, t.head_line_comments);
+  s.unmatched_closes += t.unmatched_closes;
+  t = Tally{};
 }
 
-// The block's bits, sixteen bytes at a time (every x86-64 has SSE2).
-inline BlockBits classify_sse2(const unsigned char* p) {
-  BlockBits b{};
-  for (int k = 0; k < 4; ++k) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    int shift = 16 * k;
-    b.newline |= equal16(v, '\n') << shift;
-    b.dquote |= equal16(v, '"') << shift;
-    b.squote |= equal16(v, '\'') << shift;
-    b.backslash |= equal16(v, '\\') << shift;
-    b.slash |= equal16(v, '/') << shift;
-    b.star |= equal16(v, '*') << shift;
-    b.hash |= equal16(v, '#') << shift;
-    b.blank |= (equal16(v, ' ') | equal16(v, '\t')) << shift;
+// Length of a character constant starting at p[0] whose second byte is a
+// backslash, looking no further than p[limit - 1]; 0 when it is none, and
+// `limit` when the bytes held cannot tell.
+inline size_t escaped_constant_length(const unsigned char* p, size_t limit) {
+  unsigned char b = p[2];
+  if (b == '\n') return 0;
+  size_t i = 3;
+  if (b >= '0' && b <= '7') {
+    while (i < 5 && p[i] >= '0' && p[i] <= '7') ++i;
+  } else if (b == 'x') {
+    while (i < limit && is_hex(p[i])) ++i;
+    if (i == limit) return limit;
   }
-  return b;
+  return p[i] == '\'' ? i + 1 : 0;
 }
 
-// The bits of the 64 bytes in `lo` and `hi` that equal `c`.
-__attribute__((target("avx2"), always_inline)) inline uint64_t equal64(
-    __m256i lo, __m256i hi, char c) {
-  __m256i cc = _mm256_set1_epi8(c);
-  uint64_t low = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, cc)));
-  uint64_t high = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, cc)));
-  return low | high << 32;
-}
-
-// The block's bits, thirty-two bytes at a time.
-__attribute__((target("avx2"))) inline BlockBits classify_avx2(
-    const unsigned char* p) {
-  __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-  BlockBits b;
-  b.newline = equal64(lo, hi, '\n');
-  b.dquote = equal64(lo, hi, '"');
-  b.squote = equal64(lo, hi, '\'');
-  b.backslash = equal64(lo, hi, '\\');
-  b.slash = equal64(lo, hi, '/');
-  b.star = equal64(lo, hi, '*');
-  b.hash = equal64(lo, hi, '#');
-  b.blank = equal64(lo, hi, ' ') | equal64(lo, hi, '\t');
-  return b;
-}
+// The ways of testing 64 bytes at once: each loads a block and gives, for a
+// set of characters, the bits of the bytes that equal one of them.
+#if defined(SRCLINES_X86)
+struct Avx2 {
+  struct Block {
+    __m256i lo, hi;
+  };
+  __attribute__((target("avx2"))) static Block load(
+      const unsigned char* p) {
+    return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32))};
+  }
+  __attribute__((target("avx2"))) static __m256i is(__m256i v,
+                                                                    char c) {
+    return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c));
+  }
+  __attribute__((target("avx2"))) static uint64_t bits(
+      __m256i lo, __m256i hi) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(lo)) |
+           uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hi))} << 32;
+  }
+  __attribute__((target("avx2"))) static uint64_t equal(
+      const Block& b, char c) {
+    return bits(is(b.lo, c), is(b.hi, c));
+  }
+  __attribute__((target("avx2"))) static uint64_t equal(
+      const Block& b, char c, char d) {
+    return bits(_mm256_or_si256(is(b.lo, c), is(b.lo, d)),
+                _mm256_or_si256(is(b.hi, c), is(b.hi, d)));
+  }
+  __attribute__((target("avx2"))) static __m256i five(__m256i v) {
+    return _mm256_or_si256(
+        _mm256_or_si256(_mm256_or_si256(is(v, '"'), is(v, '\'')),
+                        _mm256_or_si256(is(v, '/'), is(v, '*'))),
+        is(v, '#'));
+  }
+  // The bytes that may begin a match other than a newline.
+  __attribute__((target("avx2"))) static uint64_t markers(
+      const Block& b) {
+    return bits(five(b.lo), five(b.hi));
+  }
+};
 #endif
 
-#if !defined(SRCLINES_X86) || !defined(__SSE2__)
-// The block's bits, one byte at a time, for processors without the above.
-inline BlockBits classify_bytes(const unsigned char* p) {
-  BlockBits b{};
-  for (size_t k = 0; k < BLOCK; ++k) {
-    uint64_t bit = uint64_t{1} << k;
-    switch (p[k]) {
-      case '\n': b.newline |= bit; break;
-      case '"': b.dquote |= bit; break;
-      case '\'': b.squote |= bit; break;
-      case '\\': b.backslash |= bit; break;
-      case '/': b.slash |= bit; break;
-      case '*': b.star |= bit; break;
-      case '#': b.hash |= bit; break;
-      case ' ':
-      case '\t': b.blank |= bit; break;
-      default: break;
-    }
+#if defined(__SSE2__)
+struct Sse2 {
+  struct Block {
+    __m128i v[4];
+  };
+  static Block load(const unsigned char* p) {
+    Block b;
+    for (int k = 0; k < 4; ++k)
+      b.v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    return b;
   }
-  return b;
-}
+  static __m128i is(__m128i v, char c) {
+    return _mm_cmpeq_epi8(v, _mm_set1_epi8(c));
+  }
+  template <typename F>
+  static uint64_t bits(const Block& b, F f) {
+    uint64_t r = 0;
+    for (int k = 0; k < 4; ++k)
+      r |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(f(b.v[k])))} << (16 * k);
+    return r;
+  }
+  static uint64_t equal(const Block& b, char c) {
+    return bits(b, [c](__m128i v) { return is(v, c); });
+  }
+  static uint64_t equal(const Block& b, char c, char d) {
+    return bits(b, [c, d](__m128i v) { return _mm_or_si128(is(v, c), is(v, d)); });
+  }
+  static uint64_t markers(const Block& b) {
+    return bits(b, [](__m128i v) {
+      return _mm_or_si128(_mm_or_si128(_mm_or_si128(is(v, '"'), is(v, '\'')),
+                                       _mm_or_si128(is(v, '/'), is(v, '*'))),
+                          is(v, '#'));
+    });
+  }
+};
+#else
+struct Bytes {
+  struct Block {
+    const unsigned char* p;
+  };
+  static Block load(const unsigned char* p) { return {p}; }
+  static uint64_t equal(const Block& b, char c, char d = '\0') {
+    uint64_t r = 0;
+    for (size_t k = 0; k < BLOCK; ++k)
+      if (b.p[k] == static_cast<unsigned char>(c) ||
+          (d != '\0' && b.p[k] == static_cast<unsigned char>(d)))
+        r |= uint64_t{1} << k;
+    return r;
+  }
+  static uint64_t markers(const Block& b) {
+    return equal(b, '"', '\'') | equal(b, '/', '*') | equal(b, '#');
+  }
+};
 #endif
 
 // Scans whole blocks from the input's position while a block and its
 // lookahead are held, then leaves; also leaves after handing one match to
-// the slow gear (which may have moved the held bytes). Never fails.
-template <BlockBits (*CLASSIFY)(const unsigned char*)>
-__attribute__((always_inline)) inline void scan_blocks(Scan& s) {
+// the slow gear (which may have moved the held bytes). For the `tail` of the
+// text, zeros written after its end stand in for the bytes a block lacks:
+// they begin no match, and no match runs into them. Never fails.
+template <typename Simd>
+__attribute__((always_inline)) inline void scan_blocks(Scan& s, bool tail) {
   TextInput& in = s.in;
-  Counters& n = s.n;
+  Tally n;
   ScanMode mode = s.st.state;
   const unsigned char* const buffer = in.buffer;
+  const size_t held = in.end;
   size_t base = in.pos;
   bool line_start = s.line_start, head = s.head;
-  while (in.end - base >= BLOCK_NEED) {
+  while (tail ? base < held : held - base >= BLOCK_NEED) {
     const unsigned char* p = buffer + base;
-    const BlockBits b = CLASSIFY(p);
-    const uint64_t slash_next = (b.slash >> 1) | uint64_t{p[BLOCK] == '/'} << 63;
-    const uint64_t star_next = (b.star >> 1) | uint64_t{p[BLOCK] == '*'} << 63;
-    const uint64_t opens = b.slash & star_next;          // "/*"
-    const uint64_t line_comments = b.slash & slash_next; // "//"
-    const uint64_t closes = b.star & slash_next;         // "*/"
-    const uint64_t starts = b.newline << 1 | uint64_t{line_start};
+    const typename Simd::Block v = Simd::load(p);
+    const uint64_t newline = Simd::equal(v, '\n');
+    if (mode == IN_COMMENT &&
+        (Simd::equal(v, '*') &
+         (Simd::equal(v, '/') >> 1 | uint64_t{p[BLOCK] == '/'} << 63)) == 0) {
+      // Inside a comment only "*/" ends anything, and none starts here.
+      n.comment_lines += ones(newline);
+      base += BLOCK;
+      line_start = newline >> 63;
+      head = line_start;  // leading blanks in a comment begin no directive
+      continue;
+    }
+    const uint64_t markers = Simd::markers(v);
+    const bool blank_last = is_blank(p[BLOCK - 1]);
+    if (markers == 0) {
+      // Nothing but newlines begins a match here.
+      uint64_t lines = ones(newline);
+      if (mode == NORMAL)
+        n.normal_lines += lines;
+      else if (mode == IN_COMMENT)
+        n.comment_lines += lines;
+      else
+        n.skipped_lines += lines;
+      base += BLOCK;
+      bool was_head = head;
+      line_start = newline >> 63;
+      head = line_start;
+      if (blank_last && !line_start) {
+        // Still in a line's leading blanks when every byte after the last
+        // newline (or the whole block, from leading blanks) is a blank.
+        // (No newline in bit 63 here, so the shift is below 64.)
+        uint64_t blank = Simd::equal(v, ' ', '\t');
+        uint64_t after = newline == 0 ? ~uint64_t{0}
+                                      : ~uint64_t{0} << (64 - __builtin_clzll(newline));
+        head = (newline != 0 || was_head) && (blank & after) == after;
+      }
+      continue;
+    }
+    const uint64_t slash = Simd::equal(v, '/'), star = Simd::equal(v, '*');
+    const uint64_t hash = Simd::equal(v, '#');
+    const uint64_t slash_next = (slash >> 1) | uint64_t{p[BLOCK] == '/'} << 63;
+    const uint64_t star_next = (star >> 1) | uint64_t{p[BLOCK] == '*'} << 63;
+    const uint64_t opens = slash & star_next;          // "/*"
+    const uint64_t line_comments = slash & slash_next; // "//"
+    const uint64_t closes = star & slash_next;         // "*/"
+    const uint64_t starts = newline << 1 | uint64_t{line_start};
     // Each line's leading blanks, from a start (or the block's first byte
     // when the last block ended in them): adding the run's first bit to the
     // blanks carries past the run to the line's first non-blank byte.
-    const uint64_t heads = b.newline << 1 | uint64_t{head};
-    uint64_t carried;
-    const bool blanks_go_on =
-        __builtin_add_overflow(b.blank, heads & b.blank, &carried);
-    const uint64_t first = (carried | heads) & ~b.blank;
-    const uint64_t directives = b.hash & first;
+    const uint64_t heads = newline << 1 | uint64_t{head};
+    uint64_t first = heads, carried = 0;
+    bool blanks_go_on = false;
+    if (hash != 0 || blank_last) {
+      const uint64_t blank = Simd::equal(v, ' ', '\t');
+      blanks_go_on = __builtin_add_overflow(blank, heads & blank, &carried);
+      first = (carried | heads) & ~blank;
+    }
+    const uint64_t quotes = markers & ~(slash | star | hash);
+    const uint64_t directives = hash & first;
     const uint64_t normal_events =
-        b.dquote | b.squote | opens | line_comments | closes | directives;
-    const uint64_t skipped_events = b.dquote | b.squote | directives;
+        quotes | opens | line_comments | closes | directives;
+    const uint64_t skipped_events = quotes | directives;
+    uint64_t backslash = 0;
+    bool backslash_known = false;
     size_t i = 0;  // the block's next byte to scan
     size_t slow = BLOCK;  // a match for the slow gear, when below 64
     for (;;) {
@@ -423,11 +536,11 @@ __attribute__((always_inline)) inline void scan_blocks(Scan& s) {
       if (mode == IN_COMMENT) {
         uint64_t m = closes & live;
         if (m == 0) {
-          add(n.comment_lines, b.newline & live);
+          n.comment_lines += ones(newline & live);
           break;
         }
         size_t e = static_cast<size_t>(__builtin_ctzll(m));
-        add(n.comment_lines, b.newline & live & below(e));
+        n.comment_lines += ones(newline & live & below(e));
         mode = NORMAL;
         i = e + 2;
         continue;
@@ -435,42 +548,46 @@ __attribute__((always_inline)) inline void scan_blocks(Scan& s) {
       if (mode == SKIPPING) {
         uint64_t m = skipped_events & live;
         if (m == 0) {
-          add(n.skipped_lines, b.newline & live);
+          n.skipped_lines += ones(newline & live);
           break;
         }
         slow = static_cast<size_t>(__builtin_ctzll(m));
-        add(n.skipped_lines, b.newline & live & below(slow));
+        n.skipped_lines += ones(newline & live & below(slow));
         break;
       }
       uint64_t m = normal_events & live;
       if (m == 0) {
-        add(n.normal_lines, b.newline & live);
+        n.normal_lines += ones(newline & live);
         break;
       }
       size_t e = static_cast<size_t>(__builtin_ctzll(m));
-      add(n.normal_lines, b.newline & live & below(e));
+      n.normal_lines += ones(newline & live & below(e));
       const uint64_t bit = uint64_t{1} << e;
       const unsigned char c = p[e];
       if (c == '/') {
         if (opens & bit) {
-          ++n.comment_count;
+          ++n.comments;
           mode = IN_COMMENT;
           i = e + 2;
           continue;
         }
         // "//" and the rest of the line, up to its newline.
         size_t end;
-        if (uint64_t nl = b.newline & from(e + 2)) {
+        if (uint64_t nl = newline & from(e + 2)) {
           end = static_cast<size_t>(__builtin_ctzll(nl));
         } else {
-          const void* nl_at = std::memchr(p + BLOCK, '\n', in.end - base - BLOCK);
+          // Within the longest match from the "//"; the slow gear decides
+          // a longer one.
+          size_t reach = held - base < e + LONGEST_MATCH ? held - base : e + LONGEST_MATCH;
+          const void* nl_at =
+              reach > BLOCK ? std::memchr(p + BLOCK, '\n', reach - BLOCK) : nullptr;
           if (nl_at == nullptr) {
             slow = e;
             break;
           }
           end = static_cast<size_t>(static_cast<const unsigned char*>(nl_at) - p);
         }
-        ++n.comment_count;
+        ++n.comments;
         if (starts & bit) {
           ++n.comment_lines;
           ++n.head_line_comments;
@@ -479,15 +596,20 @@ __attribute__((always_inline)) inline void scan_blocks(Scan& s) {
         continue;
       }
       if (c == '*') {  // "*/" outside a comment
-        ++s.unmatched_closes;
+        ++n.unmatched_closes;
         i = e + 2;
         continue;
       }
       if (c == '"') {
         // The next unescaped double quote within the block closes it.
+        if (!backslash_known) {
+          backslash = Simd::equal(v, '\\');
+          backslash_known = true;
+        }
+        const uint64_t dquote = quotes & ~Simd::equal(v, '\'');
         size_t j = e + 1;
         for (;;) {
-          uint64_t q = (b.dquote | b.backslash) & from(j);
+          uint64_t q = (dquote | backslash) & from(j);
           if (q == 0) {
             j = 0;
             break;
@@ -508,24 +630,37 @@ __attribute__((always_inline)) inline void scan_blocks(Scan& s) {
       }
       if (c == '\'') {
         unsigned char a = p[e + 1];
-        if (a == '\\') {
-          slow = e;
-          break;
+        size_t length;
+        if (a != '\\') {
+          length = a != '\'' && a != '\n' && p[e + 2] == '\'' ? 3 : 0;
+        } else {
+          length = escaped_constant_length(p + e, BLOCK_NEED - e);
+          if (length == BLOCK_NEED - e) {
+            slow = e;
+            break;
+          }
         }
-        i = a != '\'' && a != '\n' && p[e + 2] == '\'' ? e + 3 : e + 1;
+        i = e + (length > 0 ? length : 1);
         continue;
       }
-      // "#" first on its line: a directive; "#if" may begin a skipped region.
+      // "#" first on its line: a directive; "#if", blanks and "0" may begin
+      // a skipped region.
       size_t j = e + 1;
       while (j < BLOCK_NEED - 2 && is_blank(p[j])) ++j;
-      if (j >= BLOCK_NEED - 2 || (p[j] == 'i' && p[j + 1] == 'f')) {
+      if (j < BLOCK_NEED - 2 && p[j] == 'i' && p[j + 1] == 'f') {
+        j += 2;
+        while (j < BLOCK_NEED && is_blank(p[j])) ++j;
+        if (j == BLOCK_NEED || p[j] == '0') j = BLOCK_NEED;
+      }
+      if (j >= BLOCK_NEED - 2) {
         slow = e;
         break;
       }
-      ++n.directive_count;
+      ++n.directives;
       i = e + 1;
     }
     if (slow < BLOCK) {
+      hand_on(n, s);
       in.pos = base + slow;
       s.line_start = (starts >> slow) & 1;
       s.head = (first >> slow) & 1;
@@ -535,7 +670,7 @@ __attribute__((always_inline)) inline void scan_blocks(Scan& s) {
     }
     if (i <= BLOCK) {
       base += BLOCK;
-      line_start = b.newline >> 63;
+      line_start = newline >> 63;
       head = line_start || blanks_go_on;
     } else {
       base += i;
@@ -543,28 +678,32 @@ __attribute__((always_inline)) inline void scan_blocks(Scan& s) {
       head = line_start;
     }
   }
-  in.pos = base;
+  hand_on(n, s);
+  in.pos = base < held ? base : held;
   s.line_start = line_start;
   s.head = head;
   s.st.state = mode;
 }
 
-void scan_blocks_portable(Scan& s) {
-#if defined(SRCLINES_X86) && defined(__SSE2__)
-  scan_blocks<classify_sse2>(s);
+// The fast gear with what every processor of its kind has. Never fails.
+void scan_blocks_portable(Scan& s, bool tail) {
+#if defined(__SSE2__)
+  scan_blocks<Sse2>(s, tail);
 #else
-  scan_blocks<classify_bytes>(s);
+  scan_blocks<Bytes>(s, tail);
 #endif
 }
 
 #if defined(SRCLINES_X86)
-__attribute__((target("avx2,popcnt,bmi"))) void scan_blocks_avx2(Scan& s) {
-  scan_blocks<classify_avx2>(s);
+// The fast gear with AVX2, POPCNT and BMI. Never fails.
+__attribute__((target("avx2,popcnt,bmi"))) void scan_blocks_avx2(Scan& s, bool tail) {
+  scan_blocks<Avx2>(s, tail);
 }
 #endif
 
-using BlockScanner = void (*)(Scan&);
+using BlockScanner = void (*)(Scan&, bool);
 
+// The fast gear that suits this processor best. Cannot fail.
 BlockScanner widest_scanner() {
 #if defined(SRCLINES_X86)
   __builtin_cpu_init();
@@ -583,12 +722,13 @@ ScanOutcome count_input(TextInput& input, ScannerState& state,
   Scan s{input, state, counters};
   while (!input.overflowed) {
     if (input.end - input.pos < BLOCK_NEED && !have_bytes(input, BLOCK_NEED)) {
-      // The last bytes of the text, one rule at a time.
       if (input.overflowed || input.pos == input.end) break;
-      step(s);
+      // The last bytes of the text, as blocks over zeros after it.
+      std::memset(input.buffer + input.end, 0, BLOCK_NEED);
+      block_scanner(s, true);
       continue;
     }
-    block_scanner(s);
+    block_scanner(s, false);
   }
   ScanOutcome outcome;
   outcome.unmatched_closes = s.unmatched_closes;
@@ -619,8 +759,9 @@ ScanOutcome count_bytes(const unsigned char* data, size_t size,
   return count_input(input, state, counters);
 }
 
-ScanOutcome count_file(int fd, ScannerState& state, Counters& counters) {
-  start_input(input, fd);
+ScanOutcome count_file(int fd, ScannerState& state, Counters& counters,
+                       bool regular_file) {
+  start_input(input, fd, regular_file);
   return count_input(input, state, counters);
 }
 

@@ -45,9 +45,11 @@ ScanOutcome count_bytes(const unsigned char* data, size_t size,
                         ScannerState& state, Counters& counters);
 
 // Counts one file read from descriptor `fd` (from its current offset) to
-// its end, or to a read error or an overflow. Writes nothing and never
-// stops the program.
-ScanOutcome count_file(int fd, ScannerState& state, Counters& counters);
+// its end, or to a read error or an overflow. For a `regular_file` a short
+// read is taken as its end, which saves a read per file. Writes nothing and
+// never stops the program.
+ScanOutcome count_file(int fd, ScannerState& state, Counters& counters,
+                       bool regular_file = false);
 
 // Chooses how blocks of plain text are scanned: with the processor's widest
 // instructions (the default) or with the ones every processor of its kind

@@ -3,6 +3,8 @@
 // program's reports, missing files, extensions and stops.
 #include "line_counter.h"
 
+#include "text_input.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -146,7 +148,7 @@ TEST(LineCounter, MatchesAcrossReadsAndCountersWrap) {
   text += "\n\"" + std::string(12000, 'b') + "\n\"\n";
   EXPECT_EQ(count(text), (Figures{0, 0, 0, 0, 2, 2}));
   // CR LF split between two reads is still one newline.
-  for (size_t cut : {8191u, 8192u}) {
+  for (size_t cut : {srclines::READ_BLOCK - 1, srclines::READ_BLOCK}) {
     std::string split(cut, 'x');
     EXPECT_EQ(count(split + "\r\n// c\r\n"), (Figures{0, 1, 1, 0, 1, 2}));
     EXPECT_EQ(count(split + "\r// c\n"), (Figures{0, 1, 0, 0, 1, 1}));
@@ -154,6 +156,32 @@ TEST(LineCounter, MatchesAcrossReadsAndCountersWrap) {
   std::string lines;
   for (int i = 0; i < 65537; ++i) lines += "x\n";
   EXPECT_EQ(count(lines), (Figures{0, 0, 0, 0, 1, 1}));
+}
+
+// A match may look 16384 bytes ahead of its start, and no further: a string
+// of that many bytes with its quotes, a line comment one shorter (its
+// newline is looked at too), wherever the match starts in the reads.
+TEST(LineCounter, LongestMatchAndOverflow) {
+  auto ends = [](const std::string& text) {
+    srclines::ScannerState state;
+    srclines::Counters c;
+    return srclines::count_bytes(reinterpret_cast<const unsigned char*>(text.data()),
+                                 text.size(), state, c).end;
+  };
+  const size_t longest = srclines::LONGEST_MATCH;
+  for (size_t lead : {size_t{0}, size_t{100}, srclines::READ_BLOCK - 3}) {
+    std::string before(lead, 'a');
+    std::string string_fits = before + "\"" + std::string(longest - 2, 'q') + "\"\n";
+    std::string string_long = before + "\"" + std::string(longest - 1, 'q') + "\"\n";
+    std::string comment_fits = before + "//" + std::string(longest - 3, 'c') + "\nx\n";
+    std::string comment_long = before + "//" + std::string(longest - 2, 'c') + "\nx\n";
+    EXPECT_EQ(ends(string_fits), srclines::ScanEnd::COMPLETE) << lead;
+    EXPECT_EQ(ends(string_long), srclines::ScanEnd::OVERFLOW) << lead;
+    EXPECT_EQ(ends(comment_fits), srclines::ScanEnd::COMPLETE) << lead;
+    EXPECT_EQ(ends(comment_long), srclines::ScanEnd::OVERFLOW) << lead;
+    Figures expected = lead == 0 ? Figures{0, 1, 1, 0, 1, 2} : Figures{0, 1, 0, 0, 2, 2};
+    EXPECT_EQ(count(comment_fits), expected) << lead;
+  }
 }
 
 // A plain reading of the counting rules, one position at a time over the
@@ -422,6 +450,14 @@ TEST_F(SrclinesProgram, ReportsAndTotals) {
             "\n\tTotals:\n0 preprocessor directives, 0 comments on 0 lines,\n0 "
             "lines skipped due to pre-processor directives\nand 20 lines of "
             "code, for a grand total of 20 lines\nmodules average 20 lines\n");
+}
+
+TEST_F(SrclinesProgram, AFileOfManyReadsIsCountedToItsEnd) {
+  write("big.c", lines(40000));  // 120,000 bytes: several reads
+  ProgramRun run = run_srclines({"big.c"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("and 40000 lines of code, for a total of 40000 lines"),
+            std::string::npos);
 }
 
 TEST_F(SrclinesProgram, MissingFilesAndExtensions) {

@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
       continue;
     }
     srclines::Counters counters;
-    srclines::ScanOutcome outcome = srclines::count_file(fd, state, counters);
+    srclines::ScanOutcome outcome =
+        srclines::count_file(fd, state, counters, /*regular_file=*/true);
     close(fd);
     settle(outcome, name.c_str());
     srclines::add_to_totals(totals, counters);

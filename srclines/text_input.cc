@@ -9,8 +9,9 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define SRCLINES_X86 1
 #endif
 
 namespace srclines {
@@ -40,6 +41,10 @@ size_t read_raw(TextInput& in, unsigned char* to, size_t want) {
     ssize_t n = read(in.fd, to + got, want - got);
     if (n > 0) {
       got += static_cast<size_t>(n);
+      if (in.regular && got < want) {
+        in.eof = true;
+        break;
+      }
     } else if (n == 0) {
       in.eof = true;
       break;
@@ -51,22 +56,49 @@ size_t read_raw(TextInput& in, unsigned char* to, size_t want) {
   return got;
 }
 
+#if defined(SRCLINES_X86)
+// The first bytes of the `n` at p that hold no CR and no 26, thirty-two at
+// a time, with bytes of 128 or more blanked; returns how many were passed.
+__attribute__((target("avx2"))) size_t blank_high_bytes_avx2(unsigned char* p,
+                                                             size_t n) {
+  const __m256i cr = _mm256_set1_epi8('\r'), eot = _mm256_set1_epi8(26),
+                blank = _mm256_set1_epi8(' ');
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    __m256i stop = _mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, eot));
+    if (_mm256_movemask_epi8(_mm256_or_si256(stop, v)) == 0) continue;
+    if (_mm256_movemask_epi8(stop) != 0) break;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i),
+                        _mm256_blendv_epi8(v, blank, v));
+  }
+  return i;
+}
+
+const bool HAVE_AVX2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
 // Blanks out bytes of 128 or more in the `n` bytes at p, up to the first CR
 // or 26; returns how many bytes were passed (n when there is neither).
 size_t blank_high_bytes(unsigned char* p, size_t n) {
   size_t i = 0;
+#if defined(SRCLINES_X86)
+  if (HAVE_AVX2) i = blank_high_bytes_avx2(p, n);
+#endif
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8('\r'), eot = _mm_set1_epi8(26),
                 blank = _mm_set1_epi8(' '), zero = _mm_setzero_si128();
   for (; i + 16 <= n; i += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, eot));
+    if (_mm_movemask_epi8(_mm_or_si128(stop, v)) == 0) continue;
     if (_mm_movemask_epi8(stop) != 0) break;
-    if (_mm_movemask_epi8(v) != 0) {
-      __m128i high = _mm_cmplt_epi8(v, zero);
-      v = _mm_or_si128(_mm_andnot_si128(high, v), _mm_and_si128(high, blank));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
-    }
+    __m128i high = _mm_cmplt_epi8(v, zero);
+    v = _mm_or_si128(_mm_andnot_si128(high, v), _mm_and_si128(high, blank));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
   }
 #endif
   for (; i < n; ++i) {
@@ -104,7 +136,7 @@ size_t translate(TextInput& in, unsigned char* p, size_t n) {
 // Reads and translates one block after the bytes held. A CR held back from
 // the last block goes in front of it, unless the block starts with its LF.
 void read_block(TextInput& in) {
-  size_t room = INPUT_BUFFER - in.end - (in.pending_cr ? 1 : 0);
+  size_t room = BUFFER_SIZE - in.end - (in.pending_cr ? 1 : 0);
   size_t want = room < READ_BLOCK ? room : READ_BLOCK;
   unsigned char* to = in.buffer + in.end;
   if (in.pending_cr) {
@@ -125,8 +157,9 @@ void read_block(TextInput& in) {
 
 }  // namespace
 
-void start_input(TextInput& in, int fd) {
+void start_input(TextInput& in, int fd, bool regular) {
   in.fd = fd;
+  in.regular = regular;
   in.bytes = nullptr;
   in.bytes_left = 0;
   in.pos = 0;
@@ -144,14 +177,15 @@ void start_input(TextInput& in, const unsigned char* data, size_t size) {
 }
 
 bool have_bytes(TextInput& in, size_t count) {
+  if (count > LONGEST_MATCH) return overflow(in);
   while (in.end - in.pos < count) {
     if (in.eof) return false;
-    if (count > INPUT_BUFFER) return overflow(in);
-    if (in.pos + count > INPUT_BUFFER || INPUT_BUFFER - in.end < 2) {
+    // Held bytes are fewer than `count`, so moving them to the front
+    // leaves room for a whole block.
+    if (BUFFER_SIZE - in.end < READ_BLOCK + 1) {
       std::memmove(in.buffer, in.buffer + in.pos, in.end - in.pos);
       in.end -= in.pos;
       in.pos = 0;
-      if (INPUT_BUFFER - in.end < 2) return overflow(in);
     }
     read_block(in);
   }

@@ -1,22 +1,30 @@
-// Buffered text input of the line counter: blocks of at most 8192 bytes
-// into a 16384-byte buffer, CR LF turned into one newline, byte 26 ending
-// the text and bytes of 128 or more turned into blanks. The text comes from
-// a file descriptor or from bytes in memory; both are read block by block
-// alike, and each block is translated where it was read.
+// Buffered text input of the line counter: CR LF turned into one newline,
+// byte 26 ending the text and bytes of 128 or more turned into blanks. A
+// single match may look at most 16384 bytes ahead of its start (the input
+// buffer of the counting rules); longer is the fatal overflow. The bytes are
+// read in blocks of 32 KB into a buffer of 64 KB, so that a large file takes
+// few reads. The text comes from a file descriptor or from bytes in memory;
+// both are read block by block alike, and each block is translated where it
+// was read.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 namespace srclines {
 
-inline constexpr size_t INPUT_BUFFER = 16384;
-inline constexpr size_t READ_BLOCK = 8192;
+inline constexpr size_t LONGEST_MATCH = 16384;
+inline constexpr size_t READ_BLOCK = 32768;
+inline constexpr size_t BUFFER_SIZE = 65536;
+// Bytes after the buffer where a scanner may write zeros past the end of
+// the text, to read whole blocks up to it; never text.
+inline constexpr size_t BUFFER_SLACK = 128;
 
 struct TextInput {
   int fd = -1;  // the descriptor read, or -1 for bytes in memory
+  bool regular = false;  // fd is a regular file: a short read is its end
   const unsigned char* bytes = nullptr;
   size_t bytes_left = 0;
-  alignas(64) unsigned char buffer[INPUT_BUFFER];
+  alignas(64) unsigned char buffer[BUFFER_SIZE + BUFFER_SLACK];
   size_t pos = 0;  // next byte to scan
   size_t end = 0;  // bytes held
   bool eof = false;
@@ -25,17 +33,17 @@ struct TextInput {
   bool overflowed = false;  // a match needed more than the buffer holds
 };
 
-// Starts reading descriptor `fd` from its current offset. Cannot fail.
-void start_input(TextInput& in, int fd);
+// Starts reading descriptor `fd` from its current offset; `regular` when it
+// is a regular file. Cannot fail.
+void start_input(TextInput& in, int fd, bool regular = false);
 
 // Starts reading the `size` bytes at `data` as a text. Cannot fail.
 void start_input(TextInput& in, const unsigned char* data, size_t size);
 
 // Makes at least `count` bytes from `pos` available, unless the text ends
 // first; true when they are. May move the held bytes to the buffer's front
-// (pos becomes 0). When `count` bytes cannot fit in the buffer it sets
-// `overflowed`, ends the text and returns false; a read error sets `failed`
-// and ends the text.
+// (pos becomes 0). A `count` above LONGEST_MATCH sets `overflowed`, ends the
+// text and returns false; a read error sets `failed` and ends the text.
 bool have_bytes(TextInput& in, size_t count);
 
 }  // namespace srclines

@@ -1,6 +1,7 @@
 // F5, called by: the users in two files each listed once, a name nobody
 // uses, a name without a definition, more users than a page holds, Esc
-// during the search, and the finished window waiting for a key.
+// during the search, the finished window waiting for a key, and F5 from
+// its key with Esc at the prompt.
 #include "called_by.h"
 
 #include <gtest/gtest.h>
@@ -106,11 +107,12 @@ TEST_F(CalledBy, MoreUsersThanAPageHolds) {
 
 TEST_F(CalledBy, EscStopsTheSearchOtherKeysDoNot) {
   start({{"many.c", many_users(5) + "int v(void) { a(); b(); c(); }\n"}});
-  // An arrow key during the search is dropped (it is no Esc); Esc then
-  // closes the window at once and the view is back.
+  // An arrow key and Alt ] (scan code 27, the code of the Esc character)
+  // during the search are dropped; Esc then closes the window at once and
+  // the view is back.
   state.view = LOGICAL_TREE;
   std::strcpy(state.called_by_name, "nothing");
-  keys({console::key_word(console::SCAN_DOWN, 0), ESC_KEY});
+  keys({console::key_word(console::SCAN_DOWN, 0), console::key_word(27, 0), ESC_KEY});
   called_by_window(state);
   EXPECT_TRUE(keys_used());
   EXPECT_EQ(row_trimmed(0, 3), std::string(30, '\xcd') + "LOGICAL TREE" + std::string(38, '\xcd'));

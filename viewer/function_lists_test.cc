@@ -1,6 +1,7 @@
 // F3's function lists: definitions over two pages, the two columns of the
 // first page, a page per file, a file without calls, and the calls at a
-// level with their counts, also past sixteen bits.
+// level with their counts, also past sixteen bits; then F3 from its key:
+// the choice and level questions with their wrong answers.
 #include "function_lists.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,10 @@ TEST_F(FunctionLists, EachFileOnAPageOfItsOwn) {
 
   // The calls of each file, each name once; main() calling itself is a
   // recursive call and is listed too.
+  bool recursive_call = false;
+  for (const analyser::TreeEntry* e = trees.physical_head; e; e = e->next)
+    recursive_call |= e->kind == analyser::RECUR && std::string(e->name) == "main";
+  ASSERT_TRUE(recursive_call);
   open("Press ESC to exit CALLS BY FILE ");
   keys({ENTER_KEY});
   list_calls_by_file(0, state);

@@ -86,7 +86,9 @@ bool write_list_entry(uint8_t page, const analyser::TreeEntry* entry,
     if (kind == LIST_FUNCTIONS_AND_LABELS || kind == LIST_CALLED_FUNCTIONS ||
         kind == LIST_LEVEL_COUNTS)
       console::clear_to_eol(page, LIST_HEADING_ROW, 0, ATTR_NORMAL);
-    console::write_string(page, heading(entry, state, kind).c_str(), LIST_HEADING_ROW, 0);
+    std::string text = heading(entry, state, kind);
+    if (text.size() > 80) text.resize(80);  // a long search string ends with the row
+    console::write_string(page, text.c_str(), LIST_HEADING_ROW, 0);
     return false;
   }
   if (entry == nullptr) return false;

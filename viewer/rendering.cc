@@ -88,6 +88,7 @@ std::string format_tree_line(const analyser::TreeEntry& entry, int indent_unit,
   long indent = std::max<long>(0, entry.level) * std::max(0, indent_unit);
   text.append(static_cast<size_t>(std::min<long>(indent, 80)), ' ');
   if (text.size() < 80) text += entry.name;
+  if (entry.body_elsewhere) text += " ...";  // its body is shown elsewhere
   if (text.size() > 80) text.resize(80);
   return text;
 }
@@ -168,8 +169,9 @@ void update_header(const ViewerState& state, int view) {
     field[15] = '\0';  // never into the kind word
     console::write_string(page, field, HEADER_ROW, 57);
     int kind = cursor.entry ? cursor.entry->kind : -1;
-    console::write_string(page, kind >= 0 && kind <= 6 ? KIND_WORDS[kind] : "     ",
-                          HEADER_ROW, 72);
+    const char* word = kind >= 0 && kind <= 6 ? KIND_WORDS[kind] : "     ";
+    if (cursor.entry && cursor.entry->body_elsewhere) word = "SEEN ";
+    console::write_string(page, word, HEADER_ROW, 72);
   } else {
     std::snprintf(field, sizeof field, "%-5ld",
                   static_cast<long>(cursor.text ? cursor.text->line_number : 0));

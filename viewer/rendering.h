@@ -37,7 +37,8 @@ std::string header_template(int view);
 
 // The text of a line as a row shows it, at most 80 characters.
 // A tree line's number takes `number_width` columns (5 at least) and three
-// blanks, so names stay aligned by level.
+// blanks, so names stay aligned by level. A node whose body is shown
+// elsewhere (a brief tree) has " ..." after its name.
 std::string format_tree_line(const analyser::TreeEntry& entry, int indent_unit,
                              int number_width = 5);
 std::string format_source_line(const TextLine& line);
@@ -58,7 +59,8 @@ void highlight_cursor_line(const ViewerState& state, int view);
 void redraw_view(const ViewerState& state, int view);
 // Rewrites the header row's values (file, level or line number, kind,
 // Scroll Lock) from the cursor line, and moves the page's cursor to the
-// prompt line (row 23, column 1), where questions are typed. Cannot fail.
+// prompt line (row 23, column 1), where questions are typed. The kind word
+// of a node whose body is shown elsewhere is "SEEN ". Cannot fail.
 void update_header(const ViewerState& state, int view);
 
 // Blanks the status line from column 8 and writes a message there, cut

@@ -8,6 +8,7 @@
 #include "keyboard.h"
 #include "pages.h"
 #include "rendering.h"
+#include "terminal.h"
 #include "view_lines.h"
 
 namespace viewer {
@@ -44,6 +45,7 @@ void draw_step(ViewerState& state, int view, uint8_t direction, uint8_t row,
   console::scroll_window(1, ATTR_NORMAL, PAGE_FIRST_ROW, 0, PAGE_LAST_ROW, 79, direction);
   console::write_attr_string(static_cast<uint8_t>(view), ATTR_NORMAL,
                              format_line(state, view, line).c_str(), row, 0);
+  console::show_visible_page();
 }
 
 int lines_from(int view, LineRef line, const LineRef& last) {

@@ -1,7 +1,7 @@
 // F6, string found in: the functions whose line range holds the string,
 // only the file of the view, definition lines missing from the list, the
-// pieces of a long line, more functions than a page holds, and the window
-// waiting for a key.
+// pieces of a long line, more functions than a page holds, the window
+// waiting for a key, and F6 from its key in each view.
 #include "string_found_in.h"
 
 #include <gtest/gtest.h>

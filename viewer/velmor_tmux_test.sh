@@ -52,6 +52,29 @@ wait_row 4 "62                     scan_token" || fail "PgDn: row 4 is '$(row 4)
 tm send-keys -t run Home
 wait_row 4 "13      main" || fail "Home: row 4 is '$(row 4)'"
 
+# What a PgDn sends to the terminal: in scroll mode ("S+") each of its 18
+# steps is seen, a one-row scroll of the page rows (the region of screen
+# rows 5 to 22); in page mode ("S-") the new page comes at once.
+page_down_scrolls() {
+  : > "$work/output"
+  tm pipe-pane -t run -o "cat >> '$work/output'"
+  sleep 0.2
+  tm send-keys -t run NPage
+  wait_row 4 "62                     scan_token" || fail "PgDn ($1): row 4 is '$(row 4)'"
+  sleep 0.3
+  tm pipe-pane -t run
+  grep -o $'\e\\[5;22r' "$work/output" | wc -l
+  tm send-keys -t run Home
+  wait_row 4 "13      main" || fail "Home ($1): row 4 is '$(row 4)'"
+}
+[ "$(page_down_scrolls S-)" -eq 0 ] || fail "page mode scrolled line by line"
+tm send-keys -t run C-s
+wait_for "FUNCTION DEFN  S+" || fail "Scroll Lock on not shown"
+steps=$(page_down_scrolls S+)
+[ "$steps" -ge 18 ] || fail "scroll mode showed $steps of the 18 steps of a PgDn"
+tm send-keys -t run C-s
+wait_for "FUNCTION DEFN  S-" || fail "Scroll Lock off not shown"
+
 # F2 four times: each view tracks main(), then the Logical Tree again.
 tm send-keys -t run F2
 wait_for "LOGICAL FILE" || fail "F2 did not show the Logical File"

@@ -174,6 +174,14 @@ TEST_F(ViewSwitching, FileThatCannotBeOpened) {
   EXPECT_GT(analyser::core().logical_file_bytes, 0);
 }
 
+TEST_F(ViewSwitching, EscWhileLoadingEndsTheProgram) {
+  start();
+  cursor_to(LOGICAL_TREE, "log_line");
+  console::push_key(console::key_word(console::SCAN_ESC, 27));  // waiting while util.c loads
+  EXPECT_EXIT(press(console::SCAN_F2), ::testing::ExitedWithCode(1),
+              "User aborted...Cannot allocate any more memory.");
+}
+
 TEST_F(ViewSwitching, ShiftF2ReturnsWithoutTracking) {
   start();
   press(console::SCAN_SHIFT_F2);  // step 0: nothing

@@ -104,6 +104,7 @@ class ViewerTest : public ::testing::Test {
   void cursor_to(int view, const char* name, int kind = -1);
 
   testing_support::ScratchDir dir;
+  bool brief = false;  // start() builds the brief tree, as /BRIEF does
   analyser::TreeLists trees;
   analyser::SourceSet set;
   viewer::SourceLists sources;

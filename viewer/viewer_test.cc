@@ -110,6 +110,37 @@ TEST_F(Viewer, LogicalTreeFromMainWithTheBar) {
   EXPECT_EQ(row_text(0, 2).substr(78), "S-");
 }
 
+// A brief tree: f's body is shown under its call from main (line 4); its
+// calls from a and b (lines 9 and 13) read "f ..." and "SEEN " in the
+// header, and the commands take them as the calls they are.
+TEST_F(Viewer, BriefTreeShowsWhereABodyIsShownElsewhere) {
+  brief = true;
+  ViewerTest::start({{"p.c",
+          "int main()\n{\n  a();\n  f();\n  b();\n}\na()\n{\n  f();\n}\n"
+          "b()\n{\n  f();\n}\nf()\n{\n  g();\n}\n"}});
+  enter_view(LOGICAL_TREE);
+  EXPECT_EQ(row_trimmed(0, 5), "3          a");
+  EXPECT_EQ(row_trimmed(0, 6), "9             f ...");
+  EXPECT_EQ(row_trimmed(0, 7), "4          f");
+  EXPECT_EQ(row_trimmed(0, 8), "17            g");
+  EXPECT_EQ(row_trimmed(0, 10), "13            f ...");
+  cursor_to(LOGICAL_TREE, 9);
+  update_header(state, LOGICAL_TREE);
+  EXPECT_EQ(row_text(0, HEADER_ROW).substr(57, 21), " 2/ 2 FUNCTION SEEN  ");
+  cursor_to(LOGICAL_TREE, 4);
+  update_header(state, LOGICAL_TREE);
+  EXPECT_EQ(row_text(0, HEADER_ROW).substr(72, 5), "CALL ");
+  // F2 tracks a marked call to its source line, as any call.
+  cursor_to(LOGICAL_TREE, 13);
+  press(console::SCAN_F2);
+  EXPECT_EQ(state.view, LOGICAL_FILE);
+  EXPECT_EQ(cursor_number(LOGICAL_FILE), 13);
+  press(console::SCAN_F2);
+  EXPECT_EQ(state.view, PHYSICAL_TREE);
+  EXPECT_STREQ(state.cursor_line[PHYSICAL_TREE].entry->name, "f");
+  EXPECT_EQ(state.cursor_line[PHYSICAL_TREE].entry->kind, analyser::DEFN);
+}
+
 TEST_F(Viewer, ScrollLockChangesOnlyTheModeAndBlanksTheStatus) {
   start();
   state.scroll_mode = 0;
@@ -260,6 +291,18 @@ TEST_F(Viewer, MissingMainFileStopsTheViewer) {
               "Open failed on srcfile or srcfile line has too many characters");
 }
 
+// The header's kind word of a node whose body is shown elsewhere.
+TEST_F(Viewer, SeenNodeInTheHeader) {
+  start();
+  analyser::TreeEntry* first = trees.logical_head->next;  // CALL first
+  state.cursor_line[LOGICAL_TREE].entry = first;
+  update_header(state, LOGICAL_TREE);
+  EXPECT_EQ(row_text(0, 2).substr(72, 5), "CALL ");
+  first->body_elsewhere = true;
+  update_header(state, LOGICAL_TREE);
+  EXPECT_EQ(row_text(0, 2).substr(72, 5), "SEEN ");
+}
+
 // Lines past 32,767 show their real numbers in the tree lines and headers.
 TEST_F(Viewer, LongSourceShowsRealLineNumbers) {
   start(testing_support::long_program());
@@ -287,6 +330,11 @@ TEST(TreeLines, FormatAndIndent) {
   EXPECT_EQ(format_tree_line(e, 3), "120     parse");
   e.level = 30;
   EXPECT_EQ(format_tree_line(e, 3).size(), 80u);
+  // A node whose body the tree shows elsewhere (/BRIEF).
+  e.level = 0;
+  e.body_elsewhere = true;
+  EXPECT_EQ(format_tree_line(e, 3), "120     parse ...");
+  e.body_elsewhere = false;
   // The number field widens with the largest number of the trees.
   e.level = 1;
   e.line = 123456;

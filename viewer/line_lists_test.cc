@@ -1,0 +1,77 @@
+// The line lists on their own: a load that is stopped or cannot read
+// leaves nothing behind, the counter follows the list, lines are found by
+// their real number.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core_tally.h"
+#include "line_lists.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace viewer;
+
+struct Watcher {
+  int opened = 0;
+  int lines = 0;
+  int stop_after = -1;  // -1: never
+};
+
+void on_open(void* w) { ++static_cast<Watcher*>(w)->opened; }
+bool on_line(void* w) {
+  Watcher& watcher = *static_cast<Watcher*>(w);
+  ++watcher.lines;
+  return watcher.lines != watcher.stop_after;
+}
+
+TEST(LineLists, LoadStopFreeAndFind) {
+  testing_support::ScratchDir dir;
+  analyser::core() = analyser::CoreTally{};
+  std::string text;
+  for (int i = 1; i <= 40000; ++i) text += "line " + std::to_string(i) + "\n";
+  testing_support::write_file("big.c", text);
+
+  struct Case {
+    const char* name;
+    const char* file;
+    int stop_after;
+    LoadResult result;
+    int opened, lines;
+  } cases[] = {
+      {"whole", "big.c", -1, LOAD_DONE, 1, 40000},
+      {"stopped", "big.c", 100, LOAD_STOPPED, 1, 100},
+      {"missing", "none.c", -1, LOAD_UNREADABLE, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LineList list;
+    int32_t counter = 0;
+    Watcher w;
+    w.stop_after = c.stop_after;
+    EXPECT_EQ(load_lines(list, c.file, counter, {on_open, on_line, &w}), c.result);
+    EXPECT_EQ(w.opened, c.opened);
+    EXPECT_EQ(w.lines, c.lines);
+    if (c.result != LOAD_DONE) {
+      EXPECT_EQ(list.head, nullptr);
+      EXPECT_EQ(list.tail, nullptr);
+      EXPECT_EQ(counter, 0);
+      continue;
+    }
+    EXPECT_GT(counter, 40000 * LINE_OVERHEAD);
+    link_back(list);
+    // Numbers past 32,767 are real numbers.
+    TextLine* line = find_line(list, 39999);
+    ASSERT_NE(line, nullptr);
+    EXPECT_STREQ(line->text, "line 39999");
+    EXPECT_EQ(line->prev->line_number, 39998);
+    EXPECT_EQ(find_line(list, 40001), nullptr);
+    free_lines(list, counter);
+    EXPECT_EQ(counter, 0);
+    EXPECT_EQ(list.head, nullptr);
+    EXPECT_EQ(find_line(list, 1), nullptr);
+  }
+}
+
+}  // namespace
