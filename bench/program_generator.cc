@@ -17,6 +17,7 @@ constexpr long FILE_LINES = 15000;
 constexpr int MAX_FILES = 20;
 constexpr long FUNCTION_LINES = 16;  // lines per generated function
 
+// main for 0, else step_I.
 std::string function_name(long i) {
   return i == 0 ? "main" : "step_" + std::to_string(i);
 }
@@ -39,6 +40,8 @@ std::string tree_function(long i, long count) {
   return s;
 }
 
+// Writes the files into `dir` and prints their names; 1 when a file cannot
+// be written or the program would need more than 20 files.
 int tree_program(const std::string& dir, long lines) {
   long count = lines / FUNCTION_LINES;
   if (count < 1) count = 1;

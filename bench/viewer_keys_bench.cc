@@ -49,6 +49,7 @@ double start(Viewer& v, const char* name, const std::string& text) {
   return seconds;
 }
 
+// This thread's processor time so far.
 double cpu_seconds() {
   timespec t;
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -70,6 +71,9 @@ void time_key(Viewer& v, const char* what, uint8_t scan, long count) {
               what, count, total / count * 1e6, slowest * 1e6, count / total);
 }
 
+// `depth` layers of `fan_out` functions, each calling every function of the
+// next layer (the last layer: `fan_out` undefined ones): a Logical Tree of
+// about fan_out^depth nodes.
 std::string layered_text(int depth, int fan_out) {
   auto name = [](int layer, int i) {
     return "f" + std::to_string(layer) + "_" + std::to_string(i);

@@ -29,6 +29,8 @@ bool is_temporary(const std::string& name) {
          name.find(".dtl.tmp") != std::string::npos;
 }
 
+// True when `dir` holds a temporary data file (one is being written, or a
+// killed run left it).
 bool temporary_present(const std::string& dir) {
   for (const std::string& name : faults::list_dir(dir))
     if (is_temporary(name)) return true;

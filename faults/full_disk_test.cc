@@ -21,14 +21,20 @@ namespace {
 
 constexpr long PAGE = 4096;
 
+// Pages of the tmpfs that `bytes` of file take.
 long pages(size_t bytes) { return static_cast<long>((bytes + PAGE - 1) / PAGE); }
 
+// Mounts a tmpfs over `dir` in a mount namespace of this process's own
+// (mounts made private first, so nothing reaches the system's). False when
+// not allowed.
 bool mount_small_tmpfs(const std::string& dir) {
   if (unshare(CLONE_NEWNS) != 0) return false;
   if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
   return mount("velmor-full", dir.c_str(), "tmpfs", 0, "size=64m") == 0;
 }
 
+// Gives the tmpfs over `dir` a size of `size_pages`; fails the test when
+// the remount is refused.
 void resize(const std::string& dir, long size_pages) {
   std::string options = "size=" + std::to_string(size_pages * PAGE);
   ASSERT_EQ(mount("velmor-full", dir.c_str(), "tmpfs", MS_REMOUNT,
@@ -36,6 +42,7 @@ void resize(const std::string& dir, long size_pages) {
             0);
 }
 
+// Pages in use on the file system of `dir` (-1 when it cannot be asked).
 long used_pages(const std::string& dir) {
   struct statvfs st;
   if (statvfs(dir.c_str(), &st) != 0) return -1;

@@ -22,6 +22,7 @@ namespace faults {
 
 namespace {
 
+// When the last run was started.
 std::chrono::steady_clock::time_point& started_at() {
   static std::chrono::steady_clock::time_point t;
   return t;

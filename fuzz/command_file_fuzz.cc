@@ -21,6 +21,7 @@ namespace {
   std::abort();
 }
 
+// Aborts unless the accepted set is within its limits.
 void check_set(const analyser::SourceSet& set) {
   if (set.count < 0 || set.count > analyser::MAX_SOURCES) broken("count");
   for (int i = 0; i < set.count; ++i) {

@@ -27,6 +27,8 @@ struct FuzzTerminal {
 FuzzTerminal terminals[3];
 const char* const TERMINAL_NAMES[3] = {"xterm", "linux", "screen"};
 
+// Makes a curses screen for terminal `name` that reads the pipe and writes
+// to /dev/null, set up as the viewer sets up its own. Aborts on failure.
 void open_terminal(FuzzTerminal& t, const char* name) {
   if (pipe(t.fds) != 0) std::abort();
   std::FILE* in = fdopen(t.fds[0], "r");
@@ -47,6 +49,7 @@ void open_terminal(FuzzTerminal& t, const char* name) {
 
 }  // namespace
 
+// Opens the three terminals once for the whole run.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   for (int i = 0; i < 3; ++i) open_terminal(terminals[i], TERMINAL_NAMES[i]);
   return 0;

@@ -20,6 +20,7 @@ namespace {
   std::abort();
 }
 
+// True when both lists hold the same entries, field for field, in order.
 bool same_entries(const analyser::TreeEntry* a, const analyser::TreeEntry* b) {
   for (; a != nullptr && b != nullptr; a = a->next, b = b->next)
     if (a->level != b->level || a->kind != b->kind || a->line != b->line ||
