@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core_tally.h"
 #include "index_table.h"
 #include "logical_tree.h"
 #include "scanner.h"
@@ -12,6 +13,10 @@
 #include "trees.h"
 
 namespace bench {
+
+// The benchmarks hold more than one large tree at a time and measure
+// speed, not the memory budget: lifts the budget for the whole process.
+inline void lift_memory_budget() { analyser::core().budget_bytes = INT64_MAX / 4; }
 
 inline double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)

@@ -21,6 +21,7 @@ long file_size(const char* name) {
 }  // namespace
 
 int main() {
+  bench::lift_memory_budget();
   // f0 .. f19: each calls the next twice and three undefined functions,
   // and the last calls back into the first (a recursion at every depth).
   const int depth = 20;
@@ -56,6 +57,7 @@ int main() {
   std::printf("write: %.1f MB in %.3f s = %.0f MB/s\n", mb, write, mb / write);
 
   analyser::core() = analyser::CoreTally{};
+  bench::lift_memory_budget();
   analyser::TreeLists back;
   start = std::chrono::steady_clock::now();
   analyser::read_physical_data_file("expansion_bench.dtp", back, set);

@@ -25,6 +25,7 @@ long bytes_written(std::FILE* file) { return std::ftell(file); }
 }  // namespace
 
 int main() {
+  bench::lift_memory_budget();
   // chain0 .. chain17 each call the next link twice and twenty functions
   // of their own, each of which calls one undefined name: about
   // 2^18 * 41 Logical Tree nodes.
