@@ -3,8 +3,8 @@
 #include "print_file.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "keyboard.h"
 #include "prompt_line.h"
@@ -25,6 +25,24 @@ bool esc_pressed() {
   int character = console::get_key();
   if (character == 0) console::get_key();
   return character == 27;
+}
+
+// Reads the next line of `source` into `line` without its end: LF, CR LF
+// or a lone CR, as the file views take them, so a printed line carries the
+// number the views show. False at the end of the file. Cannot fail.
+bool read_print_line(FILE* source, std::string& line) {
+  line.clear();
+  int c;
+  while ((c = std::getc(source)) != EOF) {
+    if (c == '\n') return true;
+    if (c == '\r') {
+      int next = std::getc(source);
+      if (next != '\n' && next != EOF) std::ungetc(next, source);
+      return true;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+  return !line.empty();
 }
 
 }  // namespace
@@ -62,16 +80,12 @@ int send_file(FILE* source, int view, long first, long last) {
   bool all = first == 0 && last == 0;
   PrintedPage page;
   int result = PRINT_DONE;
-  char* buffer = nullptr;  // one buffer for every line, grown as needed
-  size_t capacity = 0;
+  std::string line;  // one buffer for every line, grown as needed
   long number = 0;
-  ssize_t length;
-  while ((length = getline(&buffer, &capacity, source)) >= 0) {
+  while (read_print_line(source, line)) {
     ++number;
-    size_t text_length = static_cast<size_t>(length);
-    if (text_length > 0 && buffer[text_length - 1] == '\n') --text_length;
     if (all || (number >= first && number <= last)) {
-      if (!print_line(job, page, number, buffer, text_length)) break;
+      if (!print_line(job, page, number, line.data(), line.size())) break;
     }
     if (esc_pressed()) {
       result = PRINT_CANCELLED;
@@ -79,7 +93,6 @@ int send_file(FILE* source, int view, long first, long last) {
     }
     if (!all && number >= last) break;  // nothing further is wanted
   }
-  std::free(buffer);
   bool unreadable = result == PRINT_DONE && std::ferror(source);
   send_to_printer(job, &FORM_FEED, 1);
   bool printed = close_printer(job);

@@ -69,6 +69,17 @@ TEST_F(PrintFile, RealLineNumbersAndLongLines) {
   EXPECT_EQ(paper(), expected);
 }
 
+TEST_F(PrintFile, LineEndsAsTheViewsTakeThem) {
+  // LF, CR LF and a lone CR each end a line, as in the file views, so the
+  // printed numbers and a range are those of the views.
+  testing_support::write_file("m.c", "one\ntwo\r\nthree\rfour\r\rsix");
+  EXPECT_EQ(print_lines("m.c", 1, 0, 0), PRINT_DONE);
+  EXPECT_EQ(paper(), "\n\n\n1\tone\n2\ttwo\n3\tthree\n4\tfour\n5\t\n6\tsix\n\f");
+  std::remove("paper.txt");
+  EXPECT_EQ(print_lines("m.c", 1, 3, 4), PRINT_DONE);
+  EXPECT_EQ(paper(), "\n\n\n3\tthree\n4\tfour\n\f");
+}
+
 TEST_F(PrintFile, EscStopsBetweenLines) {
   testing_support::write_file("a.c", numbered_lines(30));
   // A plain key and a function key are dropped whole; Esc then stops.
