@@ -18,9 +18,10 @@ namespace {
 
 const char* const OPEN_FAILURE = "\nUnable to open input source file\n";
 
+// Gives back what the reader holds (its file and its chunk buffer), then
+// the fatal stop, so that nothing is left behind it. Never returns.
 [[noreturn]] void fail_closed(SourceReader& reader, const char* message) {
-  if (reader.handle) std::fclose(reader.handle);
-  reader.handle = nullptr;
+  release_source(reader);
   report_and_exit(message);
 }
 
