@@ -25,13 +25,17 @@ using testing_support::run_velmor;
 const std::vector<std::string> EXAMPLE_SOURCES = {"calc.c", "lexer.c", "parser.c",
                                                   "report.c"};
 
-// A scratch directory holding a copy of the examples.
+// A scratch directory holding a copy of the examples' sources. Data files
+// that a run of velmor left in examples/ stay behind: each test starts from
+// an analysis.
 struct ExamplesDir {
   testing_support::ScratchDir dir;
   ExamplesDir() {
     // Copied a while ago: a source saved as the analysis starts would count
     // as changed at the next run.
     for (const auto& entry : std::filesystem::directory_iterator(EXAMPLES_DIR)) {
+      const std::string ext = entry.path().extension().string();
+      if (ext != ".c" && ext != ".h") continue;
       std::filesystem::copy_file(entry.path(), entry.path().filename());
       std::filesystem::last_write_time(
           entry.path().filename(),
