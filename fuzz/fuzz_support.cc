@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace fuzzing {
 
@@ -20,14 +22,26 @@ int& guard_depth() {
   return depth;
 }
 
+namespace {
+
+char scratch_name[] = "/tmp/vfz-XXXXXX";
+
+// At the end of a run: the scratch directory and what is in it go.
+void remove_scratch_dir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch_name, ignored);
+}
+
+}  // namespace
+
 const std::string& scratch_dir() {
   static const std::string dir = [] {
-    char name[] = "/tmp/vfz-XXXXXX";
-    if (mkdtemp(name) == nullptr) {
+    if (mkdtemp(scratch_name) == nullptr) {
       std::perror("mkdtemp");
       std::abort();
     }
-    return std::string(name);
+    std::atexit(remove_scratch_dir);
+    return std::string(scratch_name);
   }();
   return dir;
 }
