@@ -544,17 +544,30 @@ bool data_file_is_sound(const char* file_name, WhichTree tree, StoredFacts& fact
   return static_cast<uint32_t>(get32(field)) == hash_finish(hash);
 }
 
+namespace {
+
+// Maps a data file and takes its stored source names into `set`; returns
+// where its records begin. Stops the program with `open_failed` (and the
+// reason) when the file cannot be mapped, with `read_failed` when its names
+// are damaged.
+size_t open_data_file(const char* file_name, const char* open_failed,
+                      const char* read_failed, Mapped& m, SourceSet& set) {
+  if (!map_file(file_name, m))
+    report_file_failure_and_exit(open_failed, file_name, open_reason());
+  SourceSet names;
+  size_t first = 0;
+  if (!read_stored_names(m.bytes, m.size, names, first)) report_and_exit(read_failed);
+  take_names(set, names);
+  return first;
+}
+
+}  // namespace
+
 void read_physical_data_file(const char* file_name, TreeLists& lists,
                              SourceSet& set) {
   Mapped m;
-  if (!map_file(file_name, m))
-    report_file_failure_and_exit("\nOpen of physical data file failed\n", file_name,
-                                 open_reason());
-  SourceSet names;
-  size_t first = 0;
-  if (!read_stored_names(m.bytes, m.size, names, first))
-    report_and_exit("\nRead failed on physical data file\n");
-  take_names(set, names);
+  size_t first = open_data_file(file_name, "\nOpen of physical data file failed\n",
+                                "\nRead failed on physical data file\n", m, set);
   if (!pool_reserve(lists.physical_pool, most_records(m.size - first))) out_of_memory();
   size_t dropped = 0;
   const unsigned char* p = m.bytes + first;
@@ -577,14 +590,8 @@ void read_physical_data_file(const char* file_name, TreeLists& lists,
 void read_logical_data_file(const char* file_name, TreeLists& lists,
                             SourceSet& set, const IndexTable& table) {
   Mapped m;
-  if (!map_file(file_name, m))
-    report_file_failure_and_exit("\nOpen of logical data file failed\n", file_name,
-                                 open_reason());
-  SourceSet names;
-  size_t first = 0;
-  if (!read_stored_names(m.bytes, m.size, names, first))
-    report_and_exit("\nRead failed on logical data file\n");
-  take_names(set, names);
+  size_t first = open_data_file(file_name, "\nOpen of logical data file failed\n",
+                                "\nRead failed on logical data file\n", m, set);
   lists.logical_head = lists.logical_tail = nullptr;
   if (!pool_reserve(lists.logical_pool, most_records(m.size - first))) out_of_memory();
   NameCache cache;

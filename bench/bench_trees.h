@@ -1,5 +1,6 @@
 // Helpers shared by the benchmarks that need both trees of a generated
-// program: timing, and the analysis of one source file without its report.
+// program: timing, a deeply calling program, and the analysis of one
+// source file without its report.
 #pragma once
 #include <chrono>
 #include <cstdio>
@@ -21,6 +22,24 @@ inline void lift_memory_budget() { analyser::core().budget_bytes = INT64_MAX / 4
 inline double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
       .count();
+}
+
+// A program whose Logical Tree doubles at every level: main() calls f0,
+// each of f0 .. f(depth-1) calls the next twice and then holds the lines
+// `leaves` (calls of undefined functions), and the last calls back into
+// f0 (a recursion at every depth).
+inline std::string doubling_program(int depth, const char* leaves) {
+  std::string text = "int main()\n{\n  f0();\n}\n";
+  for (int i = 0; i < depth; ++i) {
+    text += "f" + std::to_string(i) + "()\n{\n";
+    if (i + 1 < depth)
+      text += "  f" + std::to_string(i + 1) + "();\n  f" + std::to_string(i + 1) + "();\n";
+    else
+      text += "  f0();\n";
+    text += leaves;
+    text += "}\n";
+  }
+  return text;
 }
 
 // Writes `text` as the source file `name`, makes it the one source of

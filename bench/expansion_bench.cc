@@ -24,18 +24,8 @@ int main() {
   bench::lift_memory_budget();
   // f0 .. f19: each calls the next twice and three undefined functions,
   // and the last calls back into the first (a recursion at every depth).
-  const int depth = 20;
-  std::string text = "int main()\n{\n  f0();\n}\n";
-  for (int i = 0; i < depth; ++i) {
-    text += "f" + std::to_string(i) + "()\n{\n";
-    if (i + 1 < depth) {
-      text += "  f" + std::to_string(i + 1) + "();\n";
-      text += "  f" + std::to_string(i + 1) + "();\n";
-    } else {
-      text += "  f0();\n";
-    }
-    text += "  leaf_a();\n  leaf_b();\n  leaf_c();\n}\n";
-  }
+  std::string text =
+      bench::doubling_program(20, "  leaf_a();\n  leaf_b();\n  leaf_c();\n");
   analyser::SourceSet set;
   analyser::TreeLists lists;
   analyser::IndexTable table;

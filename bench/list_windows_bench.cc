@@ -23,16 +23,7 @@
 namespace {
 
 void count_calls_at_a_level() {
-  const int depth = 20;
-  std::string text = "int main()\n{\n  f0();\n}\n";
-  for (int i = 0; i < depth; ++i) {
-    text += "f" + std::to_string(i) + "()\n{\n";
-    if (i + 1 < depth)
-      text += "  f" + std::to_string(i + 1) + "();\n  f" + std::to_string(i + 1) + "();\n";
-    else
-      text += "  f0();\n";
-    text += "  leaf_a();\n}\n";
-  }
+  std::string text = bench::doubling_program(20, "  leaf_a();\n");
   analyser::SourceSet set;
   analyser::TreeLists lists;
   analyser::IndexTable table;

@@ -29,20 +29,6 @@ long file_size(const char* name) {
   return stat(name, &st) == 0 ? static_cast<long>(st.st_size) : 0;
 }
 
-std::string deep_program() {
-  const int depth = 20;
-  std::string text = "int main()\n{\n  f0();\n}\n";
-  for (int i = 0; i < depth; ++i) {
-    text += "f" + std::to_string(i) + "()\n{\n";
-    if (i + 1 < depth)
-      text += "  f" + std::to_string(i + 1) + "();\n  f" + std::to_string(i + 1) + "();\n";
-    else
-      text += "  f0();\n";
-    text += "  leaf_a();\n  leaf_b();\n  leaf_c();\n}\n";
-  }
-  return text;
-}
-
 std::string wide_program() {
   std::string text = "int main()\n{\n";
   for (int i = 0; i < 8000; i += 50) text += "  g" + std::to_string(i) + "();\n";
@@ -99,6 +85,7 @@ void measure(const char* what, const std::string& text) {
 }  // namespace
 
 int main() {
-  measure("large tree", deep_program());
+  measure("large tree",
+          bench::doubling_program(20, "  leaf_a();\n  leaf_b();\n  leaf_c();\n"));
   measure("256,000 lines", wide_program());
 }

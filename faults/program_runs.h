@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "test_support.h"
+
 namespace faults {
 
 // True in a build with the address sanitizer, whose velmor is slower and
@@ -51,8 +53,11 @@ Run finish_velmor(pid_t pid);
 // Runs velmor to its end.
 Run run_velmor(const std::string& dir, const std::vector<std::string>& args);
 
-void write_file(const std::string& path, const std::string& content);
-std::string read_file(const std::string& path);
+// Whole-file writes and reads come from the shared test library.
+using testing_support::read_file;
+using testing_support::write_file;
+
+// True when `path` names an entry of any kind, a dangling link as well.
 bool file_exists(const std::string& path);
 
 // The names of the directory's entries, sorted.

@@ -1,6 +1,7 @@
 # Shared by the tests that drive a program on a real terminal: a tmux server
-# of their own, a pane called "$PANE" at 80 by 25, its screen as text, and
-# the count of failed checks. Sourced, not run.
+# of their own, a pane called "$PANE" at 80 by 25, its screen as text, the
+# count of failed checks, and runs whose terminal must come back as it was.
+# Sourced, not run.
 unset TMUX  # a server of its own, also when run from inside tmux
 command -v tmux >/dev/null || { echo "tmux is missing"; exit 1; }
 work=$(mktemp -d)
@@ -26,6 +27,41 @@ wait_for() {
 start_pane() {
   tm new-session -d -s "$PANE" -x 80 -y 25 "$1"
   tm set-option -t "$PANE" status off >/dev/null
+}
+
+# Whether the pane shows the alternate screen: "1" or "0".
+alternate_on() { tm display-message -p -t "$PANE" '#{alternate_on}'; }
+
+# The process id of the program the pane's shell runs (empty when none).
+pane_program() {
+  pgrep -P "$(tm display-message -p -t "$PANE" '#{pane_pid}')" | head -n 1
+}
+
+# Runs a shell command in the pane (started, or restarted in place) between
+# two records of the terminal settings, $work/TAG.before and
+# $work/TAG.after, with no core files and TERM=screen; then shows
+# "status=N" and waits.
+start_recorded() {
+  local tag="$1"
+  local run="ulimit -c 0; TERM=screen; export TERM; stty -g > $work/$tag.before;"
+  run+=" $2; s=\$?; stty -g > $work/$tag.after; echo \"status=\$s\"; sleep 60"
+  if tm has-session -t "$PANE" 2>/dev/null; then
+    tm respawn-pane -k -t "$PANE" "$run"
+  else
+    start_pane "$run"
+  fi
+}
+
+# Checks that the command started as TAG ended with STATUS and gave the
+# terminal back: the same settings, the alternate screen left, and TEXT no
+# longer on the screen (else the failure says "TAG: WHAT").
+check_restored() {
+  local tag="$1" status="$2" text="$3" what="$4"
+  wait_for "status=$status" || { fail "$tag: status: $(screen_text | tail -n 2)"; return; }
+  cmp -s "$work/$tag.before" "$work/$tag.after" ||
+    fail "$tag: stty $(cat "$work/$tag.after") instead of $(cat "$work/$tag.before")"
+  [ "$(alternate_on)" = 0 ] || fail "$tag: alternate screen still on"
+  screen_text | grep -qF "$text" && fail "$tag: $what"
 }
 
 # Ends the test with the verdict.
