@@ -84,7 +84,11 @@ std::string logical_listing_line(const analyser::TreeEntry& entry,
                                  const analyser::SourceSet& set) {
   if (entry.kind < analyser::CALL || entry.kind > analyser::LABEL) return "";
   std::string indent(static_cast<size_t>(std::max(0, static_cast<int>(entry.level))), ' ');
-  return head_of(entry, set) + LOGICAL_KIND[entry.kind] + indent + name_column(entry.name);
+  // A call whose body the tree shows elsewhere carries the tree line's mark,
+  // so the paper tells it from a call without a body.
+  std::string name = entry.name ? entry.name : "";
+  if (entry.body_elsewhere) name += " ...";
+  return head_of(entry, set) + LOGICAL_KIND[entry.kind] + indent + name_column(name.c_str());
 }
 
 bool level_selected(int level, int level_mode, int selected_level) {

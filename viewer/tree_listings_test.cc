@@ -83,6 +83,22 @@ TEST_F(TreeListings, LogicalTreeByLevelSelection) {
   }
 }
 
+TEST(BriefTreeListing, ACallWhoseBodyIsShownElsewhereCarriesTheMark) {
+  testing_support::ScratchDir dir;
+  analyser::TreeLists trees;
+  analyser::SourceSet set;
+  testing_support::analyse_files(
+      {{"m.c", "main()\n{\n  f();\n  f();\n}\nf()\n{\n  g();\n}\n"}}, trees, true, true);
+  analyser::add_source_name(set, "m.c");
+  ASSERT_TRUE(write_logical_listing(trees, set, 2, 99, "m.chl"));
+  EXPECT_EQ(testing_support::read_file("m.chl"),
+            "1\nm.c\n\n\n"
+            "m.c             1     0   DEFN   " + pad32("main") +
+            "m.c             3     1   CALL    " + pad32("f") +
+            "m.c             8     2   CALL     " + pad32("g") +
+            "m.c             4     1   CALL    " + pad32("f ..."));
+}
+
 TEST_F(TreeListings, CreatedUnderItsOwnNameOnly) {
   // A symbolic link in the listing's place is refused, its target untouched.
   testing_support::write_file("precious.txt", "keep");
