@@ -8,7 +8,10 @@ work=$(mktemp -d)
 server="velmor-test-$$"
 failures=0
 tm() { tmux -L "$server" -f /dev/null "$@"; }
-cleanup() { tm kill-server >/dev/null 2>&1; rm -rf "$work"; }
+# The server's socket stays behind after kill-server: remove it too, so test
+# runs leave nothing in tmux's socket folder.
+socket="${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$server"
+cleanup() { tm kill-server >/dev/null 2>&1; rm -f "$socket"; rm -rf "$work"; }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 screen_text() { tm capture-pane -p -t "$PANE" 2>/dev/null; }
