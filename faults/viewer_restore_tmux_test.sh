@@ -10,9 +10,7 @@ examples=$(realpath "$2")
 PANE=viewer
 . "$(dirname "$0")/../scripts/terminal_test.sh"
 
-cp "$examples"/*.c "$examples"/*.h "$work"/
-touch -d '2 hours ago' "$work"/*.c
-cd "$work" || exit 1
+copy_examples "$examples"
 sources="calc.c lexer.c parser.c report.c"
 
 start_velmor() { start_recorded "$1" "$velmor $sources"; }

@@ -13,6 +13,14 @@ tm() { tmux -L "$server" -f /dev/null "$@"; }
 socket="${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$server"
 cleanup() { tm kill-server >/dev/null 2>&1; rm -f "$socket"; rm -rf "$work"; }
 trap cleanup EXIT
+# Copies the sample program's sources from folder $1 into the work folder,
+# dated well before the run (a source saved in the same clock tick as an
+# analysis counts as changed), and works there.
+copy_examples() {
+  cp "$1"/*.c "$1"/*.h "$work"/
+  touch -d '2 hours ago' "$work"/*.c
+  cd "$work" || exit 1
+}
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 screen_text() { tm capture-pane -p -t "$PANE" 2>/dev/null; }
 row() { screen_text | sed -n "$(($1 + 1))p"; }

@@ -8,8 +8,7 @@ examples=$(realpath "$2")
 PANE=lists
 . "$(dirname "$0")/../scripts/terminal_test.sh"
 
-cp "$examples"/*.c "$examples"/*.h "$work"/
-cd "$work" || exit 1
+copy_examples "$examples"
 run="TERM=screen; export TERM; $velmor calc.c lexer.c parser.c report.c; echo \"status=\$?\"; sleep 60"
 start_pane "$run"
 wait_for "13      main" || fail "the viewer did not start: $(screen_text | head -5)"

@@ -9,9 +9,7 @@ examples=$(realpath "$2")
 PANE=print
 . "$(dirname "$0")/../scripts/terminal_test.sh"
 
-cp "$examples"/*.c "$examples"/*.h "$work"/
-touch -d '2 hours ago' "$work"/*.c
-cd "$work" || exit 1
+copy_examples "$examples"
 paper=$work/paper.txt
 run="TERM=screen; export TERM; VELMOR_PRINTER='tee -a $paper'; export VELMOR_PRINTER;
      $velmor calc.c lexer.c parser.c report.c; echo \"status=\$?\"; sleep 60"

@@ -8,9 +8,7 @@ examples=$(realpath "$2")
 PANE=run
 . "$(dirname "$0")/../scripts/terminal_test.sh"
 
-cp "$examples"/*.c "$examples"/*.h "$work"/
-touch -d '2 hours ago' "$work"/*.c
-cd "$work" || exit 1
+copy_examples "$examples"
 run="TERM=screen; export TERM; $velmor calc.c lexer.c parser.c report.c; echo \"status=\$?\"; sleep 60"
 
 start_pane "$run"
