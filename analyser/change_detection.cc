@@ -83,7 +83,7 @@ bool find_data_files(const SourceSet& set, DataFileNames& found) {
     Found physical = look_up(names.first);
     Found logical = look_up(names.second);
     if (physical == Found::FILE && logical == Found::FILE) {
-      found = {names.first, names.second};
+      found = {names.first, names.second, {}, {}};
       return true;
     }
     // What cannot be a pair goes (a directory stays: unlink leaves it).
@@ -130,15 +130,19 @@ bool needs_analysis(const SourceSet& set, DataFileNames& found) {
   if (!sources_unchanged(set, found)) return true;
   // A damaged or mismatched pair is not trusted, nor one written with the
   // other /BRIEF setting: it goes, and the sources are analysed.
-  StoredFacts physical, logical;
+  StoredFacts& physical = found.physical_facts;
+  StoredFacts& logical = found.logical_facts;
   if (!data_file_is_sound(found.physical.c_str(), WhichTree::PHYSICAL, physical) ||
       !data_file_is_sound(found.logical.c_str(), WhichTree::LOGICAL, logical) ||
       !same_names(physical.names, logical.names) || physical.tagged != logical.tagged ||
       physical.brief != logical.brief || physical.brief != set.brief) {
+    physical = logical = StoredFacts{};
     delete_both(found);
     return true;
   }
-  return !same_list(set, physical.names);
+  if (same_list(set, physical.names)) return false;
+  physical = logical = StoredFacts{};
+  return true;
 }
 
 void check_data_files(const DataFileNames& files) {

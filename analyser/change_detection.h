@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "data_files.h"
 #include "source_set.h"
 
 namespace analyser {
@@ -11,6 +12,10 @@ namespace analyser {
 struct DataFileNames {
   std::string physical;
   std::string logical;
+  // What the check of each file found, the file kept mapped for the
+  // reload; empty until a pair is found sound.
+  StoredFacts physical_facts;
+  StoredFacts logical_facts;
 };
 
 // A file's last modification time, at full precision.

@@ -37,6 +37,18 @@ bool core_allows(int64_t bytes) {
   return true;
 }
 
+bool core_allows_block(int64_t bytes, int64_t resident_growth) {
+  CoreTally& t = core();
+  int64_t sum = int64_t{t.logical_file_bytes} + t.physical_file_bytes +
+                t.physical_tree_bytes + t.logical_tree_bytes +
+                t.executable_bytes;
+  if (sum + bytes > t.budget_bytes) return false;
+  if (resident_bytes() + resident_growth + RESIDENT_HEADROOM_BYTES > t.budget_bytes)
+    return false;
+  t.next_resident_look = sum + bytes + RESIDENT_LOOK_BYTES;
+  return true;
+}
+
 int64_t resident_bytes() {
   std::FILE* f = std::fopen("/proc/self/statm", "r");
   if (f == nullptr) return 0;

@@ -43,6 +43,11 @@ void total_core();
 // within it. Counting is the caller's job; this only answers.
 bool core_allows(int64_t bytes);
 
+// The same for memory taken in one piece: `bytes` more counted, and the
+// resident size grown by `resident_growth` (what the piece will take in
+// memory once filled), with the headroom, must stay within the budget.
+bool core_allows_block(int64_t bytes, int64_t resident_growth);
+
 // Takes the process's resident size as the executable's footprint, prints
 // "  VELMOR executable core used: %ldK\n", zeroes the other counters.
 void report_executable_core();

@@ -1,7 +1,11 @@
 // Writing and reading the data files. The writer streams the records
 // through one buffer, hashing what it writes, and puts the checksum into
-// the first record at the end; the readers map a file into memory and
-// check and build in one pass over it.
+// the first record at the end. The checker maps a file once and parses and
+// hashes it in one pass, split among workers for a large file (the
+// checksum's two sums are linear, so the workers' shares add up to the
+// sums of the whole); it notes where each worker's records began and how
+// many there were, so the readers then build from the same mapping into
+// one block of entries per tree, each worker filling its own stretch.
 #include "data_files.h"
 
 #include <dirent.h>
@@ -12,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstddef>
@@ -19,12 +24,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
 #include "core_tally.h"
 #include "fatal.h"
 #include "regular_files.h"
+#include "worker_threads.h"
 
 namespace analyser {
 
@@ -225,54 +233,85 @@ int create_temporary(const char* file_name, std::string& temp) {
 
 // ---- Reading -------------------------------------------------------------
 
+}  // namespace
+
 // A data file mapped into memory for reading; unmapped when it goes.
-struct Mapped {
+struct MappedFile {
   const unsigned char* bytes = nullptr;
   size_t size = 0;
   void* map = nullptr;
-  Mapped() = default;
-  Mapped(const Mapped&) = delete;
-  Mapped& operator=(const Mapped&) = delete;
-  ~Mapped() {
+  bool drop_as_read = false;  // large enough for its pages to matter
+  MappedFile() = default;
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  ~MappedFile() {
     if (map != nullptr) ::munmap(map, size);
   }
 };
 
-// False when the file is not a regular file that can be opened and read.
-bool map_file(const char* file_name, Mapped& m) {
+namespace {
+
+// A byte range of a large file is worth a worker of its own past this.
+constexpr size_t BYTES_PER_WORKER = 512 << 10;
+
+// A file's mapped pages are let go of as they are read only past this
+// size: below it they are a few megabytes beside a tree that is no larger,
+// far from the memory budget, and reading them twice would cost more.
+constexpr size_t DROP_FROM_BYTES = 16 << 20;
+
+// The file as a new mapping; null when it is not a regular file that can
+// be opened and mapped (errno says why). Stops the program when memory for
+// the record of it cannot be had.
+std::shared_ptr<MappedFile> map_file(const char* file_name) {
+  std::shared_ptr<MappedFile> m;
+  try {
+    m = std::make_shared<MappedFile>();
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  }
   int fd = open_regular(file_name);
-  if (fd < 0) return false;
+  if (fd < 0) return nullptr;
   struct stat st;
   if (::fstat(fd, &st) != 0) {
+    int error = errno;
     ::close(fd);
-    return false;
+    errno = error;
+    return nullptr;
   }
-  m.size = static_cast<size_t>(st.st_size);
-  if (m.size > 0) {
-    void* p = ::mmap(nullptr, m.size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  m->size = static_cast<size_t>(st.st_size);
+  if (m->size > 0) {
+    void* p = ::mmap(nullptr, m->size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (p == MAP_FAILED) {
+      int error = errno;
       ::close(fd);
-      m.size = 0;
-      return false;
+      errno = error;
+      return nullptr;
     }
-    m.map = p;
-    m.bytes = static_cast<const unsigned char*>(p);
-    ::madvise(p, m.size, MADV_SEQUENTIAL);
+    m->map = p;
+    m->bytes = static_cast<const unsigned char*>(p);
+    m->drop_as_read = m->size >= DROP_FROM_BYTES;
+    ::madvise(p, m->size, MADV_WILLNEED);
   }
   ::close(fd);
-  return true;
+  return m;
 }
 
-// Lets go of the pages read so far, up to `upto`, once a few megabytes
-// have been passed: the file's pages would otherwise count in the resident
-// size that the memory budget holds, beside the tree built from them.
-void drop_read_pages(Mapped& m, const unsigned char* upto, size_t& dropped) {
-  constexpr size_t STEP = 4 << 20;
-  size_t done = static_cast<size_t>(upto - m.bytes) / STEP * STEP;
+// Lets go of the mapped pages a worker has passed, from `dropped` up to
+// `upto`, a few megabytes at a time: the file's pages would otherwise count
+// in the resident size that the memory budget holds, beside the tree built
+// from them. A page another worker still reads is simply read in again.
+constexpr size_t DROP_STEP = 4 << 20;
+
+void drop_read_pages(const MappedFile& m, const unsigned char* upto, size_t& dropped) {
+  if (!m.drop_as_read) return;
+  size_t done = static_cast<size_t>(upto - m.bytes) / DROP_STEP * DROP_STEP;
   if (done <= dropped) return;
   ::madvise(static_cast<unsigned char*>(m.map) + dropped, done - dropped, MADV_DONTNEED);
   dropped = done;
 }
+
+// Where a worker starting at `offset` may begin dropping: the next step.
+size_t first_drop(size_t offset) { return (offset + DROP_STEP - 1) / DROP_STEP * DROP_STEP; }
 
 struct Record {
   const char* name;  // inside the mapped file, zero-terminated there
@@ -316,6 +355,172 @@ inline Next read_record(const unsigned char*& p, const unsigned char* end,
   return Next::RECORD;
 }
 
+// The first place in [from, limit) where a whole record of this writer
+// (tagged) begins, or `limit`. A worker that starts inside a record finds
+// its way to the next one so; whether it found a true beginning is known
+// once the worker before it has parsed up to it.
+const unsigned char* find_record_start(const unsigned char* from, const unsigned char* limit,
+                                       const unsigned char* end, int16_t file_count) {
+  for (const unsigned char* q = from; q < limit; ++q) {
+    const unsigned char* p = q;
+    Record rec;
+    if (read_record(p, end, file_count, rec) == Next::RECORD && rec.tagged) return q;
+  }
+  return limit;
+}
+
+// Feeds [from, to) to `hash` with the bytes of the four-byte checksum
+// field at `field` (when given) counted as zero.
+void feed_range(FileHash& hash, const unsigned char* from, const unsigned char* to,
+                const unsigned char* field) {
+  static const unsigned char zeros[4] = {};
+  if (field == nullptr || field + 4 <= from || field >= to) {
+    hash_feed(hash, from, static_cast<size_t>(to - from));
+    return;
+  }
+  const unsigned char* zero_from = std::max(from, field);
+  const unsigned char* zero_to = std::min(to, field + 4);
+  hash_feed(hash, from, static_cast<size_t>(zero_from - from));
+  hash_feed(hash, zeros, static_cast<size_t>(zero_to - zero_from));
+  hash_feed(hash, zero_to, static_cast<size_t>(to - zero_to));
+}
+
+// One worker's share of the check: the records that begin in [from, to)
+// and the bytes [hash_from, hash_to) for the checksum, whose two sums it
+// keeps from zero so that the shares add up afterwards.
+struct CheckShare {
+  const unsigned char* from = nullptr;
+  const unsigned char* to = nullptr;
+  const unsigned char* hash_from = nullptr;
+  const unsigned char* hash_to = nullptr;
+  const unsigned char* start = nullptr;  // its first record
+  const unsigned char* stop = nullptr;   // past its last record
+  long records = 0;
+  size_t name_bytes = 0;
+  bool damaged = false;
+  FileHash hash;
+};
+
+struct CheckJob {
+  const MappedFile* file;
+  int16_t file_count;
+  bool hashed;                  // the file carries the tag
+  const unsigned char* field;   // the stored checksum
+  CheckShare* shares;
+};
+
+void check_share(const CheckJob& job, CheckShare& s, bool first) {
+  const unsigned char* end = job.file->bytes + job.file->size;
+  s.start = first ? s.from : find_record_start(s.from, s.to, end, job.file_count);
+  size_t dropped = first_drop(static_cast<size_t>(s.from - job.file->bytes));
+  // Hashed in steps of some kilobytes just parsed, while they are in cache.
+  constexpr ptrdiff_t STEP = 64 << 10;
+  const unsigned char* hashed = s.hash_from;
+  const unsigned char* p = s.start;
+  Record rec;
+  while (p < s.to) {
+    Next next = read_record(p, end, job.file_count, rec);
+    if (next == Next::END) break;
+    if (next == Next::DAMAGED) {
+      s.damaged = true;
+      break;
+    }
+    ++s.records;
+    s.name_bytes += static_cast<size_t>(rec.length) + 1;
+    if (job.hashed && p - hashed >= STEP) {
+      const unsigned char* upto = std::min(p, s.hash_to);
+      feed_range(s.hash, hashed, upto, job.field);
+      hashed = upto;
+      drop_read_pages(*job.file, hashed, dropped);
+    }
+  }
+  s.stop = p;
+  if (job.hashed && hashed < s.hash_to) feed_range(s.hash, hashed, s.hash_to, job.field);
+}
+
+// Adds a share's sums, taken from zero over n whole words, to the sums
+// `into` had before those words: the second sum gains n times the first.
+void add_share(FileHash& into, const FileHash& share) {
+  uint64_t words = (share.length - share.filled) / 8;
+  into.b += words * into.a + share.b;
+  into.a += share.a;
+  into.length += share.length;
+  std::memcpy(into.pending, share.pending, share.filled);
+  into.filled = share.filled;
+}
+
+// Checks every record from `first` on and the checksum with `count`
+// workers; false when the file is damaged, or when the workers' shares do
+// not join up (a worker began inside a record), which the caller answers
+// by checking with one worker.
+bool check_records(const MappedFile& m, WhichTree tree, const unsigned char* first,
+                   const unsigned char* field, bool hashed, int16_t file_count, int count,
+                   std::vector<RecordRun>& runs, bool& joined) {
+  CheckShare shares[MAX_WORKERS];
+  const unsigned char* end = m.bytes + m.size;
+  size_t span = static_cast<size_t>(end - first);
+  for (int k = 0; k < count; ++k) {
+    CheckShare& s = shares[k];
+    s.from = first + span * static_cast<size_t>(k) / static_cast<size_t>(count);
+    s.to = first + span * static_cast<size_t>(k + 1) / static_cast<size_t>(count);
+    // Whole words from the file's start, so the shares' sums add up.
+    s.hash_from = k == 0 ? m.bytes : m.bytes + (static_cast<size_t>(s.from - m.bytes) & ~size_t{7});
+  }
+  for (int k = 0; k < count; ++k) shares[k].hash_to = k + 1 < count ? shares[k + 1].hash_from : end;
+  CheckJob job{&m, file_count, hashed, field, shares};
+  auto work = [&job](int k) { check_share(job, job.shares[k], k == 0); };
+  run_workers(count, work);
+  joined = true;
+  for (int k = 1; k < count; ++k)
+    if (shares[k - 1].stop != shares[k].start) joined = false;
+  if (!joined) return false;
+  FileHash total;
+  hash_start(total, tree);
+  try {
+    runs.clear();
+    for (int k = 0; k < count; ++k) {
+      if (shares[k].damaged) return false;
+      add_share(total, shares[k].hash);
+      if (shares[k].records > 0)
+        runs.push_back({static_cast<size_t>(shares[k].start - m.bytes), shares[k].records,
+                        shares[k].name_bytes});
+    }
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  }
+  return !hashed || static_cast<uint32_t>(get32(field)) == hash_finish(total);
+}
+
+// Checks a mapped file as data_file_is_sound does.
+bool check_mapped(const std::shared_ptr<MappedFile>& m, WhichTree tree, StoredFacts& facts) {
+  size_t first = 0;
+  facts = StoredFacts{};
+  if (!read_stored_names(m->bytes, m->size, facts.names, first)) return false;
+  const unsigned char* start = m->bytes + first;
+  const unsigned char* p = start;
+  const unsigned char* end = m->bytes + m->size;
+  Record rec;
+  if (read_record(p, end, facts.names.count, rec) != Next::RECORD) return false;
+  facts.tagged = rec.tagged;
+  facts.brief = rec.tagged && (rec.body[SPARE_FILE_FLAGS] & FILE_BRIEF) != 0;
+  const unsigned char* field = rec.tagged ? rec.body + SPARE_CHECKSUM : nullptr;
+  // Workers find record beginnings by this writer's tag, so a file without
+  // it is checked by one.
+  int count = facts.tagged ? worker_count(m->size, BYTES_PER_WORKER) : 1;
+  bool joined = false;
+  bool sound = check_records(*m, tree, start, field, facts.tagged, facts.names.count, count,
+                             facts.runs, joined);
+  if (!joined)
+    sound = check_records(*m, tree, start, field, facts.tagged, facts.names.count, 1,
+                          facts.runs, joined);
+  if (!sound) return false;
+  for (const RecordRun& run : facts.runs) facts.records += run.records;
+  // Nothing of the file stays resident until the reader builds from it.
+  if (m->drop_as_read) ::madvise(m->map, m->size, MADV_DONTNEED);
+  facts.file = m;
+  return true;
+}
+
 void fill_entry(TreeEntry* e, const Record& rec) {
   e->level = rec.fields[0];
   e->kind = rec.fields[1];
@@ -323,7 +528,6 @@ void fill_entry(TreeEntry* e, const Record& rec) {
   e->tally = rec.fields[3];
   e->file_index = rec.fields[4];
   e->body_elsewhere = rec.tagged && (rec.body[SPARE_MARKS] & MARK_BODY_ELSEWHERE) != 0;
-  e->next = e->prev = nullptr;
 }
 
 // The stored names replace the SourceSet's; the switches stay.
@@ -333,9 +537,6 @@ void take_names(SourceSet& set, const SourceSet& names) {
   set.no_recursion_check = keep_recursion;
   set.brief = keep_brief;
 }
-
-// The most records that `bytes` bytes can hold.
-size_t most_records(size_t bytes) { return bytes / (2 + 1 + 1 + RECORD_BYTES); }
 
 // One answer per distinct name text: the definition a Logical Tree node's
 // name resolves to (or its one copy), found once instead of at every record.
@@ -366,13 +567,14 @@ inline size_t name_hash(const char* p, size_t n) {
   return static_cast<size_t>(h);
 }
 
-void grow(NameCache& cache) {
+// Doubles the table; false when memory cannot be had.
+bool grow(NameCache& cache) {
   std::vector<NameCache::Slot> old;
   old.swap(cache.slots);
   try {
     cache.slots.resize(old.empty() ? 1024 : old.size() * 2);
   } catch (const std::bad_alloc&) {
-    out_of_memory();
+    return false;
   }
   size_t mask = cache.slots.size() - 1;
   for (const auto& s : old) {
@@ -381,12 +583,14 @@ void grow(NameCache& cache) {
     while (cache.slots[i].length != 0) i = (i + 1) & mask;
     cache.slots[i] = s;
   }
+  return true;
 }
 
 // The slot of `rec`'s name: found (its `name` set), or free and claimed
-// for it (its `name` null, to be set by the caller).
-NameCache::Slot& find_slot(NameCache& cache, const Record& rec) {
-  if ((cache.used + 1) * 2 > cache.slots.size()) grow(cache);
+// for it (its `name` null, to be set by the caller); null when memory for
+// a larger table cannot be had.
+NameCache::Slot* find_slot(NameCache& cache, const Record& rec) {
+  if ((cache.used + 1) * 2 > cache.slots.size() && !grow(cache)) return nullptr;
   size_t length = static_cast<size_t>(rec.length);
   size_t mask = cache.slots.size() - 1;
   size_t hash = name_hash(rec.name, length);
@@ -396,7 +600,7 @@ NameCache::Slot& find_slot(NameCache& cache, const Record& rec) {
     if (s.length == 0) break;
     if (s.hash == hash && s.length == rec.length &&
         std::memcmp(s.key, rec.name, length) == 0)
-      return s;
+      return &s;
   }
   NameCache::Slot& s = cache.slots[i];
   std::memcpy(s.key, rec.name, length);
@@ -404,21 +608,112 @@ NameCache::Slot& find_slot(NameCache& cache, const Record& rec) {
   s.length = rec.length;
   s.name = nullptr;
   ++cache.used;
-  return s;
+  return &s;
 }
 
-// The name text a node named `rec` takes: the definition's, or one copy
-// shared by every node of that name.
-const char* resolve_name(NameCache& cache, const Record& rec, TreeLists& lists,
-                         const IndexTable& table) {
-  NameCache::Slot& s = find_slot(cache, rec);
-  if (s.name == nullptr) {
-    TreeEntry* defn = find_definition(rec.name, table);
-    s.name = defn != nullptr ? defn->name
-                             : counted_name(lists.names, core().logical_tree_bytes,
-                                            rec.name, static_cast<size_t>(rec.length));
+// What the workers of one build share: the block their entries go into,
+// in file order, and how the run went.
+struct BuildJob {
+  const MappedFile* file;
+  const std::vector<RecordRun>* runs;
+  int16_t file_count;
+  TreeEntry* entries;       // room for every record
+  long total;
+  long first_index[MAX_WORKERS + 1];  // of each run's first record
+  std::atomic<bool> damaged{false};
+  std::atomic<bool> out_of_memory{false};
+};
+
+// Builds the entries of run `k`, linked to their neighbours in the block;
+// `finish` gives each entry its name text and whatever else the tree needs
+// of it (false: memory ran out).
+template <class Finish>
+void build_run(BuildJob& job, int k, Finish& finish) {
+  const RecordRun& run = (*job.runs)[static_cast<size_t>(k)];
+  const unsigned char* end = job.file->bytes + job.file->size;
+  const unsigned char* p = job.file->bytes + run.start;
+  size_t dropped = first_drop(run.start);
+  long index = job.first_index[k];
+  Record rec;
+  for (long i = 0; i < run.records; ++i, ++index) {
+    if (read_record(p, end, job.file_count, rec) != Next::RECORD) {
+      job.damaged = true;
+      return;
+    }
+    TreeEntry* e = new (job.entries + index) TreeEntry{};
+    fill_entry(e, rec);
+    if (!finish(rec, e)) {
+      job.out_of_memory = true;
+      return;
+    }
+    e->next = index + 1 < job.total ? e + 1 : nullptr;
+    e->prev = index > 0 ? e - 1 : nullptr;
+    if ((i & 1023) == 0) drop_read_pages(*job.file, p, dropped);
   }
-  return s.name;
+}
+
+// Runs one worker per run of `facts`, each finishing its entries with what
+// `make_finisher(k)` makes; the entries come in one block of `pool`. Returns the
+// block (its first entry heads the list), or stops the program with
+// `read_failed` when a record is damaged and with the memory message when
+// memory runs out.
+template <class MakeFinisher>
+TreeEntry* build_entries(const StoredFacts& facts, EntryPool& pool, const char* read_failed,
+                         MakeFinisher& make_finisher) {
+  BuildJob job;
+  job.file = facts.file.get();
+  job.runs = &facts.runs;
+  job.file_count = facts.names.count;
+  job.total = facts.records;
+  int count = static_cast<int>(std::min<size_t>(facts.runs.size(), MAX_WORKERS));
+  if (facts.runs.size() > MAX_WORKERS || job.total <= 0) report_and_exit(read_failed);
+  job.first_index[0] = 0;
+  for (int k = 0; k < count; ++k)
+    job.first_index[k + 1] = job.first_index[k] + facts.runs[static_cast<size_t>(k)].records;
+  if (!pool_reserve(pool, static_cast<size_t>(job.total))) out_of_memory();
+  job.entries = pool.next_free;
+  pool.next_free += job.total;
+  auto work = [&job, &make_finisher](int k) {
+    auto finisher = make_finisher(k);
+    build_run(job, k, finisher);
+  };
+  run_workers(count, work);
+  if (job.damaged) report_and_exit(read_failed);
+  if (job.out_of_memory) out_of_memory();
+  return job.entries;
+}
+
+// Counts a tree of `records` entries whose names take `name_bytes` into
+// `counter` at once, or stops the program with the memory message when the
+// budget cannot hold it.
+void count_tree(int32_t& counter, long records, int64_t counted_name_bytes,
+                int64_t resident_name_bytes) {
+  int64_t counted = int64_t{records} * ENTRY_RECORD_BYTES + counted_name_bytes;
+  int64_t resident = int64_t{records} * static_cast<int64_t>(sizeof(TreeEntry)) +
+                     resident_name_bytes;
+  if (!core_allows_block(counted, resident)) out_of_memory();
+  counter += static_cast<int32_t>(counted);
+}
+
+// The checked facts of a file for a reader: `checked` when given, else
+// the file mapped and checked now. Stops the program with `open_failed`
+// (and the reason) when it cannot be mapped, with `read_failed` when it
+// is damaged.
+StoredFacts& facts_for_reading(const char* file_name, WhichTree tree, StoredFacts* checked,
+                               StoredFacts& own, const char* open_failed,
+                               const char* read_failed) {
+  if (checked != nullptr && checked->file != nullptr) return *checked;
+  std::shared_ptr<MappedFile> m = map_file(file_name);
+  if (m == nullptr) report_file_failure_and_exit(open_failed, file_name, open_reason());
+  if (!check_mapped(m, tree, own)) report_and_exit(read_failed);
+  return own;
+}
+
+// Links the block of `count` entries at `first` after `tail` (if any).
+void join_after(TreeEntry* tail, TreeEntry* first) {
+  if (tail == nullptr) return;
+  tail->next = first;
+  first->prev = tail;
 }
 
 }  // namespace
@@ -502,114 +797,117 @@ void write_data_file(const char* file_name, WhichTree tree,
   }
 }
 
+
 bool data_file_is_sound(const char* file_name, WhichTree tree, StoredFacts& facts) {
-  Mapped m;
-  if (!map_file(file_name, m)) return false;
-  size_t first = 0;
   facts = StoredFacts{};
-  if (!read_stored_names(m.bytes, m.size, facts.names, first)) return false;
-  const unsigned char* p = m.bytes + first;
-  const unsigned char* end = m.bytes + m.size;
-  Record rec;
-  if (read_record(p, end, facts.names.count, rec) != Next::RECORD) return false;
-  facts.records = 1;
-  facts.tagged = rec.tagged;
-  facts.brief = rec.tagged && (rec.body[SPARE_FILE_FLAGS] & FILE_BRIEF) != 0;
-  // One pass: every record's structure, and for our own file the checksum
-  // over every byte (its own four counted as zero).
-  FileHash hash;
-  static const unsigned char zeros[4] = {};
-  const unsigned char* field = rec.body + SPARE_CHECKSUM;
-  if (facts.tagged) {
-    hash_start(hash, tree);
-    hash_feed(hash, m.bytes, static_cast<size_t>(field - m.bytes));
-    hash_feed(hash, zeros, 4);
-    hash_feed(hash, field + 4, static_cast<size_t>(p - field - 4));
-  }
-  // Hashed in steps of some kilobytes just parsed, while they are in cache.
-  constexpr ptrdiff_t STEP = 64 << 10;
-  const unsigned char* hashed = p;
-  for (;;) {
-    Next next = read_record(p, end, facts.names.count, rec);
-    if (next == Next::DAMAGED) return false;
-    if (next == Next::END) break;
-    ++facts.records;
-    if (facts.tagged && p - hashed >= STEP) {
-      hash_feed(hash, hashed, static_cast<size_t>(p - hashed));
-      hashed = p;
-    }
-  }
-  if (!facts.tagged) return true;
-  hash_feed(hash, hashed, static_cast<size_t>(p - hashed));
-  return static_cast<uint32_t>(get32(field)) == hash_finish(hash);
+  std::shared_ptr<MappedFile> m = map_file(file_name);
+  return m != nullptr && check_mapped(m, tree, facts);
 }
 
-namespace {
-
-// Maps a data file and takes its stored source names into `set`; returns
-// where its records begin. Stops the program with `open_failed` (and the
-// reason) when the file cannot be mapped, with `read_failed` when its names
-// are damaged.
-size_t open_data_file(const char* file_name, const char* open_failed,
-                      const char* read_failed, Mapped& m, SourceSet& set) {
-  if (!map_file(file_name, m))
-    report_file_failure_and_exit(open_failed, file_name, open_reason());
-  SourceSet names;
-  size_t first = 0;
-  if (!read_stored_names(m.bytes, m.size, names, first)) report_and_exit(read_failed);
-  take_names(set, names);
-  return first;
-}
-
-}  // namespace
-
-void read_physical_data_file(const char* file_name, TreeLists& lists,
-                             SourceSet& set) {
-  Mapped m;
-  size_t first = open_data_file(file_name, "\nOpen of physical data file failed\n",
-                                "\nRead failed on physical data file\n", m, set);
-  if (!pool_reserve(lists.physical_pool, most_records(m.size - first))) out_of_memory();
-  size_t dropped = 0;
-  const unsigned char* p = m.bytes + first;
-  const unsigned char* end = m.bytes + m.size;
-  Record rec;
-  Next next;
-  while ((next = read_record(p, end, set.count, rec)) == Next::RECORD) {
-    TreeEntry* e = counted_entry(lists.physical_pool, core().physical_tree_bytes,
-                                 counted_entry_bytes(static_cast<size_t>(rec.length)));
-    fill_entry(e, rec);
-    e->name = pool_copy_name(lists.names, rec.name, static_cast<size_t>(rec.length));
-    if (e->name == nullptr) out_of_memory();
-    e->prev = lists.physical_tail;
-    append_entry(lists, e);
-    drop_read_pages(m, p, dropped);
+void read_physical_data_file(const char* file_name, TreeLists& lists, SourceSet& set,
+                             StoredFacts* checked, IndexTable* table) {
+  const char* read_failed = "\nRead failed on physical data file\n";
+  StoredFacts own;
+  StoredFacts& facts = facts_for_reading(file_name, WhichTree::PHYSICAL, checked, own,
+                                         "\nOpen of physical data file failed\n",
+                                         read_failed);
+  take_names(set, facts.names);
+  // Every entry has its own copy of its name, all in one block.
+  size_t name_bytes = 0;
+  for (const RecordRun& run : facts.runs) name_bytes += run.name_bytes;
+  count_tree(core().physical_tree_bytes, facts.records, static_cast<int64_t>(name_bytes),
+             static_cast<int64_t>(name_bytes));
+  char* names = pool_take_name_space(lists.names, name_bytes);
+  if (names == nullptr) out_of_memory();
+  std::vector<size_t> name_start;
+  try {
+    name_start.resize(facts.runs.size());
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
   }
-  if (next == Next::DAMAGED) report_and_exit("\nRead failed on physical data file\n");
+  for (size_t k = 1; k < facts.runs.size(); ++k)
+    name_start[k] = name_start[k - 1] + facts.runs[k - 1].name_bytes;
+  // The definitions, for the index table, noted by each worker in order.
+  std::vector<IndexEntry> definitions[MAX_WORKERS];
+  auto make_finisher = [&](int k) {
+    char* next = names + name_start[static_cast<size_t>(k)];
+    std::vector<IndexEntry>* noted = table != nullptr ? &definitions[k] : nullptr;
+    return [next, noted](const Record& rec, TreeEntry* e) mutable {
+      char* copy = next;
+      std::memcpy(copy, rec.name, static_cast<size_t>(rec.length) + 1);
+      next += rec.length + 1;
+      e->name = copy;
+      if (noted == nullptr || e->kind != DEFN) return true;
+      try {
+        IndexEntry& ie = noted->emplace_back();
+        std::memset(ie.name, 0, sizeof ie.name);
+        std::memcpy(ie.name, copy, static_cast<size_t>(rec.length));
+        ie.definition = e;
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+      return true;
+    };
+  };
+  TreeEntry* first = build_entries(facts, lists.physical_pool, read_failed, make_finisher);
+  join_after(lists.physical_tail, first);
+  if (lists.physical_head == nullptr) lists.physical_head = first;
+  lists.physical_tail = first + facts.records - 1;
+  facts.file.reset();
+  if (table == nullptr) return;
+  try {
+    table->entries.clear();
+    for (const std::vector<IndexEntry>& noted : definitions)
+      table->entries.insert(table->entries.end(), noted.begin(), noted.end());
+  } catch (const std::bad_alloc&) {
+    report_and_exit(INDEX_FAILED_MESSAGE);
+  }
+  sort_index_table(*table);
 }
 
-void read_logical_data_file(const char* file_name, TreeLists& lists,
-                            SourceSet& set, const IndexTable& table) {
-  Mapped m;
-  size_t first = open_data_file(file_name, "\nOpen of logical data file failed\n",
-                                "\nRead failed on logical data file\n", m, set);
+void read_logical_data_file(const char* file_name, TreeLists& lists, SourceSet& set,
+                            const IndexTable& table, StoredFacts* checked) {
+  const char* read_failed = "\nRead failed on logical data file\n";
+  StoredFacts own;
+  StoredFacts& facts = facts_for_reading(file_name, WhichTree::LOGICAL, checked, own,
+                                         "\nOpen of logical data file failed\n",
+                                         read_failed);
+  take_names(set, facts.names);
   lists.logical_head = lists.logical_tail = nullptr;
-  if (!pool_reserve(lists.logical_pool, most_records(m.size - first))) out_of_memory();
-  NameCache cache;
-  size_t dropped = 0;
-  const unsigned char* p = m.bytes + first;
-  const unsigned char* end = m.bytes + m.size;
-  Record rec;
-  Next next;
-  while ((next = read_record(p, end, set.count, rec)) == Next::RECORD) {
-    TreeEntry* node =
-        counted_entry(lists.logical_pool, core().logical_tree_bytes, RECORD_BYTES);
-    fill_entry(node, rec);
-    node->name = resolve_name(cache, rec, lists, table);
-    node->prev = lists.logical_tail;
-    append_node(lists, node);
-    drop_read_pages(m, p, dropped);
-  }
-  if (next == Next::DAMAGED) report_and_exit("\nRead failed on logical data file\n");
+  count_tree(core().logical_tree_bytes, facts.records, 0, 0);
+  // Each worker answers a name it has seen from its own cache; a name with
+  // no definition gets one copy, shared by every worker through `shared`.
+  std::mutex lock;
+  NameCache shared;
+  auto resolve_shared = [&](const Record& rec) -> const char* {
+    std::lock_guard<std::mutex> hold(lock);
+    NameCache::Slot* s = find_slot(shared, rec);
+    if (s == nullptr) return nullptr;
+    if (s->name == nullptr) {
+      int32_t bytes = rec.length + 1;
+      if (!core_allows(bytes)) return nullptr;
+      s->name = pool_copy_name(lists.names, rec.name, static_cast<size_t>(rec.length));
+      if (s->name == nullptr) return nullptr;
+      core().logical_tree_bytes += bytes;
+    }
+    return s->name;
+  };
+  auto make_finisher = [&](int) {
+    return [&, own_cache = NameCache{}](const Record& rec, TreeEntry* e) mutable {
+      NameCache::Slot* s = find_slot(own_cache, rec);
+      if (s == nullptr) return false;
+      if (s->name == nullptr) {
+        TreeEntry* defn = find_definition(rec.name, table);
+        s->name = defn != nullptr ? defn->name : resolve_shared(rec);
+      }
+      e->name = s->name;
+      return e->name != nullptr;
+    };
+  };
+  TreeEntry* first = build_entries(facts, lists.logical_pool, read_failed, make_finisher);
+  lists.logical_head = first;
+  lists.logical_tail = first + facts.records - 1;
+  facts.file.reset();
 }
 
 }  // namespace analyser

@@ -18,7 +18,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "index_table.h"
 #include "source_set.h"
@@ -40,12 +42,28 @@ inline constexpr unsigned char RECORD_TAG[2] = {'V', 'L'};
 inline constexpr unsigned char MARK_BODY_ELSEWHERE = 1;
 inline constexpr unsigned char FILE_BRIEF = 1;
 
-// What a sound data file told about itself.
+// A stretch of a file's records, in file order, that one worker builds:
+// where its first record begins (from the file's start), how many records
+// it holds and how many bytes their names take with their zero bytes.
+struct RecordRun {
+  size_t start = 0;
+  long records = 0;
+  size_t name_bytes = 0;
+};
+
+// A data file mapped into memory, as it was checked.
+struct MappedFile;
+
+// What a sound data file told about itself, and the file itself mapped,
+// so that the reader builds from what was checked without reading the
+// file again.
 struct StoredFacts {
   SourceSet names;       // the stored list, in stored order
   bool tagged = false;   // written by this program (first record tagged)
   bool brief = false;    // written by a run with /BRIEF
   long records = 0;
+  std::vector<RecordRun> runs;             // every record, in order
+  std::shared_ptr<const MappedFile> file;  // null once the reader is done
 };
 
 // Writes one data file through a temporary file renamed into place; a
@@ -60,18 +78,25 @@ void write_data_file(const char* file_name, WhichTree tree,
                      const std::timespec* stamp = nullptr);
 
 // Builds the Physical Tree from the file, linked both ways, and replaces
-// the SourceSet names; adds each entry to the CoreTally. Stops the program
-// when the file does not open (naming it and the reason), or turns out
-// damaged (data_file_is_sound has been asked before), or memory runs out.
+// the SourceSet names; adds the entries to the CoreTally. With `checked`
+// (what data_file_is_sound said of this file) it builds from the mapping
+// that was checked and lets go of it; without, it maps and checks first.
+// Large files are built by several workers at once, into one block of
+// entries in file order. With `table` the index table of the definitions
+// is built in the same pass. Stops the program when the file does not
+// open (naming it and the reason), or turns out damaged, or the memory
+// budget cannot hold the tree, or the table cannot be made.
 void read_physical_data_file(const char* file_name, TreeLists& lists,
-                             SourceSet& set);
+                             SourceSet& set, StoredFacts* checked = nullptr,
+                             IndexTable* table = nullptr);
 
-// Builds the Logical Tree, linked both ways; names of defined functions
-// are shared with the reloaded Physical Tree through the index table, and
-// every distinct name is looked up once. Stops the program as
+// Builds the Logical Tree the same way; names of defined functions are
+// shared with the reloaded Physical Tree through the index table, and each
+// distinct name is looked up once by each worker. Stops the program as
 // read_physical_data_file does.
 void read_logical_data_file(const char* file_name, TreeLists& lists,
-                            SourceSet& set, const IndexTable& table);
+                            SourceSet& set, const IndexTable& table,
+                            StoredFacts* checked = nullptr);
 
 // Reads the name list at the start of a data file held in memory; false
 // when it is damaged. `first_record` is where the records begin.
@@ -80,8 +105,9 @@ bool read_stored_names(const unsigned char* bytes, size_t size,
 
 // True when the file is a whole, well-formed data file of the given kind:
 // every record's structure, and its checksum when it carries the tag.
-// Fills `facts`. One pass over the file; never blocks (anything but a
-// regular file is not sound).
+// Fills `facts`, keeping the file mapped in them for the reader. One pass
+// over the file, split among workers when it is large; never blocks
+// (anything but a regular file is not sound).
 bool data_file_is_sound(const char* file_name, WhichTree tree,
                         StoredFacts& facts);
 

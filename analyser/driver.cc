@@ -68,7 +68,7 @@ void scan_all_sources(const SourceSet& set, TreeLists& lists) {
 IndexTable index_or_exit(const TreeLists& lists) {
   IndexTable table;
   if (!build_index_table(lists, table))
-    report_and_exit("\nUnable to create physical tree index table");
+    report_and_exit(INDEX_FAILED_MESSAGE);
   return table;
 }
 
@@ -97,7 +97,7 @@ void analyse(SourceSet& set, TreeLists& lists, RunFiles& files) {
   files.physical_listing = listings.first;
   files.logical_listing = listings.second;
   FileNamePair data = make_file_names(files.main_source.c_str(), ".dtp", ".dtl");
-  files.data = {data.first, data.second};
+  files.data = {data.first, data.second, {}, {}};
   std::printf("  Creating startup Physical Tree file %s\n",
               files.data.physical.c_str());
   std::fflush(stdout);
@@ -122,13 +122,17 @@ void reload(SourceSet& set, TreeLists& lists, RunFiles& files) {
   std::printf("  No C files have changed...\n");
   std::printf("     loading %s Physical Tree", files.data.physical.c_str());
   std::fflush(stdout);
-  read_physical_data_file(files.data.physical.c_str(), lists, set);
+  // The files as the change check found them sound, built in the same
+  // pass as their index table.
+  IndexTable table;
+  read_physical_data_file(files.data.physical.c_str(), lists, set,
+                          &files.data.physical_facts, &table);
   total_core();
   std::printf(": total core used = %ldK\n", core_kilobytes());
   std::printf("     loading %s Logical Tree", files.data.logical.c_str());
   std::fflush(stdout);
-  IndexTable table = index_or_exit(lists);
-  read_logical_data_file(files.data.logical.c_str(), lists, set, table);
+  read_logical_data_file(files.data.logical.c_str(), lists, set, table,
+                         &files.data.logical_facts);
   total_core();
   std::printf(": total core used = %ldK\n", core_kilobytes());
   release_index_table(table);

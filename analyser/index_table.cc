@@ -18,29 +18,32 @@ int compare_names(const char* a, const char* b) {
 }  // namespace
 
 bool build_index_table(const TreeLists& lists, IndexTable& table) {
-  int32_t n = 0;
-  for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
-    if (e->kind == DEFN) ++n;
   try {
     table.entries.clear();
-    table.entries.reserve(static_cast<size_t>(n));
+    for (TreeEntry* e = lists.physical_head; e != nullptr; e = e->next) {
+      if (e->kind != DEFN) continue;
+      IndexEntry& ie = table.entries.emplace_back();
+      std::memset(ie.name, 0, sizeof ie.name);
+      std::memcpy(ie.name, e->name, strnlen(e->name, sizeof ie.name));
+      ie.definition = e;
+    }
   } catch (const std::bad_alloc&) {
+    table.entries.clear();
+    table.count = 0;
     return false;
   }
-  for (TreeEntry* e = lists.physical_head; e != nullptr; e = e->next) {
-    if (e->kind != DEFN) continue;
-    IndexEntry ie;
-    std::memset(ie.name, 0, sizeof ie.name);
-    std::memcpy(ie.name, e->name, std::min(std::strlen(e->name), sizeof ie.name));
-    ie.definition = e;
-    table.entries.push_back(ie);
-  }
+  sort_index_table(table);
+  return true;
+}
+
+void sort_index_table(IndexTable& table) {
+  // Names are zero-padded to the same width, so comparing all their bytes
+  // orders them as comparing up to the zero byte does.
   std::stable_sort(table.entries.begin(), table.entries.end(),
                    [](const IndexEntry& a, const IndexEntry& b) {
-                     return compare_names(a.name, b.name) < 0;
+                     return std::memcmp(a.name, b.name, MAX_NAME) < 0;
                    });
-  table.count = n;
-  return true;
+  table.count = static_cast<int32_t>(table.entries.size());
 }
 
 TreeEntry* find_definition(const char* name, const IndexTable& table) {

@@ -22,6 +22,14 @@ struct IndexTable {
 // Same-named definitions keep their Physical Tree order.
 bool build_index_table(const TreeLists& lists, IndexTable& table);
 
+// The stop when the table cannot be made.
+inline constexpr const char* INDEX_FAILED_MESSAGE =
+    "\nUnable to create physical tree index table";
+
+// Sorts a table whose entries were put in Physical Tree order, and sets
+// its count; same-named definitions keep their order. Never fails.
+void sort_index_table(IndexTable& table);
+
 // The first definition of `name` in Physical Tree order, or none.
 TreeEntry* find_definition(const char* name, const IndexTable& table);
 

@@ -65,10 +65,10 @@ bool pool_reserve(EntryPool& pool, size_t count) {
   return add_entry_block(pool, count);
 }
 
-const char* pool_copy_name(NamePool& pool, const char* name, size_t length) {
-  if (static_cast<size_t>(pool.block_end - pool.next_free) < length + 1) {
-    size_t bytes = std::max(NAME_BLOCK, length + 1);
-    void* memory = std::malloc(bytes);
+char* pool_take_name_space(NamePool& pool, size_t bytes) {
+  if (static_cast<size_t>(pool.block_end - pool.next_free) < bytes) {
+    size_t size = std::max(NAME_BLOCK, bytes);
+    void* memory = std::malloc(size);
     if (memory == nullptr) return nullptr;
     try {
       pool.blocks.emplace_back(memory);
@@ -77,12 +77,18 @@ const char* pool_copy_name(NamePool& pool, const char* name, size_t length) {
       return nullptr;
     }
     pool.next_free = static_cast<char*>(memory);
-    pool.block_end = pool.next_free + bytes;
+    pool.block_end = pool.next_free + size;
   }
-  char* copy = pool.next_free;
+  char* room = pool.next_free;
+  pool.next_free += bytes;
+  return room;
+}
+
+const char* pool_copy_name(NamePool& pool, const char* name, size_t length) {
+  char* copy = pool_take_name_space(pool, length + 1);
+  if (copy == nullptr) return nullptr;
   std::memcpy(copy, name, length);
   copy[length] = '\0';
-  pool.next_free += length + 1;
   return copy;
 }
 

@@ -81,6 +81,10 @@ bool pool_reserve(EntryPool& pool, size_t count);
 // cannot be had.
 const char* pool_copy_name(NamePool& pool, const char* name, size_t length);
 
+// Room for `bytes` bytes of names in one piece, taken from the pool (the
+// caller fills it); null when memory cannot be had.
+char* pool_take_name_space(NamePool& pool, size_t bytes);
+
 // The counted forms: add `bytes` to the CoreTally counter, then take the
 // entry (or the name copy). Past the budget or without memory they stop
 // the program with the memory message.

@@ -3,13 +3,18 @@
 // and one with many source lines (256,000 lines, a modest tree). The
 // analysis is what a run without data files does (scan, index, expand,
 // write both files); the reload is what a later run does instead (check
-// both files, read them back). CPU times, so that other load on the
-// machine counts less.
+// both files, read them back with the index table). Each is timed on the wall clock in a fresh
+// process of its own, as a run meets it (its memory new to it, the reload
+// split among workers), five times; the medians are compared.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "bench_trees.h"
 #include "core_tally.h"
@@ -18,10 +23,42 @@
 
 namespace {
 
-double cpu_now() {
+double wall_now() {
   timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Runs `job` in a child process and returns its wall time in seconds as
+// the child measured it (passed back through a pipe); the job's own
+// figure (its node count) goes into `figure`.
+template <class Job>
+double in_fresh_process(Job job, long& figure) {
+  int fds[2];
+  if (pipe(fds) != 0) return 0;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    double start = wall_now();
+    long n = job();
+    double took = wall_now() - start;
+    if (write(fds[1], &took, sizeof took) != sizeof took) _exit(1);
+    if (write(fds[1], &n, sizeof n) != sizeof n) _exit(1);
+    _exit(0);
+  }
+  close(fds[1]);
+  double took = 0;
+  if (read(fds[0], &took, sizeof took) != sizeof took) took = 0;
+  if (read(fds[0], &figure, sizeof figure) != sizeof figure) figure = 0;
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return took;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 long file_size(const char* name) {
@@ -43,40 +80,46 @@ std::string wide_program() {
   return text;
 }
 
-void measure(const char* what, const std::string& text) {
-  analyser::core() = analyser::CoreTally{};
-  double start = cpu_now();
-  long nodes = 0;
-  {
-    analyser::SourceSet set;
-    analyser::TreeLists lists;
-    analyser::IndexTable table;
-    bench::scan_single_source("reload_bench.c", text, set, lists, table);
-    bench::expand_quietly(lists, set, table);
-    nodes = bench::finish_trees(lists);
-    analyser::write_data_file("reload_bench.dtp", analyser::WhichTree::PHYSICAL, lists, set);
-    analyser::write_data_file("reload_bench.dtl", analyser::WhichTree::LOGICAL, lists, set);
-  }
-  double analysis = cpu_now() - start;
-  double mb = (file_size("reload_bench.dtp") + file_size("reload_bench.dtl")) / 1e6;
+long analyse(const std::string& text) {
+  analyser::SourceSet set;
+  analyser::TreeLists lists;
+  analyser::IndexTable table;
+  bench::scan_single_source("reload_bench.c", text, set, lists, table);
+  bench::expand_quietly(lists, set, table);
+  long nodes = bench::finish_trees(lists);
+  analyser::write_data_file("reload_bench.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+  analyser::write_data_file("reload_bench.dtl", analyser::WhichTree::LOGICAL, lists, set);
+  return nodes;
+}
 
-  analyser::core() = analyser::CoreTally{};
-  start = cpu_now();
-  {
-    analyser::StoredFacts physical, logical;
-    analyser::data_file_is_sound("reload_bench.dtp", analyser::WhichTree::PHYSICAL, physical);
-    analyser::data_file_is_sound("reload_bench.dtl", analyser::WhichTree::LOGICAL, logical);
-    analyser::SourceSet set;
-    analyser::TreeLists back;
-    analyser::read_physical_data_file("reload_bench.dtp", back, set);
-    analyser::IndexTable table;
-    analyser::build_index_table(back, table);
-    analyser::read_logical_data_file("reload_bench.dtl", back, set, table);
+long reload() {
+  analyser::StoredFacts physical, logical;
+  if (!analyser::data_file_is_sound("reload_bench.dtp", analyser::WhichTree::PHYSICAL,
+                                    physical) ||
+      !analyser::data_file_is_sound("reload_bench.dtl", analyser::WhichTree::LOGICAL,
+                                    logical))
+    return 0;
+  analyser::SourceSet set;
+  analyser::TreeLists back;
+  analyser::IndexTable table;
+  analyser::read_physical_data_file("reload_bench.dtp", back, set, &physical, &table);
+  analyser::read_logical_data_file("reload_bench.dtl", back, set, table, &logical);
+  return logical.records;
+}
+
+void measure(const char* what, const std::string& text) {
+  std::vector<double> analyses, reloads;
+  long nodes = 0, reloaded = 0;
+  for (int i = 0; i < 5; ++i) {
+    analyses.push_back(in_fresh_process([&text] { return analyse(text); }, nodes));
+    reloads.push_back(in_fresh_process(reload, reloaded));
   }
-  double reload = cpu_now() - start;
-  std::printf("%s: %ld nodes, %.1f MB of data files\n", what, nodes, mb);
-  std::printf("  analysis %.3f s; reload %.3f s = %.0f MB/s, %.1f M nodes/s; %.1f times faster\n",
-              analysis, reload, mb / reload, nodes / reload / 1e6, analysis / reload);
+  double analysis = median(analyses), again = median(reloads);
+  double mb = (file_size("reload_bench.dtp") + file_size("reload_bench.dtl")) / 1e6;
+  std::printf("%s: %ld nodes (%ld reloaded), %.1f MB of data files\n", what, nodes, reloaded,
+              mb);
+  std::printf("  analysis %.4f s; reload %.4f s = %.0f MB/s, %.1f M nodes/s; %.1f times faster\n",
+              analysis, again, mb / again, nodes / again / 1e6, analysis / again);
   std::remove("reload_bench.c");
   std::remove("reload_bench.dtp");
   std::remove("reload_bench.dtl");
