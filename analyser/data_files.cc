@@ -251,8 +251,8 @@ struct MappedFile {
 
 namespace {
 
-// A byte range of a large file is worth a worker of its own past this.
-constexpr size_t BYTES_PER_WORKER = 512 << 10;
+// A byte range of a large file is worth a piece of its own past this.
+constexpr size_t BYTES_PER_PIECE = 256 << 10;
 
 // A file's mapped pages are let go of as they are read only past this
 // size: below it they are a few megabytes beside a tree that is no larger,
@@ -397,6 +397,7 @@ struct CheckShare {
   const unsigned char* stop = nullptr;   // past its last record
   long records = 0;
   size_t name_bytes = 0;
+  long definitions = 0;
   bool damaged = false;
   FileHash hash;
 };
@@ -427,6 +428,7 @@ void check_share(const CheckJob& job, CheckShare& s, bool first) {
     }
     ++s.records;
     s.name_bytes += static_cast<size_t>(rec.length) + 1;
+    if (rec.fields[1] == DEFN) ++s.definitions;
     if (job.hashed && p - hashed >= STEP) {
       const unsigned char* upto = std::min(p, s.hash_to);
       feed_range(s.hash, hashed, upto, job.field);
@@ -456,7 +458,7 @@ void add_share(FileHash& into, const FileHash& share) {
 bool check_records(const MappedFile& m, WhichTree tree, const unsigned char* first,
                    const unsigned char* field, bool hashed, int16_t file_count, int count,
                    std::vector<RecordRun>& runs, bool& joined) {
-  CheckShare shares[MAX_WORKERS];
+  CheckShare shares[MAX_PIECES];
   const unsigned char* end = m.bytes + m.size;
   size_t span = static_cast<size_t>(end - first);
   for (int k = 0; k < count; ++k) {
@@ -468,8 +470,8 @@ bool check_records(const MappedFile& m, WhichTree tree, const unsigned char* fir
   }
   for (int k = 0; k < count; ++k) shares[k].hash_to = k + 1 < count ? shares[k + 1].hash_from : end;
   CheckJob job{&m, file_count, hashed, field, shares};
-  auto work = [&job](int k) { check_share(job, job.shares[k], k == 0); };
-  run_workers(count, work);
+  auto work = [&job](int k, int) { check_share(job, job.shares[k], k == 0); };
+  run_pieces(count, work);
   joined = true;
   for (int k = 1; k < count; ++k)
     if (shares[k - 1].stop != shares[k].start) joined = false;
@@ -483,7 +485,7 @@ bool check_records(const MappedFile& m, WhichTree tree, const unsigned char* fir
       add_share(total, shares[k].hash);
       if (shares[k].records > 0)
         runs.push_back({static_cast<size_t>(shares[k].start - m.bytes), shares[k].records,
-                        shares[k].name_bytes});
+                        shares[k].name_bytes, shares[k].definitions});
     }
   } catch (const std::bad_alloc&) {
     out_of_memory();
@@ -506,7 +508,7 @@ bool check_mapped(const std::shared_ptr<MappedFile>& m, WhichTree tree, StoredFa
   const unsigned char* field = rec.tagged ? rec.body + SPARE_CHECKSUM : nullptr;
   // Workers find record beginnings by this writer's tag, so a file without
   // it is checked by one.
-  int count = facts.tagged ? worker_count(m->size, BYTES_PER_WORKER) : 1;
+  int count = facts.tagged ? piece_count(m->size, BYTES_PER_PIECE) : 1;
   bool joined = false;
   bool sound = check_records(*m, tree, start, field, facts.tagged, facts.names.count, count,
                              facts.runs, joined);
@@ -619,14 +621,14 @@ struct BuildJob {
   int16_t file_count;
   TreeEntry* entries;       // room for every record
   long total;
-  long first_index[MAX_WORKERS + 1];  // of each run's first record
+  long first_index[MAX_PIECES + 1];  // of each run's first record
   std::atomic<bool> damaged{false};
   std::atomic<bool> out_of_memory{false};
 };
 
 // Builds the entries of run `k`, linked to their neighbours in the block;
 // `finish` gives each entry its name text and whatever else the tree needs
-// of it (false: memory ran out).
+// of it (false: memory ran out), and is told when the run is done.
 template <class Finish>
 void build_run(BuildJob& job, int k, Finish& finish) {
   const RecordRun& run = (*job.runs)[static_cast<size_t>(k)];
@@ -650,10 +652,12 @@ void build_run(BuildJob& job, int k, Finish& finish) {
     e->prev = index > 0 ? e - 1 : nullptr;
     if ((i & 1023) == 0) drop_read_pages(*job.file, p, dropped);
   }
+  finish.run_done();
 }
 
-// Runs one worker per run of `facts`, each finishing its entries with what
-// `make_finisher(k)` makes; the entries come in one block of `pool`. Returns the
+// Builds each run of `facts` as a piece of its own, finishing its entries
+// with what `make_finisher(run, worker)` gives; the entries come in one
+// block of `pool`. Returns the
 // block (its first entry heads the list), or stops the program with
 // `read_failed` when a record is damaged and with the memory message when
 // memory runs out.
@@ -665,19 +669,19 @@ TreeEntry* build_entries(const StoredFacts& facts, EntryPool& pool, const char* 
   job.runs = &facts.runs;
   job.file_count = facts.names.count;
   job.total = facts.records;
-  int count = static_cast<int>(std::min<size_t>(facts.runs.size(), MAX_WORKERS));
-  if (facts.runs.size() > MAX_WORKERS || job.total <= 0) report_and_exit(read_failed);
+  int count = static_cast<int>(std::min<size_t>(facts.runs.size(), MAX_PIECES));
+  if (facts.runs.size() > MAX_PIECES || job.total <= 0) report_and_exit(read_failed);
   job.first_index[0] = 0;
   for (int k = 0; k < count; ++k)
     job.first_index[k + 1] = job.first_index[k] + facts.runs[static_cast<size_t>(k)].records;
   if (!pool_reserve(pool, static_cast<size_t>(job.total))) out_of_memory();
   job.entries = pool.next_free;
   pool.next_free += job.total;
-  auto work = [&job, &make_finisher](int k) {
-    auto finisher = make_finisher(k);
+  auto work = [&job, &make_finisher](int k, int worker) {
+    auto&& finisher = make_finisher(k, worker);
     build_run(job, k, finisher);
   };
-  run_workers(count, work);
+  run_pieces(count, work);
   if (job.damaged) report_and_exit(read_failed);
   if (job.out_of_memory) out_of_memory();
   return job.entries;
@@ -827,27 +831,41 @@ void read_physical_data_file(const char* file_name, TreeLists& lists, SourceSet&
   }
   for (size_t k = 1; k < facts.runs.size(); ++k)
     name_start[k] = name_start[k - 1] + facts.runs[k - 1].name_bytes;
-  // The definitions, for the index table, noted by each worker in order.
-  std::vector<IndexEntry> definitions[MAX_WORKERS];
-  auto make_finisher = [&](int k) {
-    char* next = names + name_start[static_cast<size_t>(k)];
-    std::vector<IndexEntry>* noted = table != nullptr ? &definitions[k] : nullptr;
-    return [next, noted](const Record& rec, TreeEntry* e) mutable {
+  // The definitions, for the index table: each worker notes those of its
+  // run and sorts them, and the sorted parts are merged.
+  std::vector<IndexEntry> definitions[MAX_PIECES];
+  struct Finisher {
+    char* next;
+    std::vector<IndexEntry>* noted;
+    bool operator()(const Record& rec, TreeEntry* e) {
       char* copy = next;
       std::memcpy(copy, rec.name, static_cast<size_t>(rec.length) + 1);
       next += rec.length + 1;
       e->name = copy;
       if (noted == nullptr || e->kind != DEFN) return true;
-      try {
-        IndexEntry& ie = noted->emplace_back();
-        std::memset(ie.name, 0, sizeof ie.name);
-        std::memcpy(ie.name, copy, static_cast<size_t>(rec.length));
-        ie.definition = e;
-      } catch (const std::bad_alloc&) {
-        return false;
-      }
+      // Room was made beforehand: the check counted the definitions.
+      if (noted->size() == noted->capacity()) return false;
+      IndexEntry& ie = noted->emplace_back();
+      std::memset(ie.name, 0, sizeof ie.name);
+      std::memcpy(ie.name, copy, static_cast<size_t>(rec.length));
+      ie.definition = e;
       return true;
-    };
+    }
+    void run_done() {
+      if (noted != nullptr) sort_index_part(*noted);
+    }
+  };
+  if (table != nullptr) {
+    try {
+      for (size_t k = 0; k < facts.runs.size(); ++k)
+        definitions[k].reserve(static_cast<size_t>(facts.runs[k].definitions));
+    } catch (const std::bad_alloc&) {
+      report_and_exit(INDEX_FAILED_MESSAGE);
+    }
+  }
+  auto make_finisher = [&](int k, int) {
+    return Finisher{names + name_start[static_cast<size_t>(k)],
+                    table != nullptr ? &definitions[k] : nullptr};
   };
   TreeEntry* first = build_entries(facts, lists.physical_pool, read_failed, make_finisher);
   join_after(lists.physical_tail, first);
@@ -855,14 +873,8 @@ void read_physical_data_file(const char* file_name, TreeLists& lists, SourceSet&
   lists.physical_tail = first + facts.records - 1;
   facts.file.reset();
   if (table == nullptr) return;
-  try {
-    table->entries.clear();
-    for (const std::vector<IndexEntry>& noted : definitions)
-      table->entries.insert(table->entries.end(), noted.begin(), noted.end());
-  } catch (const std::bad_alloc&) {
+  if (!merge_index_tables(definitions, static_cast<int>(facts.runs.size()), *table))
     report_and_exit(INDEX_FAILED_MESSAGE);
-  }
-  sort_index_table(*table);
 }
 
 void read_logical_data_file(const char* file_name, TreeLists& lists, SourceSet& set,
@@ -892,17 +904,33 @@ void read_logical_data_file(const char* file_name, TreeLists& lists, SourceSet& 
     }
     return s->name;
   };
-  auto make_finisher = [&](int) {
-    return [&, own_cache = NameCache{}](const Record& rec, TreeEntry* e) mutable {
+  struct Finisher {
+    NameCache own_cache;
+    const IndexTable* table = nullptr;
+    decltype(resolve_shared)* shared_name = nullptr;
+    bool operator()(const Record& rec, TreeEntry* e) {
       NameCache::Slot* s = find_slot(own_cache, rec);
       if (s == nullptr) return false;
       if (s->name == nullptr) {
-        TreeEntry* defn = find_definition(rec.name, table);
-        s->name = defn != nullptr ? defn->name : resolve_shared(rec);
+        TreeEntry* defn = find_definition(rec.name, *table);
+        s->name = defn != nullptr ? defn->name : (*shared_name)(rec);
       }
       e->name = s->name;
       return e->name != nullptr;
-    };
+    }
+    void run_done() {}
+  };
+  // Each worker's cache is made here, so that the workers allocate only
+  // when they meet more distinct names than it has room for.
+  Finisher finishers[MAX_WORKERS];
+  int workers = workers_for(static_cast<int>(facts.runs.size()));
+  for (int w = 0; w < workers; ++w) {
+    finishers[w].table = &table;
+    finishers[w].shared_name = &resolve_shared;
+    if (!grow(finishers[w].own_cache)) out_of_memory();
+  }
+  auto make_finisher = [&finishers](int, int worker) -> Finisher& {
+    return finishers[worker];
   };
   TreeEntry* first = build_entries(facts, lists.logical_pool, read_failed, make_finisher);
   lists.logical_head = first;

@@ -44,11 +44,14 @@ inline constexpr unsigned char FILE_BRIEF = 1;
 
 // A stretch of a file's records, in file order, that one worker builds:
 // where its first record begins (from the file's start), how many records
-// it holds and how many bytes their names take with their zero bytes.
+// it holds, how many bytes their names take with their zero bytes, and
+// how many are definitions: what to set aside for it beforehand, so that
+// the workers allocate nothing.
 struct RecordRun {
   size_t start = 0;
   long records = 0;
   size_t name_bytes = 0;
+  long definitions = 0;  // DEFN records
 };
 
 // A data file mapped into memory, as it was checked.

@@ -36,14 +36,47 @@ bool build_index_table(const TreeLists& lists, IndexTable& table) {
   return true;
 }
 
+namespace {
+
+// Names are zero-padded to the same width, so comparing all their bytes
+// orders them as comparing up to the zero byte does.
+bool name_before(const IndexEntry& a, const IndexEntry& b) {
+  return std::memcmp(a.name, b.name, MAX_NAME) < 0;
+}
+
+}  // namespace
+
 void sort_index_table(IndexTable& table) {
-  // Names are zero-padded to the same width, so comparing all their bytes
-  // orders them as comparing up to the zero byte does.
-  std::stable_sort(table.entries.begin(), table.entries.end(),
-                   [](const IndexEntry& a, const IndexEntry& b) {
-                     return std::memcmp(a.name, b.name, MAX_NAME) < 0;
-                   });
+  std::stable_sort(table.entries.begin(), table.entries.end(), name_before);
   table.count = static_cast<int32_t>(table.entries.size());
+}
+
+void sort_index_part(std::vector<IndexEntry>& part) {
+  std::sort(part.begin(), part.end(), [](const IndexEntry& a, const IndexEntry& b) {
+    int order = std::memcmp(a.name, b.name, MAX_NAME);
+    return order != 0 ? order < 0 : a.definition < b.definition;
+  });
+}
+
+bool merge_index_tables(std::vector<IndexEntry>* parts, int count, IndexTable& table) {
+  // Neighbours merged pairwise, the earlier part first on equal names, so
+  // same-named definitions keep their order; a handful of rounds.
+  try {
+    for (int step = 1; step < count; step *= 2)
+      for (int i = 0; i + step < count; i += 2 * step) {
+        std::vector<IndexEntry> joined(parts[i].size() + parts[i + step].size());
+        std::merge(parts[i].begin(), parts[i].end(), parts[i + step].begin(),
+                   parts[i + step].end(), joined.begin(), name_before);
+        parts[i].swap(joined);
+        std::vector<IndexEntry>().swap(parts[i + step]);
+      }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  table.entries.clear();
+  if (count > 0) table.entries.swap(parts[0]);
+  table.count = static_cast<int32_t>(table.entries.size());
+  return true;
 }
 
 TreeEntry* find_definition(const char* name, const IndexTable& table) {

@@ -30,6 +30,18 @@ inline constexpr const char* INDEX_FAILED_MESSAGE =
 // its count; same-named definitions keep their order. Never fails.
 void sort_index_table(IndexTable& table);
 
+// Sorts the definitions of one stretch of the Physical Tree as
+// sort_index_table does, in place: their entries lie in one block in tree
+// order, so equal names are ordered by where their entries lie. Takes no
+// memory; never fails.
+void sort_index_part(std::vector<IndexEntry>& part);
+
+// Makes `table` of `count` parts, each sorted as sort_index_table sorts
+// and taken from consecutive stretches of the Physical Tree in order;
+// same-named definitions keep their order. The parts are used up. False
+// when memory cannot be had.
+bool merge_index_tables(std::vector<IndexEntry>* parts, int count, IndexTable& table);
+
 // The first definition of `name` in Physical Tree order, or none.
 TreeEntry* find_definition(const char* name, const IndexTable& table);
 

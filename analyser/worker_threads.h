@@ -1,30 +1,49 @@
-// Pieces of one job done at once on threads of their own: the data-file
-// reader splits a large file into byte ranges and checks and builds them
-// side by side. Workers never stop the program; they report back and the
-// caller decides.
+// Pieces of one job done at once by worker threads: the data-file reader
+// splits a large file into byte ranges and checks and builds them side by
+// side. Pieces are handed out in order to whichever worker is free, so a
+// worker that started late or was held up simply takes fewer. Workers never
+// stop the program; they report back and the caller decides.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 namespace analyser {
 
-// The most workers one job is split among.
+// The most workers that run at once, the caller included: the bound of
+// arrays of per-worker state.
 inline constexpr int MAX_WORKERS = 16;
 
-// How many workers a job of `bytes` bytes is worth: one per `bytes_each`,
-// at least one, at most the processors online and MAX_WORKERS.
-int worker_count(size_t bytes, size_t bytes_each);
+// The most pieces one job is split into: the bound of arrays of per-piece
+// state.
+inline constexpr int MAX_PIECES = 64;
 
-// Calls work(context, i) for every i in [0, count) and returns when all
-// calls have returned. Each call but the first runs on a thread of its
-// own; a call whose thread cannot be started runs on the calling thread
-// after the first. Never fails.
-void run_workers(int count, void (*work)(void* context, int index), void* context);
+// How many pieces a job of `bytes` bytes is worth: one per `bytes_each`,
+// at least one; at most MAX_PIECES, and only one when this machine has a
+// single processor.
+int piece_count(size_t bytes, size_t bytes_each);
 
-// The same for a callable taking the index.
+// How many workers (the caller included) a job of `pieces` pieces may run
+// on: the workers 0 .. that number - 1.
+int workers_for(int pieces);
+
+// Calls work(context, piece, worker) for every piece in [0, pieces) and
+// returns when all calls have returned. `worker` is 0 for the calling
+// thread and 1 .. MAX_WORKERS - 1 for the worker threads (started when
+// first needed, one per processor at most, kept for later jobs); calls
+// with the same `worker` never overlap. With no thread to be had, the
+// caller does every piece. One job at a time: not to be called from a
+// piece. Never fails.
+void run_pieces(int pieces, void (*work)(void* context, int piece, int worker),
+                void* context);
+
+// The same for a callable taking the piece and the worker.
 template <class Work>
-void run_workers(int count, Work& work) {
-  run_workers(
-      count, [](void* context, int index) { (*static_cast<Work*>(context))(index); },
+void run_pieces(int pieces, Work& work) {
+  run_pieces(
+      pieces,
+      [](void* context, int piece, int worker) {
+        (*static_cast<Work*>(context))(piece, worker);
+      },
       &work);
 }
 
