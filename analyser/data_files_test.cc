@@ -1,7 +1,8 @@
 // The data files: a write and a reload give the same entries and names, the
 // bytes as laid out on disk, long line numbers, damaged files refused, a
-// link replaced rather than written through, and failed creates and writes
-// that leave no file behind.
+// link replaced rather than written through, failed creates and writes
+// that leave no file behind, and files of some megabytes, read in pieces,
+// giving the same trees and index table and showing damage anywhere.
 #include "data_files.h"
 
 #include <dirent.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core_tally.h"
@@ -333,6 +335,135 @@ TEST_F(DataFiles, FailedWriteIsReportedAndLeavesNoFile) {
   EXPECT_FALSE(testing_support::file_exists("p.dtp"));
   // The child wrote under its own process id: no temporary of any id stays.
   EXPECT_TRUE(temporaries("p.dtp").empty());
+}
+
+// Two files whose data files take some megabytes: main() calls 1,200
+// functions of long names alike in their first eight bytes, each calling
+// 60 undefined functions of every name length from 1 to 32; the second
+// file defines some of the same names again (the index keeps the first).
+std::vector<std::pair<std::string, std::string>> large_program() {
+  std::string one = "int main()\n{\n";
+  for (int i = 0; i < 1200; ++i) one += "  function_number_" + std::to_string(i) + "();\n";
+  one += "}\n";
+  for (int i = 0; i < 1200; ++i) {
+    one += "function_number_" + std::to_string(i) + "()\n{\n";
+    for (int k = 0; k < 60; ++k)
+      one += "  " + std::string(1 + (i + k) % 32, static_cast<char>('a' + k % 26)) + "();\n";
+    one += "}\n";
+  }
+  std::string two;
+  for (int i = 0; i < 1200; i += 7) two += "function_number_" + std::to_string(i) + "()\n{\n}\n";
+  return {{"one.c", one}, {"two.c", two}};
+}
+
+class LargeDataFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing_support::analyse_files(large_program(), lists);
+    analyser::add_source_name(set, "one.c");
+    analyser::add_source_name(set, "two.c");
+    analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+    analyser::write_data_file("p.dtl", analyser::WhichTree::LOGICAL, lists, set);
+  }
+  testing_support::ScratchDir dir;
+  analyser::TreeLists lists;
+  analyser::SourceSet set;
+};
+
+TEST_F(LargeDataFiles, ReadInPiecesTheyGiveTheTreesAndIndexTableOfOneReading) {
+  ASSERT_GT(read_file("p.dtp").size(), 2u << 20);
+  ASSERT_GT(read_file("p.dtl").size(), 2u << 20);
+  analyser::StoredFacts physical, logical;
+  ASSERT_TRUE(analyser::data_file_is_sound("p.dtp", analyser::WhichTree::PHYSICAL, physical));
+  ASSERT_TRUE(analyser::data_file_is_sound("p.dtl", analyser::WhichTree::LOGICAL, logical));
+  if (std::thread::hardware_concurrency() > 1) {
+    EXPECT_GT(physical.runs.size(), 4u);
+    EXPECT_GT(logical.runs.size(), 4u);
+  }
+  // The runs cover every record, in file order.
+  for (const analyser::StoredFacts* facts : {&physical, &logical}) {
+    long records = 0;
+    for (size_t k = 0; k < facts->runs.size(); ++k) {
+      records += facts->runs[k].records;
+      if (k > 0) {
+        EXPECT_GT(facts->runs[k].start, facts->runs[k - 1].start);
+      }
+    }
+    EXPECT_EQ(records, facts->records);
+  }
+  analyser::TreeLists back;
+  analyser::SourceSet names;
+  analyser::IndexTable table;
+  analyser::read_physical_data_file("p.dtp", back, names, &physical, &table);
+  analyser::read_logical_data_file("p.dtl", back, names, table, &logical);
+  EXPECT_EQ(physical.file, nullptr) << "the mapping is let go once read";
+  EXPECT_EQ(describe(back.physical_head), describe(lists.physical_head));
+  EXPECT_EQ(describe(back.logical_head), describe(lists.logical_head));
+  // Linked both ways across the pieces.
+  for (analyser::TreeEntry* head : {back.physical_head, back.logical_head}) {
+    long forward = 0, backward = 0;
+    analyser::TreeEntry* last = nullptr;
+    for (analyser::TreeEntry* e = head; e; e = e->next, ++forward) {
+      EXPECT_EQ(e->prev, last);
+      last = e;
+    }
+    for (analyser::TreeEntry* e = last; e; e = e->prev) ++backward;
+    EXPECT_EQ(forward, backward);
+  }
+  EXPECT_EQ(back.physical_tail->next, nullptr);
+  EXPECT_EQ(back.logical_tail, [&] {
+    analyser::TreeEntry* e = back.logical_head;
+    while (e->next) e = e->next;
+    return e;
+  }());
+  // The index table made in the same pass is the one made from the tree:
+  // same order, same definitions, the first of same-named ones found.
+  analyser::IndexTable plain;
+  ASSERT_TRUE(analyser::build_index_table(back, plain));
+  ASSERT_EQ(table.count, plain.count);
+  for (int32_t i = 0; i < table.count; ++i) {
+    EXPECT_EQ(std::memcmp(table.entries[i].name, plain.entries[i].name, analyser::MAX_NAME), 0);
+    EXPECT_EQ(table.entries[i].definition, plain.entries[i].definition) << i;
+  }
+  analyser::TreeEntry* seventh = analyser::find_definition("function_number_7", table);
+  ASSERT_NE(seventh, nullptr);
+  EXPECT_EQ(seventh->file_index, 0);
+  // Defined names are shared with the Physical Tree.
+  for (auto* node = back.logical_head; node; node = node->next)
+    if (auto* defn = analyser::find_definition(node->name, table)) {
+      EXPECT_EQ(node->name, defn->name);
+    }
+  analyser::write_data_file("q.dtp", analyser::WhichTree::PHYSICAL, back, names);
+  analyser::write_data_file("q.dtl", analyser::WhichTree::LOGICAL, back, names);
+  EXPECT_EQ(read_file("q.dtp"), read_file("p.dtp"));
+  EXPECT_EQ(read_file("q.dtl"), read_file("p.dtl"));
+}
+
+TEST_F(LargeDataFiles, DamageAnywhereIsSeen) {
+  using analyser::WhichTree;
+  const std::string good = read_file("p.dtl");
+  const std::vector<size_t> bodies = record_offsets(good);
+  analyser::StoredFacts facts;
+  auto sound = [&](const std::string& bytes, WhichTree tree = WhichTree::LOGICAL) {
+    testing_support::write_file("bad.dtl", bytes);
+    return analyser::data_file_is_sound("bad.dtl", tree, facts);
+  };
+  ASSERT_TRUE(sound(good));
+  for (size_t tenth : {1, 5, 9}) {
+    size_t body = bodies[bodies.size() * tenth / 10];
+    std::string level = good, kind = good, name = good;
+    level[body] = static_cast<char>(level[body] + 1);
+    kind.replace(body + 2, 2, std::string("\x09\x00", 2));
+    name[body - 2] = '_';  // the last letter of the name
+    std::string cut = good.substr(0, body + analyser::RECORD_BYTES);
+    EXPECT_FALSE(sound(level)) << "level changed, tenth " << tenth;
+    EXPECT_FALSE(sound(kind)) << "kind 9, tenth " << tenth;
+    EXPECT_FALSE(sound(name)) << "name changed, tenth " << tenth;
+    EXPECT_FALSE(sound(cut)) << "cut at a record boundary, tenth " << tenth;
+    EXPECT_TRUE(sound(without_tags(level))) << "checked by structure alone";
+    EXPECT_EQ(facts.runs.size(), 1u) << "a file without the tag is read by one worker";
+  }
+  EXPECT_FALSE(sound(good, WhichTree::PHYSICAL)) << "the other kind";
 }
 
 }  // namespace

@@ -89,6 +89,17 @@ bool start_thread(int worker) {
   return started;
 }
 
+// In a child made by fork() only the forking thread lives on: the child's
+// pool starts afresh, with semaphores of its own.
+void forget_threads_in_child() {
+  Pool& p = pool();
+  for (int w = 0; w < MAX_WORKERS; ++w) {
+    p.started[w] = p.failed[w] = false;
+    sem_init(&p.go[w], 0, 0);
+  }
+  sem_init(&p.done, 0, 0);
+}
+
 int processors() {
   long online = ::sysconf(_SC_NPROCESSORS_ONLN);
   return static_cast<int>(std::clamp<long>(online, 1, MAX_WORKERS));
@@ -112,6 +123,7 @@ void run_pieces(int pieces, void (*work)(void* context, int piece, int worker),
   if (!p.ready) {
     for (sem_t& s : p.go) sem_init(&s, 0, 0);
     sem_init(&p.done, 0, 0);
+    pthread_atfork(nullptr, nullptr, forget_threads_in_child);
     p.ready = true;
   }
   p.work = work;

@@ -229,6 +229,36 @@ TEST(ExportRun, ABriefTreeIsStoredReloadedAndReplacedWhenTheSwitchChanges) {
   }
 }
 
+// A program whose data files take some megabytes, so that the reload
+// reads them in pieces side by side: the reloaded trees export exactly as
+// the analysed ones did, report lines and all.
+TEST(ExportRun, ALargeProgramReloadedInPiecesExportsAsAnalysed) {
+  testing_support::ScratchDir dir;
+  std::string one = "int main()\n{\n";
+  for (int i = 0; i < 1500; ++i) one += "  function_" + std::to_string(i) + "();\n";
+  one += "}\n";
+  std::string two;
+  for (int i = 0; i < 1500; ++i) {
+    two += "function_" + std::to_string(i) + "()\n{\n";
+    for (int k = 0; k < 50; ++k)
+      two += "  " + std::string(1 + (i + k) % 32, static_cast<char>('a' + k % 26)) + "();\n";
+    if (i % 100 == 0) two += "  function_" + std::to_string(i / 2) + "();\n";
+    two += "}\n";
+  }
+  testing_support::write_file("one.c", one);
+  testing_support::write_file("two.c", two);
+  for (const char* name : {"one.c", "two.c"})
+    std::filesystem::last_write_time(
+        name, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(100));
+  RunResult first = run_velmor({"--export", "json", "one.c", "two.c"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_GT(std::filesystem::file_size("one.dtl"), 2u << 20);
+  RunResult again = run_velmor({"--export", "json", "one.c", "two.c"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.err.find("No C files have changed"), std::string::npos) << again.err;
+  EXPECT_EQ(again.out, first.out);
+}
+
 TEST(ExportRun, HelpListsTheExportSwitches) {
   RunResult help = run_velmor({"--help"});
   EXPECT_EQ(help.status, 0);
