@@ -3,8 +3,11 @@
 // memory.
 #include "core_tally.h"
 
-#include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "fatal.h"
 
@@ -50,12 +53,17 @@ bool core_allows_block(int64_t bytes, int64_t resident_growth) {
 }
 
 int64_t resident_bytes() {
-  std::FILE* f = std::fopen("/proc/self/statm", "r");
-  if (f == nullptr) return 0;
-  long size = 0, resident = 0;
-  int got = std::fscanf(f, "%ld %ld", &size, &resident);
-  std::fclose(f);
-  if (got != 2) return 0;
+  // Read with plain calls: this is asked often, and by workers as well.
+  int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[128];
+  ssize_t got = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (got <= 0) return 0;
+  text[got] = '\0';
+  char* end = nullptr;
+  std::strtol(text, &end, 10);  // the total size comes first
+  long resident = std::strtol(end, &end, 10);
   return int64_t{resident} * sysconf(_SC_PAGESIZE);
 }
 

@@ -809,7 +809,7 @@ bool data_file_is_sound(const char* file_name, WhichTree tree, StoredFacts& fact
 }
 
 void read_physical_data_file(const char* file_name, TreeLists& lists, SourceSet& set,
-                             StoredFacts* checked, IndexTable* table) {
+                             StoredFacts* checked, DefinitionHash* definitions) {
   const char* read_failed = "\nRead failed on physical data file\n";
   StoredFacts own;
   StoredFacts& facts = facts_for_reading(file_name, WhichTree::PHYSICAL, checked, own,
@@ -831,54 +831,58 @@ void read_physical_data_file(const char* file_name, TreeLists& lists, SourceSet&
   }
   for (size_t k = 1; k < facts.runs.size(); ++k)
     name_start[k] = name_start[k - 1] + facts.runs[k - 1].name_bytes;
-  // The definitions, for the index table: each worker notes those of its
-  // run and sorts them, and the sorted parts are merged.
-  std::vector<IndexEntry> definitions[MAX_PIECES];
+  // The definitions, for the hash of them: each worker notes those of its
+  // run, in tree order, into room made beforehand (the check counted them).
+  std::vector<TreeEntry*> noted[MAX_PIECES];
+  if (definitions != nullptr) {
+    try {
+      for (size_t k = 0; k < facts.runs.size(); ++k)
+        noted[k].reserve(static_cast<size_t>(facts.runs[k].definitions));
+    } catch (const std::bad_alloc&) {
+      report_and_exit(INDEX_FAILED_MESSAGE);
+    }
+  }
   struct Finisher {
     char* next;
-    std::vector<IndexEntry>* noted;
+    std::vector<TreeEntry*>* noted;
     bool operator()(const Record& rec, TreeEntry* e) {
       char* copy = next;
       std::memcpy(copy, rec.name, static_cast<size_t>(rec.length) + 1);
       next += rec.length + 1;
       e->name = copy;
       if (noted == nullptr || e->kind != DEFN) return true;
-      // Room was made beforehand: the check counted the definitions.
       if (noted->size() == noted->capacity()) return false;
-      IndexEntry& ie = noted->emplace_back();
-      std::memset(ie.name, 0, sizeof ie.name);
-      std::memcpy(ie.name, copy, static_cast<size_t>(rec.length));
-      ie.definition = e;
+      noted->push_back(e);
       return true;
     }
-    void run_done() {
-      if (noted != nullptr) sort_index_part(*noted);
-    }
+    void run_done() {}
   };
-  if (table != nullptr) {
-    try {
-      for (size_t k = 0; k < facts.runs.size(); ++k)
-        definitions[k].reserve(static_cast<size_t>(facts.runs[k].definitions));
-    } catch (const std::bad_alloc&) {
-      report_and_exit(INDEX_FAILED_MESSAGE);
-    }
-  }
   auto make_finisher = [&](int k, int) {
     return Finisher{names + name_start[static_cast<size_t>(k)],
-                    table != nullptr ? &definitions[k] : nullptr};
+                    definitions != nullptr ? &noted[k] : nullptr};
   };
   TreeEntry* first = build_entries(facts, lists.physical_pool, read_failed, make_finisher);
   join_after(lists.physical_tail, first);
   if (lists.physical_head == nullptr) lists.physical_head = first;
   lists.physical_tail = first + facts.records - 1;
   facts.file.reset();
-  if (table == nullptr) return;
-  if (!merge_index_tables(definitions, static_cast<int>(facts.runs.size()), *table))
-    report_and_exit(INDEX_FAILED_MESSAGE);
+  if (definitions == nullptr) return;
+  size_t count = 0;
+  for (size_t k = 0; k < facts.runs.size(); ++k) count += noted[k].size();
+  if (!start_definition_hash(*definitions, count)) report_and_exit(INDEX_FAILED_MESSAGE);
+  for (size_t k = 0; k < facts.runs.size(); ++k)
+    for (TreeEntry* e : noted[k]) add_definition(*definitions, e);
 }
 
 void read_logical_data_file(const char* file_name, TreeLists& lists, SourceSet& set,
                             const IndexTable& table, StoredFacts* checked) {
+  DefinitionHash definitions;
+  if (!hash_index_table(table, definitions)) out_of_memory();
+  read_logical_data_file(file_name, lists, set, definitions, checked);
+}
+
+void read_logical_data_file(const char* file_name, TreeLists& lists, SourceSet& set,
+                            const DefinitionHash& definitions, StoredFacts* checked) {
   const char* read_failed = "\nRead failed on logical data file\n";
   StoredFacts own;
   StoredFacts& facts = facts_for_reading(file_name, WhichTree::LOGICAL, checked, own,
@@ -887,8 +891,10 @@ void read_logical_data_file(const char* file_name, TreeLists& lists, SourceSet& 
   take_names(set, facts.names);
   lists.logical_head = lists.logical_tail = nullptr;
   count_tree(core().logical_tree_bytes, facts.records, 0, 0);
-  // Each worker answers a name it has seen from its own cache; a name with
-  // no definition gets one copy, shared by every worker through `shared`.
+  // A name is answered from those the worker met lately, else from the
+  // hash of the definitions; a name with no definition gets one copy,
+  // shared by every worker through `shared`, which each worker asks once
+  // per name (its own cache).
   std::mutex lock;
   NameCache shared;
   auto resolve_shared = [&](const Record& rec) -> const char* {
@@ -904,19 +910,39 @@ void read_logical_data_file(const char* file_name, TreeLists& lists, SourceSet& 
     }
     return s->name;
   };
+  // The names a worker met last, by their hash: most trees name the same
+  // few functions over and over, and these answer them at once.
+  constexpr size_t RECENT_NAMES = 256;
+  struct RecentName {
+    char key[MAX_NAME];
+    int16_t length = 0;
+    const char* name = nullptr;
+  };
   struct Finisher {
+    RecentName lately[RECENT_NAMES];
     NameCache own_cache;
-    const IndexTable* table = nullptr;
+    const DefinitionHash* definitions = nullptr;
     decltype(resolve_shared)* shared_name = nullptr;
     bool operator()(const Record& rec, TreeEntry* e) {
-      NameCache::Slot* s = find_slot(own_cache, rec);
-      if (s == nullptr) return false;
-      if (s->name == nullptr) {
-        TreeEntry* defn = find_definition(rec.name, *table);
-        s->name = defn != nullptr ? defn->name : (*shared_name)(rec);
+      size_t length = static_cast<size_t>(rec.length);
+      RecentName& recent = lately[name_hash(rec.name, length) % RECENT_NAMES];
+      if (recent.length == rec.length && std::memcmp(recent.key, rec.name, length) == 0) {
+        e->name = recent.name;
+        return true;
       }
-      e->name = s->name;
-      return e->name != nullptr;
+      if (TreeEntry* defn = find_hashed_definition(*definitions, rec.name, length)) {
+        e->name = defn->name;
+      } else {
+        NameCache::Slot* s = find_slot(own_cache, rec);
+        if (s == nullptr) return false;
+        if (s->name == nullptr) s->name = (*shared_name)(rec);
+        e->name = s->name;
+        if (e->name == nullptr) return false;
+      }
+      std::memcpy(recent.key, rec.name, length);
+      recent.length = rec.length;
+      recent.name = e->name;
+      return true;
     }
     void run_done() {}
   };
@@ -925,7 +951,7 @@ void read_logical_data_file(const char* file_name, TreeLists& lists, SourceSet& 
   Finisher finishers[MAX_WORKERS];
   int workers = workers_for(static_cast<int>(facts.runs.size()));
   for (int w = 0; w < workers; ++w) {
-    finishers[w].table = &table;
+    finishers[w].definitions = &definitions;
     finishers[w].shared_name = &resolve_shared;
     if (!grow(finishers[w].own_cache)) out_of_memory();
   }

@@ -85,18 +85,21 @@ void write_data_file(const char* file_name, WhichTree tree,
 // (what data_file_is_sound said of this file) it builds from the mapping
 // that was checked and lets go of it; without, it maps and checks first.
 // Large files are built by several workers at once, into one block of
-// entries in file order. With `table` the index table of the definitions
-// is built in the same pass. Stops the program when the file does not
-// open (naming it and the reason), or turns out damaged, or the memory
-// budget cannot hold the tree, or the table cannot be made.
+// entries in file order. With `definitions` the definitions are hashed by
+// name in the same pass. Stops the program when the file does not open
+// (naming it and the reason), or turns out damaged, or the memory budget
+// cannot hold the tree, or the hash cannot be made.
 void read_physical_data_file(const char* file_name, TreeLists& lists,
                              SourceSet& set, StoredFacts* checked = nullptr,
-                             IndexTable* table = nullptr);
+                             DefinitionHash* definitions = nullptr);
 
 // Builds the Logical Tree the same way; names of defined functions are
-// shared with the reloaded Physical Tree through the index table, and each
-// distinct name is looked up once by each worker. Stops the program as
-// read_physical_data_file does.
+// shared with the reloaded Physical Tree through the definitions (hashed,
+// or an index table), and each worker asks for each distinct undefined
+// name once. Stops the program as read_physical_data_file does.
+void read_logical_data_file(const char* file_name, TreeLists& lists,
+                            SourceSet& set, const DefinitionHash& definitions,
+                            StoredFacts* checked = nullptr);
 void read_logical_data_file(const char* file_name, TreeLists& lists,
                             SourceSet& set, const IndexTable& table,
                             StoredFacts* checked = nullptr);

@@ -2,7 +2,7 @@
 // bytes as laid out on disk, long line numbers, damaged files refused, a
 // link replaced rather than written through, failed creates and writes
 // that leave no file behind, and files of some megabytes, read in pieces,
-// giving the same trees and index table and showing damage anywhere.
+// giving the same trees and definitions and showing damage anywhere.
 #include "data_files.h"
 
 #include <dirent.h>
@@ -370,7 +370,7 @@ class LargeDataFiles : public ::testing::Test {
   analyser::SourceSet set;
 };
 
-TEST_F(LargeDataFiles, ReadInPiecesTheyGiveTheTreesAndIndexTableOfOneReading) {
+TEST_F(LargeDataFiles, ReadInPiecesTheyGiveTheTreesOfOneReading) {
   ASSERT_GT(read_file("p.dtp").size(), 2u << 20);
   ASSERT_GT(read_file("p.dtl").size(), 2u << 20);
   analyser::StoredFacts physical, logical;
@@ -393,9 +393,9 @@ TEST_F(LargeDataFiles, ReadInPiecesTheyGiveTheTreesAndIndexTableOfOneReading) {
   }
   analyser::TreeLists back;
   analyser::SourceSet names;
-  analyser::IndexTable table;
-  analyser::read_physical_data_file("p.dtp", back, names, &physical, &table);
-  analyser::read_logical_data_file("p.dtl", back, names, table, &logical);
+  analyser::DefinitionHash definitions;
+  analyser::read_physical_data_file("p.dtp", back, names, &physical, &definitions);
+  analyser::read_logical_data_file("p.dtl", back, names, definitions, &logical);
   EXPECT_EQ(physical.file, nullptr) << "the mapping is let go once read";
   EXPECT_EQ(describe(back.physical_head), describe(lists.physical_head));
   EXPECT_EQ(describe(back.logical_head), describe(lists.logical_head));
@@ -416,16 +416,16 @@ TEST_F(LargeDataFiles, ReadInPiecesTheyGiveTheTreesAndIndexTableOfOneReading) {
     while (e->next) e = e->next;
     return e;
   }());
-  // The index table made in the same pass is the one made from the tree:
-  // same order, same definitions, the first of same-named ones found.
-  analyser::IndexTable plain;
-  ASSERT_TRUE(analyser::build_index_table(back, plain));
-  ASSERT_EQ(table.count, plain.count);
-  for (int32_t i = 0; i < table.count; ++i) {
-    EXPECT_EQ(std::memcmp(table.entries[i].name, plain.entries[i].name, analyser::MAX_NAME), 0);
-    EXPECT_EQ(table.entries[i].definition, plain.entries[i].definition) << i;
-  }
-  analyser::TreeEntry* seventh = analyser::find_definition("function_number_7", table);
+  // The definitions hashed in the same pass answer as the index table made
+  // from the tree: the first of same-named ones, and none for the rest.
+  analyser::IndexTable table;
+  ASSERT_TRUE(analyser::build_index_table(back, table));
+  for (auto* e = back.physical_head; e; e = e->next)
+    EXPECT_EQ(analyser::find_hashed_definition(definitions, e->name, std::strlen(e->name)),
+              analyser::find_definition(e->name, table))
+        << e->name;
+  analyser::TreeEntry* seventh =
+      analyser::find_hashed_definition(definitions, "function_number_7", 17);
   ASSERT_NE(seventh, nullptr);
   EXPECT_EQ(seventh->file_index, 0);
   // Defined names are shared with the Physical Tree.

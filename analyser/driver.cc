@@ -122,20 +122,19 @@ void reload(SourceSet& set, TreeLists& lists, RunFiles& files) {
   std::printf("  No C files have changed...\n");
   std::printf("     loading %s Physical Tree", files.data.physical.c_str());
   std::fflush(stdout);
-  // The files as the change check found them sound, built in the same
-  // pass as their index table.
-  IndexTable table;
+  // The files as the change check found them sound; the definitions are
+  // hashed by name in the same pass, for the Logical Tree's names.
+  DefinitionHash definitions;
   read_physical_data_file(files.data.physical.c_str(), lists, set,
-                          &files.data.physical_facts, &table);
+                          &files.data.physical_facts, &definitions);
   total_core();
   std::printf(": total core used = %ldK\n", core_kilobytes());
   std::printf("     loading %s Logical Tree", files.data.logical.c_str());
   std::fflush(stdout);
-  read_logical_data_file(files.data.logical.c_str(), lists, set, table,
+  read_logical_data_file(files.data.logical.c_str(), lists, set, definitions,
                          &files.data.logical_facts);
   total_core();
   std::printf(": total core used = %ldK\n", core_kilobytes());
-  release_index_table(table);
   // The readers have linked both trees backwards already.
   FileNamePair listings =
       make_file_names(files.data.physical.c_str(), ".chp", ".chl");

@@ -1,8 +1,10 @@
 // The physical tree index table: the Physical Tree's definitions sorted by
-// name, built and released by whoever needs lookups, searched by halves.
+// name, built and released by whoever needs lookups, searched by halves;
+// and the same definitions hashed by name, for the reload's many lookups.
 #include "index_table.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -32,49 +34,12 @@ bool build_index_table(const TreeLists& lists, IndexTable& table) {
     table.count = 0;
     return false;
   }
-  sort_index_table(table);
-  return true;
-}
-
-namespace {
-
-// Names are zero-padded to the same width, so comparing all their bytes
-// orders them as comparing up to the zero byte does.
-bool name_before(const IndexEntry& a, const IndexEntry& b) {
-  return std::memcmp(a.name, b.name, MAX_NAME) < 0;
-}
-
-}  // namespace
-
-void sort_index_table(IndexTable& table) {
-  std::stable_sort(table.entries.begin(), table.entries.end(), name_before);
-  table.count = static_cast<int32_t>(table.entries.size());
-}
-
-void sort_index_part(std::vector<IndexEntry>& part) {
-  std::sort(part.begin(), part.end(), [](const IndexEntry& a, const IndexEntry& b) {
-    int order = std::memcmp(a.name, b.name, MAX_NAME);
-    return order != 0 ? order < 0 : a.definition < b.definition;
-  });
-}
-
-bool merge_index_tables(std::vector<IndexEntry>* parts, int count, IndexTable& table) {
-  // Neighbours merged pairwise, the earlier part first on equal names, so
-  // same-named definitions keep their order; a handful of rounds.
-  try {
-    for (int step = 1; step < count; step *= 2)
-      for (int i = 0; i + step < count; i += 2 * step) {
-        std::vector<IndexEntry> joined(parts[i].size() + parts[i + step].size());
-        std::merge(parts[i].begin(), parts[i].end(), parts[i + step].begin(),
-                   parts[i + step].end(), joined.begin(), name_before);
-        parts[i].swap(joined);
-        std::vector<IndexEntry>().swap(parts[i + step]);
-      }
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  table.entries.clear();
-  if (count > 0) table.entries.swap(parts[0]);
+  // Names are zero-padded to the same width, so comparing all their bytes
+  // orders them as comparing up to the zero byte does.
+  std::stable_sort(table.entries.begin(), table.entries.end(),
+                   [](const IndexEntry& a, const IndexEntry& b) {
+                     return std::memcmp(a.name, b.name, MAX_NAME) < 0;
+                   });
   table.count = static_cast<int32_t>(table.entries.size());
   return true;
 }
@@ -99,6 +64,69 @@ TreeEntry* find_definition(const char* name, const IndexTable& table) {
 void release_index_table(IndexTable& table) {
   std::vector<IndexEntry>().swap(table.entries);
   table.count = 0;
+}
+
+namespace {
+
+// A hash of a name from its length and its first and last eight bytes (the
+// first ones only, when it is shorter), read from the name's own bytes.
+uint64_t name_hash(const char* name, size_t length) {
+  uint64_t head = 0, tail = 0;
+  std::memcpy(&head, name, std::min<size_t>(length, 8));
+  if (length >= 8) std::memcpy(&tail, name + length - 8, 8);
+  uint64_t h = (head * 0x9E3779B97F4A7C15ULL) ^ tail ^ length;
+  h ^= h >> 31;
+  h *= 0xBF58476D1CE4E5B9ULL;
+  return h ^ (h >> 29);
+}
+
+}  // namespace
+
+bool start_definition_hash(DefinitionHash& hash, size_t count) {
+  size_t size = 16;
+  while (size < 2 * count) size *= 2;
+  try {
+    hash.slots.assign(size, DefinitionHash::Slot{});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  hash.mask = size - 1;
+  return true;
+}
+
+void add_definition(DefinitionHash& hash, TreeEntry* definition) {
+  size_t length = strnlen(definition->name, MAX_NAME);
+  uint64_t h = name_hash(definition->name, length);
+  for (size_t at = h & hash.mask;; at = (at + 1) & hash.mask) {
+    DefinitionHash::Slot& slot = hash.slots[at];
+    if (slot.definition == nullptr) {
+      slot = {h, definition};
+      return;
+    }
+    if (slot.hash == h && compare_names(slot.definition->name, definition->name) == 0) return;
+  }
+}
+
+bool hash_index_table(const IndexTable& table, DefinitionHash& hash) {
+  if (!start_definition_hash(hash, static_cast<size_t>(table.count))) return false;
+  // Same names lie together in the table, the first in tree order first.
+  for (int32_t i = 0; i < table.count; ++i)
+    add_definition(hash, table.entries[static_cast<size_t>(i)].definition);
+  return true;
+}
+
+TreeEntry* find_hashed_definition(const DefinitionHash& hash, const char* name,
+                                  size_t length) {
+  if (hash.slots.empty()) return nullptr;
+  uint64_t h = name_hash(name, length);
+  for (size_t at = h & hash.mask;; at = (at + 1) & hash.mask) {
+    const DefinitionHash::Slot& slot = hash.slots[at];
+    if (slot.definition == nullptr) return nullptr;
+    const char* defined = slot.definition->name;
+    if (slot.hash == h && std::memcmp(defined, name, length) == 0 &&
+        (length == MAX_NAME || defined[length] == '\0'))
+      return slot.definition;
+  }
 }
 
 }  // namespace analyser

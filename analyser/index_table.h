@@ -1,6 +1,7 @@
 // The physical tree index table: every definition of the Physical Tree,
 // sorted by name, for lookups by binary search.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -26,26 +27,39 @@ bool build_index_table(const TreeLists& lists, IndexTable& table);
 inline constexpr const char* INDEX_FAILED_MESSAGE =
     "\nUnable to create physical tree index table";
 
-// Sorts a table whose entries were put in Physical Tree order, and sets
-// its count; same-named definitions keep their order. Never fails.
-void sort_index_table(IndexTable& table);
-
-// Sorts the definitions of one stretch of the Physical Tree as
-// sort_index_table does, in place: their entries lie in one block in tree
-// order, so equal names are ordered by where their entries lie. Takes no
-// memory; never fails.
-void sort_index_part(std::vector<IndexEntry>& part);
-
-// Makes `table` of `count` parts, each sorted as sort_index_table sorts
-// and taken from consecutive stretches of the Physical Tree in order;
-// same-named definitions keep their order. The parts are used up. False
-// when memory cannot be had.
-bool merge_index_tables(std::vector<IndexEntry>* parts, int count, IndexTable& table);
-
 // The first definition of `name` in Physical Tree order, or none.
 TreeEntry* find_definition(const char* name, const IndexTable& table);
 
 // Frees the table's entries; the table is empty afterwards.
 void release_index_table(IndexTable& table);
+
+// The definitions by name for lookups by hash, where sorting them would
+// cost more than it serves: the first definition of each name in Physical
+// Tree order, as find_definition answers. Made once, then only read (by
+// any number of threads at once).
+struct DefinitionHash {
+  struct Slot {
+    uint64_t hash = 0;
+    TreeEntry* definition = nullptr;  // null: free
+  };
+  std::vector<Slot> slots;
+  size_t mask = 0;
+};
+
+// Empties `hash` and makes room for `count` definitions; false when memory
+// cannot be had.
+bool start_definition_hash(DefinitionHash& hash, size_t count);
+
+// Adds `definition` unless one of the same name is there already (the
+// earlier in tree order is kept). At most the count given at the start.
+void add_definition(DefinitionHash& hash, TreeEntry* definition);
+
+// The definitions of `table`, hashed; false when memory cannot be had.
+bool hash_index_table(const IndexTable& table, DefinitionHash& hash);
+
+// The definition that find_definition would give for the `length` bytes
+// at `name` (1 to MAX_NAME; no zero byte needed after them), or none.
+TreeEntry* find_hashed_definition(const DefinitionHash& hash, const char* name,
+                                  size_t length);
 
 }  // namespace analyser

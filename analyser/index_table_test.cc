@@ -1,5 +1,6 @@
 // The index table: every definition found by its exact name, a tree
-// without definitions, and a table far past the 910 of a 16-bit one.
+// without definitions, and a table far past the 910 of a 16-bit one; the
+// definitions hashed by name answer as the table does.
 #include "index_table.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,18 @@ TEST(IndexTable, FindsEveryDefinitionByExactName) {
   EXPECT_EQ(analyser::find_definition("f", table), f0);
   (void)f1;
   EXPECT_EQ(std::memcmp(table.entries[0].name, "_x", 3), 0);  // byte order
+
+  analyser::DefinitionHash hash;
+  EXPECT_EQ(analyser::find_hashed_definition(hash, "main", 4), nullptr) << "never made";
+  ASSERT_TRUE(analyser::hash_index_table(table, hash));
+  for (const std::string& name : {std::string("main"), std::string("Main"), std::string("g"),
+                                  std::string("M"), std::string("_x"), std::string("f"), name32,
+                                  name32.substr(0, 31)})
+    EXPECT_EQ(analyser::find_hashed_definition(hash, name.c_str(), name.size()),
+              analyser::find_definition(name.c_str(), table))
+        << name;
+  // The length bounds the name: no zero byte needed after it.
+  EXPECT_EQ(analyser::find_hashed_definition(hash, "mainly", 4), main_defn);
 }
 
 TEST(IndexTable, EmptyAndLarge) {

@@ -3,7 +3,7 @@
 // and one with many source lines (256,000 lines, a modest tree). The
 // analysis is what a run without data files does (scan, index, expand,
 // write both files); the reload is what a later run does instead (check
-// both files, read them back with the index table). Each is timed on the wall clock in a fresh
+// both files, read them back, the definitions hashed on the way). Each is timed on the wall clock in a fresh
 // process of its own, as a run meets it (its memory new to it, the reload
 // split among workers), five times; the medians are compared.
 #include <sys/stat.h>
@@ -101,9 +101,9 @@ long reload() {
     return 0;
   analyser::SourceSet set;
   analyser::TreeLists back;
-  analyser::IndexTable table;
-  analyser::read_physical_data_file("reload_bench.dtp", back, set, &physical, &table);
-  analyser::read_logical_data_file("reload_bench.dtl", back, set, table, &logical);
+  analyser::DefinitionHash definitions;
+  analyser::read_physical_data_file("reload_bench.dtp", back, set, &physical, &definitions);
+  analyser::read_logical_data_file("reload_bench.dtl", back, set, definitions, &logical);
   return logical.records;
 }
 
