@@ -574,7 +574,7 @@ bool grow(NameCache& cache) {
   std::vector<NameCache::Slot> old;
   old.swap(cache.slots);
   try {
-    cache.slots.resize(old.empty() ? 1024 : old.size() * 2);
+    cache.slots.resize(old.empty() ? 256 : old.size() * 2);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -919,7 +919,7 @@ void read_logical_data_file(const char* file_name, TreeLists& lists, SourceSet& 
     const char* name = nullptr;
   };
   struct Finisher {
-    RecentName lately[RECENT_NAMES];
+    RecentName* lately = nullptr;  // RECENT_NAMES of them
     NameCache own_cache;
     const DefinitionHash* definitions = nullptr;
     decltype(resolve_shared)* shared_name = nullptr;
@@ -950,7 +950,14 @@ void read_logical_data_file(const char* file_name, TreeLists& lists, SourceSet& 
   // when they meet more distinct names than it has room for.
   Finisher finishers[MAX_WORKERS];
   int workers = workers_for(static_cast<int>(facts.runs.size()));
+  std::vector<RecentName> recent;
+  try {
+    recent.resize(static_cast<size_t>(workers) * RECENT_NAMES);
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  }
   for (int w = 0; w < workers; ++w) {
+    finishers[w].lately = recent.data() + static_cast<size_t>(w) * RECENT_NAMES;
     finishers[w].definitions = &definitions;
     finishers[w].shared_name = &resolve_shared;
     if (!grow(finishers[w].own_cache)) out_of_memory();

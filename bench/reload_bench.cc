@@ -5,7 +5,7 @@
 // write both files); the reload is what a later run does instead (check
 // both files, read them back, the definitions hashed on the way). Each is timed on the wall clock in a fresh
 // process of its own, as a run meets it (its memory new to it, the reload
-// split among workers), five times; the medians are compared.
+// split among workers), nine times; the medians are compared.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -110,7 +110,7 @@ long reload() {
 void measure(const char* what, const std::string& text) {
   std::vector<double> analyses, reloads;
   long nodes = 0, reloaded = 0;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 9; ++i) {
     analyses.push_back(in_fresh_process([&text] { return analyse(text); }, nodes));
     reloads.push_back(in_fresh_process(reload, reloaded));
   }
