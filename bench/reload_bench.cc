@@ -86,10 +86,11 @@ long analyse(const std::string& text) {
   analyser::IndexTable table;
   bench::scan_single_source("reload_bench.c", text, set, lists, table);
   bench::expand_quietly(lists, set, table);
-  long nodes = bench::finish_trees(lists);
+  long records = bench::finish_trees(lists);
+  for (auto* e = lists.physical_head; e; e = e->next) ++records;
   analyser::write_data_file("reload_bench.dtp", analyser::WhichTree::PHYSICAL, lists, set);
   analyser::write_data_file("reload_bench.dtl", analyser::WhichTree::LOGICAL, lists, set);
-  return nodes;
+  return records;
 }
 
 long reload() {
@@ -103,23 +104,25 @@ long reload() {
   analyser::TreeLists back;
   analyser::DefinitionHash definitions;
   analyser::read_physical_data_file("reload_bench.dtp", back, set, &physical, &definitions);
+  long records = physical.records + logical.records;
   analyser::read_logical_data_file("reload_bench.dtl", back, set, definitions, &logical);
-  return logical.records;
+  return records;
 }
 
 void measure(const char* what, const std::string& text) {
   std::vector<double> analyses, reloads;
-  long nodes = 0, reloaded = 0;
+  long records = 0, reloaded = 0;  // of both trees
   for (int i = 0; i < 9; ++i) {
-    analyses.push_back(in_fresh_process([&text] { return analyse(text); }, nodes));
+    analyses.push_back(in_fresh_process([&text] { return analyse(text); }, records));
     reloads.push_back(in_fresh_process(reload, reloaded));
   }
   double analysis = median(analyses), again = median(reloads);
   double mb = (file_size("reload_bench.dtp") + file_size("reload_bench.dtl")) / 1e6;
-  std::printf("%s: %ld nodes (%ld reloaded), %.1f MB of data files\n", what, nodes, reloaded,
-              mb);
-  std::printf("  analysis %.4f s; reload %.4f s = %.0f MB/s, %.1f M nodes/s; %.1f times faster\n",
-              analysis, again, mb / again, nodes / again / 1e6, analysis / again);
+  std::printf("%s: %ld records of both trees (%ld reloaded), %.1f MB of data files\n", what,
+              records, reloaded, mb);
+  std::printf("  analysis %.4f s; reload %.4f s = %.0f MB/s, %.1f M records/s; %.1f times "
+              "faster\n",
+              analysis, again, mb / again, records / again / 1e6, analysis / again);
   std::remove("reload_bench.c");
   std::remove("reload_bench.dtp");
   std::remove("reload_bench.dtl");
