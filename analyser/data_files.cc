@@ -297,21 +297,31 @@ std::shared_ptr<MappedFile> map_file(const char* file_name) {
 }
 
 // Lets go of the mapped pages a worker has passed, from `dropped` up to
-// `upto`, a few megabytes at a time: the file's pages would otherwise count
-// in the resident size that the memory budget holds, beside the tree built
-// from them. A page another worker still reads is simply read in again.
-constexpr size_t DROP_STEP = 4 << 20;
+// the page `upto` lies in, once at least `at_least` bytes can go: the
+// file's pages would otherwise count in the resident size that the memory
+// budget holds, beside the tree built from them. A page another worker
+// still reads is simply read in again.
+constexpr size_t DROP_STEP = 1 << 20;
 
-void drop_read_pages(const MappedFile& m, const unsigned char* upto, size_t& dropped) {
+size_t page_bytes() {
+  static const size_t bytes = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  return bytes;
+}
+
+void drop_read_pages(const MappedFile& m, const unsigned char* upto, size_t& dropped,
+                     size_t at_least = DROP_STEP) {
   if (!m.drop_as_read) return;
-  size_t done = static_cast<size_t>(upto - m.bytes) / DROP_STEP * DROP_STEP;
-  if (done <= dropped) return;
+  size_t done = static_cast<size_t>(upto - m.bytes) / page_bytes() * page_bytes();
+  if (done <= dropped || done - dropped < at_least) return;
   ::madvise(static_cast<unsigned char*>(m.map) + dropped, done - dropped, MADV_DONTNEED);
   dropped = done;
 }
 
-// Where a worker starting at `offset` may begin dropping: the next step.
-size_t first_drop(size_t offset) { return (offset + DROP_STEP - 1) / DROP_STEP * DROP_STEP; }
+// Where a worker starting at `offset` may begin dropping: its first whole
+// page.
+size_t first_drop(size_t offset) {
+  return (offset + page_bytes() - 1) / page_bytes() * page_bytes();
+}
 
 struct Record {
   const char* name;  // inside the mapped file, zero-terminated there
@@ -438,6 +448,7 @@ void check_share(const CheckJob& job, CheckShare& s, bool first) {
   }
   s.stop = p;
   if (job.hashed && hashed < s.hash_to) feed_range(s.hash, hashed, s.hash_to, job.field);
+  drop_read_pages(*job.file, std::min(p, s.to), dropped, 1);
 }
 
 // Adds a share's sums, taken from zero over n whole words, to the sums
@@ -652,6 +663,7 @@ void build_run(BuildJob& job, int k, Finish& finish) {
     e->prev = index > 0 ? e - 1 : nullptr;
     if ((i & 1023) == 0) drop_read_pages(*job.file, p, dropped);
   }
+  drop_read_pages(*job.file, p, dropped, 1);
   finish.run_done();
 }
 

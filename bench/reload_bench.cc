@@ -6,6 +6,7 @@
 // both files, read them back, the definitions hashed on the way). Each is timed on the wall clock in a fresh
 // process of its own, as a run meets it (its memory new to it, the reload
 // split among workers), nine times; the medians are compared.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -31,9 +32,10 @@ double wall_now() {
 
 // Runs `job` in a child process and returns its wall time in seconds as
 // the child measured it (passed back through a pipe); the job's own
-// figure (its node count) goes into `figure`.
+// figure (its record count) goes into `figure`, the child's peak resident
+// size in kilobytes into `peak_kb`.
 template <class Job>
-double in_fresh_process(Job job, long& figure) {
+double in_fresh_process(Job job, long& figure, long& peak_kb) {
   int fds[2];
   if (pipe(fds) != 0) return 0;
   pid_t pid = fork();
@@ -52,7 +54,9 @@ double in_fresh_process(Job job, long& figure) {
   if (read(fds[0], &figure, sizeof figure) != sizeof figure) figure = 0;
   close(fds[0]);
   int status = 0;
-  waitpid(pid, &status, 0);
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  peak_kb = usage.ru_maxrss;
   return took;
 }
 
@@ -112,9 +116,12 @@ long reload() {
 void measure(const char* what, const std::string& text) {
   std::vector<double> analyses, reloads;
   long records = 0, reloaded = 0;  // of both trees
+  long analysis_peak = 0, reload_peak = 0, peak = 0;
   for (int i = 0; i < 9; ++i) {
-    analyses.push_back(in_fresh_process([&text] { return analyse(text); }, records));
-    reloads.push_back(in_fresh_process(reload, reloaded));
+    analyses.push_back(in_fresh_process([&text] { return analyse(text); }, records, peak));
+    analysis_peak = std::max(analysis_peak, peak);
+    reloads.push_back(in_fresh_process(reload, reloaded, peak));
+    reload_peak = std::max(reload_peak, peak);
   }
   double analysis = median(analyses), again = median(reloads);
   double mb = (file_size("reload_bench.dtp") + file_size("reload_bench.dtl")) / 1e6;
@@ -123,6 +130,8 @@ void measure(const char* what, const std::string& text) {
   std::printf("  analysis %.4f s; reload %.4f s = %.0f MB/s, %.1f M records/s; %.1f times "
               "faster\n",
               analysis, again, mb / again, records / again / 1e6, analysis / again);
+  std::printf("  peak resident size: analysis %ld MB, reload %ld MB\n", analysis_peak / 1024,
+              reload_peak / 1024);
   std::remove("reload_bench.c");
   std::remove("reload_bench.dtp");
   std::remove("reload_bench.dtl");
