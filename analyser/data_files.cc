@@ -669,10 +669,9 @@ void build_run(BuildJob& job, int k, Finish& finish) {
 
 // Builds each run of `facts` as a piece of its own, finishing its entries
 // with what `make_finisher(run, worker)` gives; the entries come in one
-// block of `pool`. Returns the
-// block (its first entry heads the list), or stops the program with
-// `read_failed` when a record is damaged and with the memory message when
-// memory runs out.
+// block of `pool`. Returns the block (its first entry heads the list), or
+// stops the program with `read_failed` when a record is damaged and with
+// the memory message when memory runs out.
 template <class MakeFinisher>
 TreeEntry* build_entries(const StoredFacts& facts, EntryPool& pool, const char* read_failed,
                          MakeFinisher& make_finisher) {

@@ -4,7 +4,8 @@
 # hyperfine (nothing here is a test):
 #   - velmor's analysis against cflow -b --main=main on the same files: the
 #     examples and generated programs of 10,000, 100,000 and 300,000 lines;
-#   - velmor's reload against its analysis;
+#   - velmor's reload against its analysis, whole runs and in process (the
+#     reload benchmark's large tree and 256,000-line program);
 #   - srclines against wc -l and cloc on a generated tree of about 50 MB
 #     and on the system's C headers (bench/srclines_bench.sh);
 #   - the viewer's keys on a Logical Tree of 1.1 million nodes and its
@@ -87,6 +88,14 @@ for peer in "wc -l" cloc; do
     on && index($0, "srclines / " p " throughput:") { print $(NF - 4) }' "$work/srclines.txt")
   row "srclines vs $peer, generated 50 MB tree" "${figure}x" \
       "$([ "$peer" = cloc ] && echo "at least 50x" || echo "at least 0.5x")"
+done
+
+# The reload benchmark's two kinds of program, in process (no start-up):
+# the line after each "<kind>: ..." line holds "... <ratio> times faster".
+for kind in "large tree" "256,000 lines"; do
+  times=$(awk -v k="$kind:" 'index($0, k) == 1 { on = 1; next }
+    on { for (i = 1; i <= NF; i++) if ($i == "times") print $(i - 1); exit }' "$work/own.txt")
+  row "reload vs analysis in process, $kind" "${times}x" "at least 10x"
 done
 
 for key in PgDn F10 KeyPad+; do
