@@ -1,7 +1,8 @@
 // Fuzz target: a data file's bytes. The damage check decides first; a file
 // it passes must then load as a physical data file and, through the index
-// table of that tree, as a logical one, without a fatal stop, and what was
-// loaded must survive being written and loaded again.
+// table of that tree, as a logical one when it passes that kind's check as
+// well (a file without this writer's tag passes both), without a fatal
+// stop, and what was loaded must survive being written and loaded again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,16 +21,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string path = fuzzing::scratch_file("in.dtp", data, size);
   analyser::core() = analyser::CoreTally{};
   analyser::core().budget_bytes = fuzzing::UNLIMITED_BUDGET;
-  analyser::StoredFacts facts;
+  analyser::StoredFacts facts, as_logical;
   if (!analyser::data_file_is_sound(path.c_str(), analyser::WhichTree::PHYSICAL, facts))
     return 0;
+  bool logical_too =
+      analyser::data_file_is_sound(path.c_str(), analyser::WhichTree::LOGICAL, as_logical);
+  if (facts.tagged == logical_too) {
+    std::fputs("a file's own kind and the other were told apart wrongly\n", stderr);
+    std::abort();
+  }
   analyser::TreeLists lists;
   analyser::SourceSet set;
   bool loaded = fuzzing::guarded([&] {
-    analyser::read_physical_data_file(path.c_str(), lists, set);
+    analyser::read_physical_data_file(path.c_str(), lists, set, &facts);
     analyser::IndexTable table;
     if (!analyser::build_index_table(lists, table)) std::abort();
-    analyser::read_logical_data_file(path.c_str(), lists, set, table);
+    if (logical_too) analyser::read_logical_data_file(path.c_str(), lists, set, table, &as_logical);
     analyser::release_index_table(table);
   });
   if (!loaded) {

@@ -68,7 +68,9 @@ void check_round_trip(const analyser::TreeLists& lists,
     analyser::read_physical_data_file(physical.c_str(), back, back_set);
     analyser::IndexTable table;
     if (!analyser::build_index_table(back, table)) return;
-    analyser::read_logical_data_file(logical.c_str(), back, back_set, table);
+    // A file without records is damaged to a reader, as to the check.
+    if (lists.logical_head != nullptr)
+      analyser::read_logical_data_file(logical.c_str(), back, back_set, table);
     analyser::release_index_table(table);
   });
   if (!read) broken("written data files could not be read back");
