@@ -57,10 +57,8 @@ bool file_exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-RunResult run_velmor(const std::vector<std::string>& args) {
-  RunResult result;
-  std::string out_name = "/tmp/velmor-out-" + std::to_string(getpid());
-  std::string err_name = "/tmp/velmor-err-" + std::to_string(getpid());
+pid_t spawn_velmor(const std::string& dir, const std::vector<std::string>& args,
+                   const std::string& out_name, const std::string& err_name) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -68,20 +66,32 @@ RunResult run_velmor(const std::vector<std::string>& args) {
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, err_name.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<char*> argv;
+  // The data files go to the current directory: the child changes to
+  // `dir` and becomes velmor.
   std::string program = VELMOR_BINARY;
-  argv.push_back(program.data());
-  std::vector<std::string> copies = args;
-  for (auto& a : copies) argv.push_back(a.data());
+  std::vector<std::string> words = {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"",
+                                    dir, program};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(),
-                  environ) == 0) {
+  pid_t pid = -1;
+  if (posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv.data(), environ) != 0)
+    pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+RunResult run_velmor(const std::vector<std::string>& args) {
+  RunResult result;
+  std::string out_name = "/tmp/velmor-out-" + std::to_string(getpid());
+  std::string err_name = "/tmp/velmor-err-" + std::to_string(getpid());
+  pid_t pid = spawn_velmor(".", args, out_name, err_name);
+  if (pid > 0) {
     int status = 0;
     waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
   }
-  posix_spawn_file_actions_destroy(&actions);
   result.out = read_file(out_name);
   result.err = read_file(err_name);
   std::remove(out_name.c_str());

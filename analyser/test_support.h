@@ -2,6 +2,8 @@
 // directories, files, runs of the velmor program, a one-line text form of
 // tree entries and whole analyses of small programs.
 #pragma once
+#include <sys/types.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +29,12 @@ struct RunResult {
   std::string out;
   std::string err;
 };
+
+// Starts the velmor program with `args` in directory `dir`, standard input
+// from /dev/null and standard output and error into the files named; does
+// not wait. Returns its process id, or -1 when it could not be started.
+pid_t spawn_velmor(const std::string& dir, const std::vector<std::string>& args,
+                   const std::string& out_name, const std::string& err_name);
 
 // Runs the velmor program with `args` in the current directory, with
 // standard input from /dev/null.

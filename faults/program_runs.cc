@@ -2,8 +2,6 @@
 #include "program_runs.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,8 +11,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-
-extern char** environ;
 
 namespace faults {
 
@@ -58,29 +54,9 @@ std::vector<std::string> list_dir(const std::string& dir) {
 }
 
 pid_t start_velmor(const std::string& dir, const std::vector<std::string>& args) {
-  std::string out = output_name("out"), err = output_name("err");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  // The data files go to the current directory: the child changes to
-  // `dir` and becomes velmor.
-  std::string program = VELMOR_BINARY;
-  std::vector<std::string> words = {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"",
-                                    dir, program};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
   started_at() = std::chrono::steady_clock::now();
-  if (posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv.data(), environ) != 0)
-    pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+  return testing_support::spawn_velmor(dir, args, output_name("out"),
+                                       output_name("err"));
 }
 
 Run finish_velmor(pid_t pid) {
