@@ -66,22 +66,6 @@ void release_index_table(IndexTable& table) {
   table.count = 0;
 }
 
-namespace {
-
-// A hash of a name from its length and its first and last eight bytes (the
-// first ones only, when it is shorter), read from the name's own bytes.
-uint64_t name_hash(const char* name, size_t length) {
-  uint64_t head = 0, tail = 0;
-  std::memcpy(&head, name, std::min<size_t>(length, 8));
-  if (length >= 8) std::memcpy(&tail, name + length - 8, 8);
-  uint64_t h = (head * 0x9E3779B97F4A7C15ULL) ^ tail ^ length;
-  h ^= h >> 31;
-  h *= 0xBF58476D1CE4E5B9ULL;
-  return h ^ (h >> 29);
-}
-
-}  // namespace
-
 bool start_definition_hash(DefinitionHash& hash, size_t count) {
   size_t size = 16;
   while (size < 2 * count) size *= 2;

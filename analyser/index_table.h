@@ -2,7 +2,9 @@
 // sorted by name, for lookups by binary search.
 #pragma once
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "trees.h"
@@ -45,6 +47,20 @@ struct DefinitionHash {
   std::vector<Slot> slots;
   size_t mask = 0;
 };
+
+// The hash of the `length` bytes of a name at `name` (1 to MAX_NAME; no
+// zero byte needed after them), from its length and its first and last
+// eight bytes (the first ones only, when it is shorter), read from the
+// name's own bytes; every table of names by hash uses it.
+inline uint64_t name_hash(const char* name, size_t length) {
+  uint64_t head = 0, tail = 0;
+  std::memcpy(&head, name, std::min<size_t>(length, 8));
+  if (length >= 8) std::memcpy(&tail, name + length - 8, 8);
+  uint64_t h = (head * 0x9E3779B97F4A7C15ULL) ^ tail ^ length;
+  h ^= h >> 31;
+  h *= 0xBF58476D1CE4E5B9ULL;
+  return h ^ (h >> 29);
+}
 
 // Empties `hash` and makes room for `count` definitions; false when memory
 // cannot be had.

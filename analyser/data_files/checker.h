@@ -1,0 +1,15 @@
+// Checking a mapped data file in one pass: every record's structure, and
+// the checksum when the file carries this writer's tag.
+#pragma once
+#include <memory>
+
+#include "data_files/format.h"
+#include "data_files/mapped_file.h"
+
+namespace analyser::data_files {
+
+// Checks a mapped file as data_file_is_sound does, filling `facts` and
+// keeping the mapping in them when it is sound.
+bool check_mapped(const std::shared_ptr<MappedFile>& m, WhichTree tree, StoredFacts& facts);
+
+}  // namespace analyser::data_files

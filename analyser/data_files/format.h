@@ -1,0 +1,167 @@
+// The layout of the physical (".dtp") and logical (".dtl") data files, the
+// codec of their numbers and records, and what a checked file told about
+// itself.
+//
+// Layout, all numbers signed 16-bit little-endian:
+//   N; N name slots of 40 bytes (name, zero bytes);
+//   then per entry: L; the name and a zero byte (L + 1 bytes);
+//   level, kind, line, tally, file index; 12 spare bytes.
+// The line field holds the low 16 bits of the line number. This writer
+// fills the spare bytes of every record with the tag "VL", the full line
+// number (32-bit) and the entry's marks; those of the first record also
+// carry the file's flags and a checksum of the whole file seeded with its
+// kind, so a cut, a change or the other kind of file shows. Readers take
+// the full number only where the tag is present, and check files without
+// the tag by their structure alone, so files written elsewhere keep their
+// meaning.
+#pragma once
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "source_set.h"
+#include "trees.h"
+
+namespace analyser {
+
+enum class WhichTree { PHYSICAL, LOGICAL };
+
+inline constexpr int RECORD_BYTES = ENTRY_RECORD_BYTES;
+
+// Offsets within the 22-byte record of what the spare bytes carry.
+inline constexpr int SPARE_TAG = 10;         // 2 bytes, RECORD_TAG
+inline constexpr int SPARE_LINE = 12;        // 4 bytes, the full line number
+inline constexpr int SPARE_MARKS = 16;       // 1 byte, MARK_ bits of the entry
+inline constexpr int SPARE_FILE_FLAGS = 17;  // first record: FILE_ bits
+inline constexpr int SPARE_CHECKSUM = 18;    // first record: 4 bytes
+inline constexpr unsigned char RECORD_TAG[2] = {'V', 'L'};
+inline constexpr unsigned char MARK_BODY_ELSEWHERE = 1;
+inline constexpr unsigned char FILE_BRIEF = 1;
+
+// A stretch of a file's records, in file order, that one worker builds:
+// where its first record begins (from the file's start), how many records
+// it holds, how many bytes their names take with their zero bytes, and
+// how many are definitions: what to set aside for it beforehand, so that
+// the workers allocate nothing.
+struct RecordRun {
+  size_t start = 0;
+  long records = 0;
+  size_t name_bytes = 0;
+  long definitions = 0;  // DEFN records
+};
+
+// A data file mapped into memory, as it was checked.
+struct MappedFile;
+
+// What a sound data file told about itself, and the file itself mapped,
+// so that the reader builds from what was checked without reading the
+// file again.
+struct StoredFacts {
+  SourceSet names;       // the stored list, in stored order
+  bool tagged = false;   // written by this program (first record tagged)
+  bool brief = false;    // written by a run with /BRIEF
+  long records = 0;
+  std::vector<RecordRun> runs;             // every record, in order
+  std::shared_ptr<const MappedFile> file;  // null once the reader is done
+};
+
+// Reads the name list at the start of a data file held in memory; false
+// when it is damaged. `first_record` is where the records begin.
+bool read_stored_names(const unsigned char* bytes, size_t size,
+                       SourceSet& names, size_t& first_record);
+
+namespace data_files {
+
+inline void put_le16(unsigned char* p, uint16_t v) {
+  p[0] = static_cast<unsigned char>(v & 0xff);
+  p[1] = static_cast<unsigned char>(v >> 8);
+}
+
+inline void put_le32(unsigned char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>((v >> (8 * i)) & 0xff);
+}
+
+inline int16_t get16(const unsigned char* p) {
+  return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+}
+
+inline int32_t get32(const unsigned char* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) |
+                              (static_cast<uint32_t>(p[1]) << 8) |
+                              (static_cast<uint32_t>(p[2]) << 16) |
+                              (static_cast<uint32_t>(p[3]) << 24));
+}
+
+inline uint64_t load64(const unsigned char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  return w;
+}
+
+// The most bytes one record takes: length, name, zero byte, fields.
+inline constexpr size_t MAX_RECORD = 2 + MAX_NAME + 1 + RECORD_BYTES;
+
+// Lays out the record of `e` in `rec` (MAX_RECORD bytes, zeroed), with
+// `file_flags` in its spare bytes; returns its size.
+size_t encode_record(unsigned char* rec, const TreeEntry* e, unsigned char file_flags);
+
+// One record as parsed, pointing into the file it was read from.
+struct Record {
+  const char* name;  // inside the mapped file, zero-terminated there
+  int16_t length;
+  int16_t fields[5];
+  int32_t line;      // the full line number: from the tag, else the field
+  bool tagged;
+  const unsigned char* body;
+};
+
+enum class Next { RECORD, END, DAMAGED };
+
+// Parses the record at `p` and moves past it.
+inline Next read_record(const unsigned char*& p, const unsigned char* end,
+                        int16_t file_count, Record& rec) {
+  if (p == end) return Next::END;
+  if (end - p < 2) return Next::DAMAGED;
+  rec.length = get16(p);
+  if (rec.length < 1 || rec.length > MAX_NAME) return Next::DAMAGED;
+  size_t need = 2 + static_cast<size_t>(rec.length) + 1 + RECORD_BYTES;
+  if (static_cast<size_t>(end - p) < need) return Next::DAMAGED;
+  rec.name = reinterpret_cast<const char*>(p + 2);
+  if (rec.name[rec.length] != '\0') return Next::DAMAGED;
+  for (int16_t i = 0; i < rec.length; ++i)
+    if (rec.name[i] == '\0') return Next::DAMAGED;
+  const unsigned char* body = p + 2 + rec.length + 1;
+  rec.body = body;
+  for (int i = 0; i < 5; ++i) rec.fields[i] = get16(body + 2 * i);
+  rec.line = rec.fields[2];
+  rec.tagged = body[SPARE_TAG] == RECORD_TAG[0] && body[SPARE_TAG + 1] == RECORD_TAG[1];
+  if (rec.tagged) {
+    rec.line = get32(body + SPARE_LINE);
+    // The two forms of the number must agree.
+    if (static_cast<int16_t>(static_cast<uint16_t>(rec.line)) != rec.fields[2])
+      return Next::DAMAGED;
+  }
+  int16_t kind = rec.fields[1], file = rec.fields[4];
+  if (kind < PROTO || kind > LABEL) return Next::DAMAGED;
+  if (file < 0 || file >= file_count) return Next::DAMAGED;
+  p += need;
+  return Next::RECORD;
+}
+
+// Gives `e` the fields of `rec` (all but the name and the links).
+inline void fill_entry(TreeEntry* e, const Record& rec) {
+  e->level = rec.fields[0];
+  e->kind = rec.fields[1];
+  e->line = rec.line;
+  e->tally = rec.fields[3];
+  e->file_index = rec.fields[4];
+  e->body_elsewhere = rec.tagged && (rec.body[SPARE_MARKS] & MARK_BODY_ELSEWHERE) != 0;
+}
+
+}  // namespace data_files
+
+}  // namespace analyser
