@@ -26,11 +26,16 @@ struct Plain {
   std::string name;
 };
 
-int first_definition(const std::vector<Plain>& physical, const std::string& name) {
+// The definition a call of `name` in file `file` goes to: the one in that
+// file, else the first.
+int definition_for(const std::vector<Plain>& physical, const std::string& name, int16_t file) {
+  int first = -1;
   for (size_t i = 0; i < physical.size(); ++i)
-    if (physical[i].kind == analyser::DEFN && physical[i].name == name)
-      return static_cast<int>(i);
-  return -1;
+    if (physical[i].kind == analyser::DEFN && physical[i].name == name) {
+      if (physical[i].file_index == file) return static_cast<int>(i);
+      if (first < 0) first = static_cast<int>(i);
+    }
+  return first;
 }
 
 bool is_main(const std::string& name) {
@@ -54,7 +59,7 @@ std::vector<Plain> plain_expansion(std::vector<Plain>& physical) {
     for (const Plain& node : tree) {
       next.push_back(node);
       if (node.level != level) continue;
-      int d = first_definition(physical, node.name);
+      int d = definition_for(physical, node.name, node.file_index);
       if (d < 0 || d + 1 >= static_cast<int>(physical.size()) ||
           physical[static_cast<size_t>(d) + 1].kind == analyser::DEFN)
         continue;
@@ -64,16 +69,17 @@ std::vector<Plain> plain_expansion(std::vector<Plain>& physical) {
            i < physical.size() && physical[i].kind != analyser::DEFN; ++i) {
         Plain& e = physical[i];
         // The callers: walk back for each lower level in turn.
-        std::vector<std::string> chain{next[cursor].name};
+        auto defined = [&](const Plain& p) { return definition_for(physical, p.name, p.file_index); };
+        std::vector<int> chain{defined(next[cursor])};
         int want = level - 1;
         for (size_t j = cursor; j-- > 0 && want >= 0;)
           if (next[j].level == want && next[j].kind != analyser::MACRO) {
-            chain.push_back(next[j].name);
+            chain.push_back(defined(next[j]));
             --want;
           }
         bool recursive = false;
-        for (const auto& n : chain) recursive |= n == e.name;
-        recursive &= first_definition(physical, e.name) >= 0;
+        for (int c : chain) recursive |= c == defined(e);
+        recursive &= defined(e) >= 0;
         recursive |= e.kind == analyser::RECUR;  // once RECUR, always RECUR
         if (recursive) {
           e.level = static_cast<int16_t>(-(level + 1));

@@ -44,8 +44,10 @@ bool build_index_table(const TreeLists& lists, IndexTable& table) {
   return true;
 }
 
-TreeEntry* find_definition(const char* name, const IndexTable& table) {
-  // Leftmost match, so the first of several same-named definitions wins.
+namespace {
+
+// The index of the first entry named `name` (in tree order), or count.
+int32_t first_named(const char* name, const IndexTable& table) {
   int32_t low = 0;
   int32_t high = table.count;
   while (low < high) {
@@ -57,8 +59,31 @@ TreeEntry* find_definition(const char* name, const IndexTable& table) {
   }
   if (low < table.count &&
       compare_names(table.entries[static_cast<size_t>(low)].name, name) == 0)
-    return table.entries[static_cast<size_t>(low)].definition;
-  return nullptr;
+    return low;
+  return table.count;
+}
+
+}  // namespace
+
+TreeEntry* find_definition(const char* name, const IndexTable& table) {
+  // Leftmost match, so the first of several same-named definitions wins.
+  int32_t at = first_named(name, table);
+  return at < table.count ? table.entries[static_cast<size_t>(at)].definition : nullptr;
+}
+
+TreeEntry* resolve_call(const char* name, int16_t file_index, const IndexTable& table) {
+  int32_t first = first_named(name, table);
+  if (first == table.count) return nullptr;
+  // Same names lie together, in tree order; a file holds at most one of
+  // them once its earlier duplicates are removed.
+  for (int32_t at = first;
+       at < table.count &&
+       compare_names(table.entries[static_cast<size_t>(at)].name, name) == 0;
+       ++at) {
+    TreeEntry* d = table.entries[static_cast<size_t>(at)].definition;
+    if (d->file_index == file_index) return d;
+  }
+  return table.entries[static_cast<size_t>(first)].definition;
 }
 
 void release_index_table(IndexTable& table) {

@@ -32,6 +32,14 @@ inline constexpr const char* INDEX_FAILED_MESSAGE =
 // The first definition of `name` in Physical Tree order, or none.
 TreeEntry* find_definition(const char* name, const IndexTable& table);
 
+// The definition that a call of `name` written in the file `file_index`
+// goes to: that file's own definition of the name when it has one (a
+// static function, or one of several same-named functions in a program),
+// else the first in Physical Tree order, as find_definition; none when no
+// file defines it. Every user of call edges resolves them through this:
+// the Logical Tree expansion, the viewer's tracking and lists, the export.
+TreeEntry* resolve_call(const char* name, int16_t file_index, const IndexTable& table);
+
 // Frees the table's entries; the table is empty afterwards.
 void release_index_table(IndexTable& table);
 

@@ -48,6 +48,20 @@ void print_level(int level, long calls) {
   std::fflush(stdout);
 }
 
+// A name text and the file of the entry that holds it.
+struct NameInFile {
+  const char* name;
+  int16_t file_index;
+  bool operator==(const NameInFile&) const = default;
+};
+
+struct NameInFileHash {
+  size_t operator()(const NameInFile& k) const {
+    return std::hash<const char*>()(k.name) ^
+           (static_cast<size_t>(static_cast<uint16_t>(k.file_index)) * 0x9E3779B97F4A7C15ULL);
+  }
+};
+
 struct Expansion {
   TreeLists& lists;
   const IndexTable& table;
@@ -56,9 +70,10 @@ struct Expansion {
   long calls = 0;
   // callers[k]: the nearest earlier non-macro node of level k in this pass.
   std::vector<const TreeEntry*> callers;
-  // Definitions found so far, by name text: nodes share their name texts
-  // with the Physical Tree, so one search serves every copy of an entry.
-  std::unordered_map<const char*, TreeEntry*> definitions;
+  // Definitions found so far, by name text and the caller's file: nodes
+  // share their name texts with the Physical Tree, so one search serves
+  // every copy of an entry.
+  std::unordered_map<NameInFile, TreeEntry*, NameInFileHash> definitions;
   // With brief: the definitions whose body has been copied once.
   std::unordered_set<const TreeEntry*> expanded;
 };
@@ -79,10 +94,11 @@ TreeEntry* new_node(Expansion& x, int32_t bytes) {
   return node;
 }
 
-// find_definition, remembered per name text.
-TreeEntry* definition_of(Expansion& x, const char* name) {
-  auto [it, added] = x.definitions.try_emplace(name, nullptr);
-  if (added) it->second = find_definition(name, x.table);
+// The definition the call (or definition) `e` goes to (resolve_call),
+// remembered per name text and file.
+TreeEntry* definition_of(Expansion& x, const TreeEntry* e) {
+  auto [it, added] = x.definitions.try_emplace(NameInFile{e->name, e->file_index}, nullptr);
+  if (added) it->second = resolve_call(e->name, e->file_index, x.table);
   return it->second;
 }
 
@@ -112,15 +128,15 @@ std::string expand_main(Expansion& x, const SourceSet& set) {
   return main_source;
 }
 
-// True when `name`, a defined function, is the node being expanded or one
-// of its callers. Same names have the same (first) definition, so the
-// definitions are compared.
-bool closes_recursion(Expansion& x, const TreeEntry* node, const char* name) {
-  TreeEntry* defn = definition_of(x, name);
+// True when the function that body entry `e` calls is the node being
+// expanded or one of its callers. Same names in two files may be two
+// functions, so the definitions are compared.
+bool closes_recursion(Expansion& x, const TreeEntry* node, const TreeEntry* e) {
+  TreeEntry* defn = definition_of(x, e);
   if (defn == nullptr) return false;
-  if (definition_of(x, node->name) == defn) return true;
+  if (definition_of(x, node) == defn) return true;
   for (const TreeEntry* caller : x.callers)
-    if (caller != nullptr && definition_of(x, caller->name) == defn) return true;
+    if (caller != nullptr && definition_of(x, caller) == defn) return true;
   return false;
 }
 
@@ -135,7 +151,7 @@ void insert_children(Expansion& x, int16_t level, TreeEntry* first,
     // An entry once made RECUR stays RECUR wherever its body is copied
     // later, and a RECUR node is never expanded.
     bool recursive = e->kind == RECUR ||
-                     (x.recursion_check && closes_recursion(x, node, e->name));
+                     (x.recursion_check && closes_recursion(x, node, e));
     if (recursive) {
       e->level = static_cast<int16_t>(-child_level);
       e->kind = RECUR;
@@ -171,7 +187,7 @@ bool expand_level(Expansion& x, int16_t level) {
     }
     TreeEntry* first;
     TreeEntry* last;
-    TreeEntry* defn = definition_of(x, node->name);
+    TreeEntry* defn = definition_of(x, node);
     if (!body_of(defn, first, last)) continue;
     // With brief, a body shown once is not copied again: the node stays a
     // leaf with its mark.
@@ -200,9 +216,9 @@ bool body_of(TreeEntry* defn, TreeEntry*& first, TreeEntry*& last) {
   return true;
 }
 
-bool find_callee_body(const char* name, const IndexTable& table,
+bool find_callee_body(const TreeEntry& call, const IndexTable& table,
                       TreeEntry*& first, TreeEntry*& last) {
-  return body_of(find_definition(name, table), first, last);
+  return body_of(resolve_call(call.name, call.file_index, table), first, last);
 }
 
 std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
@@ -214,7 +230,7 @@ std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
   Expansion x{lists, table, recursion_check, set.brief, 0, {}, {}, {}};
   std::string main_source = expand_main(x, set);
   // main()'s body is the first one shown.
-  if (set.brief) x.expanded.insert(definition_of(x, lists.logical_head->name));
+  if (set.brief) x.expanded.insert(definition_of(x, lists.logical_head));
   print_level(1, x.calls);
   long total = 0;
   for (int16_t level = 1;; ++level) {

@@ -43,10 +43,10 @@ std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
 // Makes every negative node level positive.
 void fix_recur_levels(TreeLists& lists);
 
-// The body run of a defined function: the entries after its definition up
-// to the next definition. False when the name is no defined function or the
-// definition has no body entries.
-bool find_callee_body(const char* name, const IndexTable& table,
+// The body run of the function `call` goes to (resolve_call): the entries
+// after its definition up to the next definition. False when the name is no
+// defined function or the definition has no body entries.
+bool find_callee_body(const TreeEntry& call, const IndexTable& table,
                       TreeEntry*& first, TreeEntry*& last);
 
 // The body run of a definition (none for nullptr), as find_callee_body.

@@ -194,4 +194,42 @@ TEST_F(LogicalTree, MainSourceAndCrossFileCalls) {
   EXPECT_EQ(files, (std::vector<int>{1, 1, 0}));
 }
 
+// A call goes to the definition in the caller's own file when there is
+// one, else to the first; recursion is told apart by definition too.
+TEST_F(LogicalTree, SameNameInTwoFilesGoesToTheCallersOwn) {
+  analyser::TreeLists lists;
+  analyse_files(testing_support::SAME_NAME_FILES, lists);
+  EXPECT_EQ(describe(lists.logical_head),
+            (Entries{"DEFN main 1 0", "CALL step 3 1", "CALL leaf 8 2", "CALL other 4 1",
+                     "CALL step 3 2", "CALL deep 7 3"}));
+  std::vector<int> files;
+  for (auto* e = lists.logical_head; e; e = e->next) files.push_back(e->file_index);
+  EXPECT_EQ(files, (std::vector<int>{0, 0, 0, 0, 1, 1}));
+
+  // b.c's step calls step: its own (a recursion), never a.c's.
+  analyser::TreeLists recursive;
+  analyse_files({{"a.c", "int main(void)\n{\n  step();\n  other();\n}\n"
+                         "static void step(void)\n{\n}\n"},
+                 {"b.c", "void other(void)\n{\n  step();\n}\n"
+                         "static void step(void)\n{\n  step();\n}\n"}},
+                recursive);
+  EXPECT_EQ(describe(recursive.logical_head),
+            (Entries{"DEFN main 1 0", "CALL step 3 1", "CALL other 4 1", "CALL step 3 2",
+                     "RECUR step 7 3"}));
+
+  // The lookup itself: own file first, else the first in tree order.
+  analyser::IndexTable table;
+  ASSERT_TRUE(analyser::build_index_table(lists, table));
+  const analyser::TreeEntry* in_a = analyser::resolve_call("step", 0, table);
+  const analyser::TreeEntry* in_b = analyser::resolve_call("step", 1, table);
+  ASSERT_NE(in_a, nullptr);
+  ASSERT_NE(in_b, nullptr);
+  EXPECT_EQ(in_a->file_index, 0);
+  EXPECT_EQ(in_b->file_index, 1);
+  EXPECT_EQ(analyser::resolve_call("step", 7, table), in_a);
+  EXPECT_EQ(analyser::resolve_call("leaf", 0, table)->file_index, 1);
+  EXPECT_EQ(analyser::resolve_call("nothing", 0, table), nullptr);
+  analyser::release_index_table(table);
+}
+
 }  // namespace

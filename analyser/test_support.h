@@ -54,6 +54,18 @@ std::vector<std::string> scan_text(const std::string& text);
 // 40,000-line text (comment lines fill the rest).
 std::string long_program(int lines = 40000);
 
+// Two files that each define a static function `step`: main() in a.c
+// calls step() and other(); other() in b.c calls step(). a.c's step calls
+// leaf(), b.c's step calls deep() (both defined in b.c, leaf on line 9 and
+// deep on line 12). Each call of step goes to its own file's step.
+inline const std::vector<std::pair<std::string, std::string>> SAME_NAME_FILES = {
+    {"a.c", "int main(void)\n{\n  step();\n  other();\n}\n"
+            "static void step(void)\n{\n  leaf();\n}\n"},
+    {"b.c", "void other(void)\n{\n  step();\n}\n"
+            "static void step(void)\n{\n  deep();\n}\n"
+            "void leaf(void)\n{\n}\n"
+            "void deep(void)\n{\n}\n"}};
+
 // Scans the given files (written in the current directory, in this order)
 // and builds both trees as the analysis does, without the console report.
 // Returns the main source file name.

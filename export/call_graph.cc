@@ -8,6 +8,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "fatal.h"
+#include "index_table.h"
+
 namespace exporter {
 
 namespace {
@@ -55,15 +58,18 @@ void mark_reachable(CallGraph& graph, int32_t start) {
 
 CallGraph build_call_graph(const analyser::TreeLists& lists) {
   CallGraph graph;
-  std::unordered_map<std::string_view, int32_t> defined;
+  std::unordered_map<const TreeEntry*, int32_t> function_of;
   std::unordered_map<std::string_view, const TreeEntry*> macro_definitions;
   for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
     if (e->kind == analyser::DEFN) {
-      defined.try_emplace(e->name, static_cast<int32_t>(graph.functions.size()));
+      function_of.try_emplace(e, static_cast<int32_t>(graph.functions.size()));
       graph.functions.push_back(GraphFunction{e, {}, {}, false});
     } else if (e->kind == analyser::MACRO) {
       macro_definitions.try_emplace(e->name, e);
     }
+  analyser::IndexTable definitions;
+  if (!analyser::build_index_table(lists, definitions))
+    analyser::report_and_exit(analyser::INDEX_FAILED_MESSAGE);
 
   std::unordered_map<std::string_view, int32_t> macro_index;
   std::unordered_map<std::string_view, int32_t> external_index;
@@ -80,8 +86,8 @@ CallGraph build_call_graph(const analyser::TreeLists& lists) {
       graph.functions[current].calls.push_back(e->name);
     CalleeKind kind = CalleeKind::FUNCTION;
     int32_t callee;
-    if (auto def = defined.find(e->name); def != defined.end()) {
-      callee = def->second;
+    if (const TreeEntry* def = analyser::resolve_call(e->name, e->file_index, definitions)) {
+      callee = function_of.at(def);
     } else if (auto macro = macro_definitions.find(e->name);
                macro != macro_definitions.end()) {
       kind = CalleeKind::MACRO;
@@ -110,8 +116,8 @@ CallGraph build_call_graph(const analyser::TreeLists& lists) {
     f.callers = std::move(once);
   }
 
-  auto main_definition = defined.find("main");
-  if (main_definition != defined.end()) mark_reachable(graph, main_definition->second);
+  if (const TreeEntry* main_definition = analyser::find_definition("main", definitions))
+    mark_reachable(graph, function_of.at(main_definition));
   return graph;
 }
 

@@ -38,10 +38,11 @@ struct CallGraph {
 
 // Builds the graph. A function's calls are the CALL and RECUR entries of its
 // body run (the entries up to the next definition, as the Logical Tree
-// expands them); a call names the first definition of that name in Physical
-// Tree order, as the expansion's lookup does; a name with no definition
-// names the first macro of that name, else it is external. The names point into `lists`,
-// which must outlive the graph. Cannot fail (std::bad_alloc aside).
+// expands them); a call names the definition resolve_call gives (the one
+// in the caller's own file first), as the expansion does; a name with no
+// definition names the first macro of that name, else it is external. The
+// names point into `lists`, which must outlive the graph. Stops the program
+// when its table of definitions cannot be made.
 CallGraph build_call_graph(const analyser::TreeLists& lists);
 
 }  // namespace exporter

@@ -97,13 +97,14 @@ TEST(CallGraph, SameNamedStaticFunctionsOfTwoFilesAreCalledByNameOnce) {
                "void leaf(void)\n{\n}\n"}},
       lists);
   exporter::CallGraph g = exporter::build_call_graph(lists);
-  // A call names the first definition of its name, as the expansion does.
+  // A call names its own file's definition, as the expansion does.
   EXPECT_EQ(edges_of(g),
             (std::vector<std::string>{"main->step", "main->other", "step->leaf",
                                       "other->step", "step->leaf"}));
-  EXPECT_EQ(g.edges[3].callee, 1);
+  EXPECT_EQ(g.edges[0].callee, 1);
+  EXPECT_EQ(g.edges[3].callee, 3);
   EXPECT_EQ(texts(g.functions[4].callers), (std::vector<std::string>{"step"}));
-  EXPECT_FALSE(g.functions[3].reachable);  // b.c's step: no call names it
+  EXPECT_TRUE(g.functions[3].reachable);  // b.c's step, through other
 }
 
 }  // namespace

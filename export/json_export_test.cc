@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "export_test_support.h"
+#include "test_support.h"
 
 namespace {
 
@@ -88,6 +89,37 @@ TEST(JsonExport, AFailedWriteIsReported) {
   exporter::CallGraph graph;
   EXPECT_FALSE(exporter::write_json(full, lists, set, graph));
   std::fclose(full);
+}
+
+// Each call of a name defined in two files goes to the caller's own
+// file's definition: the called_by lists say so.
+TEST(JsonExport, CallersOfSameNamedFunctionsOfTwoFiles) {
+  testing_support::ScratchDir dir;
+  analyser::TreeLists lists;
+  testing_support::analyse_files(testing_support::SAME_NAME_FILES, lists);
+  analyser::SourceSet set;
+  analyser::add_source_name(set, "a.c");
+  analyser::add_source_name(set, "b.c");
+  exporter::CallGraph graph = exporter::build_call_graph(lists);
+  bool ok = false;
+  json doc = json::parse(export_testing::written(
+      [&](std::FILE* f) { return exporter::write_json(f, lists, set, graph); }, ok));
+  EXPECT_TRUE(ok);
+  json expected = json::array();
+  struct {
+    const char* name;
+    int file, line;
+    std::vector<std::string> calls, called_by;
+  } functions[] = {{"main", 0, 1, {"step", "other"}, {}},
+                   {"step", 0, 6, {"leaf"}, {"main"}},
+                   {"other", 1, 1, {"step"}, {"main"}},
+                   {"step", 1, 5, {"deep"}, {"other"}},
+                   {"leaf", 1, 9, {}, {"step"}},
+                   {"deep", 1, 12, {}, {"step"}}};
+  for (const auto& f : functions)
+    expected.push_back({{"name", f.name}, {"file", f.file}, {"line", f.line},
+                        {"calls", f.calls}, {"called_by", f.called_by}});
+  EXPECT_EQ(doc["functions"], expected);
 }
 
 }  // namespace

@@ -98,13 +98,17 @@ bool track_physical_tree(ViewerState& state) {
     shown_status("Gotos and Labels cannot be used to find functions in Physical Tree ");
     return false;
   }
-  analyser::TreeEntry* found = nullptr;
-  for (analyser::TreeEntry* p = state.trees->physical_head; p != nullptr; p = p->next)
-    if ((p->kind == analyser::DEFN || p->kind == analyser::MACRO) &&
-        std::strcmp(p->name, e->name) == 0) {
-      found = p;
-      break;
-    }
+  // The definition the Logical Tree expanded under this line, else the
+  // first macro of that name.
+  if (state.definitions.entries.empty() &&
+      !analyser::build_index_table(*state.trees, state.definitions)) {
+    shown_status("Unable to create physical tree index table ");
+    return false;
+  }
+  analyser::TreeEntry* found = analyser::resolve_call(e->name, e->file_index, state.definitions);
+  for (analyser::TreeEntry* p = state.trees->physical_head; found == nullptr && p != nullptr;
+       p = p->next)
+    if (p->kind == analyser::MACRO && std::strcmp(p->name, e->name) == 0) found = p;
   state.cursor_line[PHYSICAL_TREE].entry = found;
   if (found == nullptr) {
     shown_status("Unable to find Function Macro or Definition in Physical Tree ");

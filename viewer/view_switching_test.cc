@@ -206,20 +206,43 @@ TEST_F(ViewSwitching, ShiftF2ReturnsWithoutTracking) {
   EXPECT_STREQ(state.cursor_line[PHYSICAL_TREE].entry->name, "f02");
 }
 
-TEST_F(ViewSwitching, MacroBeforeTheDefinitionIsTaken) {
-  start({{"m.c", "#define work(x) (x)\nint main()\n{\n  work(1);\n}\n"},
+// The Physical Tree cursor goes to the definition the Logical Tree
+// expanded under the line: the caller's own file's, before a macro or
+// another file's definition of the name; a macro when nothing defines it.
+TEST_F(ViewSwitching, TheDefinitionTheTreeExpandedIsTaken) {
+  start({{"m.c", "#define work(x) (x)\nint main()\n{\n  work(1);\n  idle(1);\n}\n"
+                 "#define idle(x) (x)\n"},
          {"w.c", "work(int x)\n{\n}\n"}});
-  // The Logical Tree entry of the call is what tracks; its name finds the
-  // first definition or macro of that name in the Physical Tree.
-  analyser::TreeEntry* call = nullptr;
-  for (analyser::TreeEntry* e = trees.logical_head; e; e = e->next)
-    if (std::strcmp(e->name, "work") == 0) call = e;
-  ASSERT_NE(call, nullptr);
-  call->kind = analyser::CALL;
-  state.cursor_line[LOGICAL_TREE].entry = call;
-  press({console::SCAN_F2, console::SCAN_F2});
-  ASSERT_EQ(state.view, PHYSICAL_TREE);
-  EXPECT_EQ(state.cursor_line[PHYSICAL_TREE].entry->kind, analyser::MACRO);
+  struct {
+    const char* name;
+    int kind;
+    int file;
+  } cases[] = {{"work", analyser::DEFN, 1}, {"idle", analyser::MACRO, 0}};
+  for (const auto& c : cases) {
+    state.cursor_line[LOGICAL_TREE] = entry_named(LOGICAL_TREE, c.name, analyser::CALL);
+    state.view = LOGICAL_TREE;
+    state.f2_step = 0;
+    press({console::SCAN_F2, console::SCAN_F2});
+    ASSERT_EQ(state.view, PHYSICAL_TREE) << c.name;
+    EXPECT_EQ(state.cursor_line[PHYSICAL_TREE].entry->kind, c.kind) << c.name;
+    EXPECT_EQ(state.cursor_line[PHYSICAL_TREE].entry->file_index, c.file) << c.name;
+  }
+
+  // Two files' static functions of one name: each call's own.
+  restart();
+  start(testing_support::SAME_NAME_FILES);
+  for (analyser::TreeEntry* e = trees.logical_head; e; e = e->next) {
+    if (std::strcmp(e->name, "step") != 0) continue;
+    state.cursor_line[LOGICAL_TREE].entry = e;
+    state.view = LOGICAL_TREE;
+    state.f2_step = 0;
+    press({console::SCAN_F2, console::SCAN_F2});
+    ASSERT_EQ(state.view, PHYSICAL_TREE);
+    const analyser::TreeEntry* found = state.cursor_line[PHYSICAL_TREE].entry;
+    EXPECT_EQ(found->kind, analyser::DEFN);
+    EXPECT_EQ(found->file_index, e->file_index);
+    EXPECT_EQ(found->line, e->file_index == 0 ? 6 : 5);
+  }
 }
 
 }  // namespace

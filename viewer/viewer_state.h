@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "index_table.h"
 #include "line_lists.h"
 #include "source_set.h"
 #include "trees.h"
@@ -68,6 +69,9 @@ struct ViewerState {
   const analyser::SourceSet* source_set = nullptr;
   std::string physical_listing;
   std::string logical_listing;
+  // The definitions of `trees`, made at the first tracking step that needs
+  // them, for finding the definition a Logical Tree call goes to.
+  analyser::IndexTable definitions;
 
   // The key loop's own: the F2 cycle (its step, and whether the last step
   // failed to reach its view), the Scroll Lock state last sensed, and
