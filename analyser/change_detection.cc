@@ -8,11 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "data_files.h"
 #include "fatal.h"
@@ -38,24 +36,14 @@ void delete_both(const DataFileNames& files) {
   ::unlink(files.logical.c_str());
 }
 
+// The same names in the same order: the order of the sources is part of
+// the program (it decides which main() is the first and which of two
+// definitions of a name is found), so another order is analysed anew.
 bool same_names(const SourceSet& a, const SourceSet& b) {
   if (a.count != b.count) return false;
   for (int i = 0; i < a.count; ++i)
     if (std::strcmp(a.names[i], b.names[i]) != 0) return false;
   return true;
-}
-
-// One for one: the same names, each as often, in any order.
-bool same_list(const SourceSet& set, const SourceSet& stored) {
-  if (stored.count != set.count) return false;
-  std::vector<std::string> a, b;
-  for (int i = 0; i < set.count; ++i) {
-    a.emplace_back(set.names[i]);
-    b.emplace_back(stored.names[i]);
-  }
-  std::sort(a.begin(), a.end());
-  std::sort(b.begin(), b.end());
-  return a == b;
 }
 
 }  // namespace
@@ -122,7 +110,7 @@ bool same_source_list(const SourceSet& set, const char* physical_file) {
   size_t first_record = 0;
   if (!read_stored_names(head, static_cast<size_t>(got), stored, first_record))
     report_and_exit("\nRead failed on physical data file\n");
-  return same_list(set, stored);
+  return same_names(set, stored);
 }
 
 bool needs_analysis(const SourceSet& set, DataFileNames& found) {
@@ -140,7 +128,7 @@ bool needs_analysis(const SourceSet& set, DataFileNames& found) {
     delete_both(found);
     return true;
   }
-  if (same_list(set, physical.names)) return false;
+  if (same_names(set, physical.names)) return false;
   physical = logical = StoredFacts{};
   return true;
 }

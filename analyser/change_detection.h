@@ -43,7 +43,7 @@ Stamp get_time_date(const char* file_name);
 // data files are deleted.
 bool sources_unchanged(const SourceSet& set, const DataFileNames& files);
 
-// True when the stored list names the same files, one for one. Stops the
+// True when the stored list names the same files in the same order. Stops the
 // program when the file does not open or its list cannot be read.
 bool same_source_list(const SourceSet& set, const char* physical_file);
 

@@ -66,7 +66,8 @@ TEST_F(ChangeDetection, AnalyseThenReloadUntilASourceChanges) {
       << second.out;
   EXPECT_NE(second.out.find("\n     loading prog.dtl Logical Tree: total core used = "),
             std::string::npos);
-  EXPECT_FALSE(analysed({"util.c", "prog.c"}));  // another order: reload
+  EXPECT_TRUE(analysed({"util.c", "prog.c"}));  // another order: another program
+  EXPECT_FALSE(analysed({"util.c", "prog.c"}));
   set_age("util.c", 100);  // saved again (and newer than any data file)
   EXPECT_TRUE(analysed({"prog.c", "util.c"}));
   EXPECT_TRUE(analysed({"prog.c", "util.c"}));
@@ -84,6 +85,38 @@ TEST_F(ChangeDetection, AnotherListAnalyses) {
   set_age("other.c", -100);
   EXPECT_TRUE(analysed({"prog.c", "other.c", "util.c"}));
   EXPECT_TRUE(analysed({"prog.c", "util.c"}));
+}
+
+// Which main() is the root follows the order of the files: putting the
+// real one first after a run gives its tree, not the stored one.
+TEST_F(ChangeDetection, ReorderingAnalysesAnew) {
+  write_file("gen.c", "int main()\n{\n  make_table();\n}\nmake_table()\n{\n}\n");
+  set_age("gen.c", -100);
+  struct {
+    std::vector<std::string> args;
+    std::string report;  // the line that says what was done
+  } runs[] = {
+      {{"gen.c", "prog.c", "util.c"}, "  Creating startup Physical Tree file gen.dtp\n"},
+      {{"prog.c", "gen.c", "util.c"}, "  Creating startup Physical Tree file prog.dtp\n"},
+      {{"prog.c", "gen.c", "util.c"}, "     loading prog.dtp Physical Tree"},
+      {{"prog.c", "util.c", "gen.c"}, "  Creating startup Physical Tree file prog.dtp\n"},
+      {{"gen.c", "prog.c", "util.c"}, "     loading gen.dtp Physical Tree"},
+  };
+  for (const auto& run : runs) {
+    auto r = run_velmor(run.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(run.report), std::string::npos) << run.args[0] << r.out;
+  }
+  // The export names the sources as given, and the tree is the first main's.
+  auto r = run_velmor({"--export", "json", "prog.c", "util.c", "gen.c"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"sources\": [\n  \"prog.c\",\n  \"util.c\",\n  \"gen.c\"\n]"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\"logical\": [\n  {\"level\":0,\"kind\":\"defn\",\"name\":\"main\","
+                       "\"file\":0,\"line\":1},\n  {\"level\":1,\"kind\":\"call\",\"name\":\"helper\""),
+            std::string::npos)
+      << r.out;
 }
 
 TEST_F(ChangeDetection, LoneAndDamagedDataFiles) {

@@ -26,10 +26,11 @@ const char HELP_TEXT[] =
     "calls from main() level by level (the Logical Tree), and shows both trees\n"
     "and the sources in a full-screen viewer (Esc, then y, leaves it).\n"
     "\n"
-    "  file.c        a source file: the name contains \".c\", ends in a\n"
-    "                lower-case c and has at most 39 characters\n"
+    "  file.c        a source file: the name contains \".c\" and ends in a\n"
+    "                lower-case c, or ends in \".C\"; at most 39 characters\n"
     "  @cmdfile      take the names and switches from cmdfile, separated by\n"
-    "                white space (there a name only has to contain \".c\");\n"
+    "                white space (there a name only has to contain \".c\"\n"
+    "                or end in \".C\");\n"
     "                it must be the only argument\n"
     "  /NORECUR      no recursion check while expanding (for measuring)\n"
     "  /BRIEF        copy each function's body under its first call only; later\n"
@@ -58,6 +59,13 @@ bool contains(const char* text, const char* pattern) {
 
 bool is_switch(const char* word) {
   return contains(word, "/NORECUR") || contains(word, "/BRIEF");
+}
+
+// A name that ends in ".C": a C file of a system whose names ignored
+// letter case, taken as it is typed.
+bool has_upper_case_c_ending(const char* name) {
+  size_t len = std::strlen(name);
+  return len >= 2 && name[len - 2] == '.' && name[len - 1] == 'C';
 }
 
 const char* const TOO_LONG = "a source name has at most 39 characters";
@@ -101,9 +109,11 @@ void parse_command_line(int argc, char** argv, SourceSet& set) {
     size_t len = std::strlen(arg);
     if (contains(arg, "@"))
       usage_error(arg, "only the first argument may name a command file");
-    if (len == 0 || arg[len - 1] != 'c')
-      usage_error(arg, "a source name must end in a lower-case c");
-    if (!contains(arg, ".c")) usage_error(arg, "a source name must contain .c");
+    if (!has_upper_case_c_ending(arg)) {
+      if (len == 0 || arg[len - 1] != 'c')
+        usage_error(arg, "a source name must end in a lower-case c or in .C");
+      if (!contains(arg, ".c")) usage_error(arg, "a source name must contain .c");
+    }
     if (len > NAME_SLOT - 1) usage_error(arg, TOO_LONG);
   }
   for (int i = 1; i < argc; ++i) add_checked(set, argv[i]);
@@ -126,8 +136,9 @@ void read_command_file(int argc, char** argv, SourceSet& set) {
   };
   auto take_word = [&]() {
     if (word.empty()) return;
-    if (!contains(word.c_str(), ".c") && !is_switch(word.c_str()))
-      refuse(word, "a name in a command file must contain .c");
+    if (!contains(word.c_str(), ".c") && !has_upper_case_c_ending(word.c_str()) &&
+        !is_switch(word.c_str()))
+      refuse(word, "a name in a command file must contain .c or end in .C");
     if (!is_switch(word.c_str()) && word.size() > NAME_SLOT - 1)
       refuse(word, TOO_LONG);
     add_checked(set, word.c_str());

@@ -36,6 +36,8 @@ class CommandLine : public ::testing::Test {
   testing_support::ScratchDir dir;
 };
 
+const char* const END_RULE = "a source name must end in a lower-case c or in .C";
+
 // The usage line followed by the line that names the argument and the rule.
 std::string refusal(const std::string& argument, const std::string& rule) {
   return USAGE + "  " + argument + ": " + rule + "\n";
@@ -48,6 +50,7 @@ TEST_F(CommandLine, RefusalsTable) {
   forty += ".c";
   write_file("nul_list", std::string("a.c\0b.c\n", 8));
   write_file("empty_list", "");
+  write_file("upper_list", "A.C X.H\n");
   write_file("long_list", std::string(50, 'x') + ".c\n");
   mkdir("folder.c", 0755);
   struct {
@@ -60,12 +63,15 @@ TEST_F(CommandLine, RefusalsTable) {
       {{"a.c", "/BRIEF", "/NORECUR", "/BRIEF"}, refusal("/BRIEF", "the switch may be given once")},
       {{"/BRIEF", "/NORECUR"}, refusal("/BRIEF", "the switch needs a source name beside it")},
       {{"/BRIEF"}, refusal("/BRIEF", "the switch needs a source name beside it")},
-      {{"A.C"}, refusal("A.C", "a source name must end in a lower-case c")},
-      {{"a.h"}, refusal("a.h", "a source name must end in a lower-case c")},
+      {{"A.H"}, refusal("A.H", END_RULE)},
+      {{"a.h"}, refusal("a.h", END_RULE)},
+      {{"A.CPP"}, refusal("A.CPP", END_RULE)},
+      {{"AC"}, refusal("AC", END_RULE)},
       {{"abc"}, refusal("abc", "a source name must contain .c")},
-      {{""}, refusal("\"\"", "a source name must end in a lower-case c")},
+      {{""}, refusal("\"\"", END_RULE)},
       {{"a.c", "x@y.c"}, refusal("x@y.c", "only the first argument may name a command file")},
-      {{"a.c.txt"}, refusal("a.c.txt", "a source name must end in a lower-case c")},
+      {{"a.c.txt"}, refusal("a.c.txt", END_RULE)},
+      {{"@upper_list"}, refusal("X.H", "a name in a command file must contain .c or end in .C")},
       {{forty}, refusal(forty, "a source name has at most 39 characters")},
       {{"@list", "a.c"}, refusal("a.c", "nothing may follow a command file")},
       {{"@only_switch"}, refusal("only_switch", "the command file names no source file")},
@@ -220,6 +226,29 @@ TEST(LongSources, ReportTheRealLineCount) {
       << first.out;
   EXPECT_NE(first.out.find("  Total of all source lines = 40000\n"), std::string::npos);
   EXPECT_NE(first.out.find("Due to the large number of source lines"), std::string::npos);
+}
+
+// Names of a system whose file names ignored letter case: "WL_MAIN.C" is
+// a C file on the command line and in a command file; the data files take
+// the stem as typed.
+TEST_F(CommandLine, UpperCaseCNames) {
+  write_file("WL_MAIN.C", "int main()\n{\n  DrawPlay();\n}\n");
+  write_file("WL_DRAW.C", "DrawPlay()\n{\n}\n");
+  write_file("dos_list", "WL_DRAW.C\r\nWL_MAIN.C\r\n");
+  struct {
+    std::vector<std::string> args;
+    std::string report;
+  } runs[] = {
+      {{"WL_MAIN.C", "WL_DRAW.C"}, "  Processing WL_DRAW.C\n"},
+      {{"WL_MAIN.C", "WL_DRAW.C"}, "     loading WL_MAIN.dtp Physical Tree"},
+      {{"@dos_list"}, "  Creating startup Physical Tree file WL_MAIN.dtp\n"},
+  };
+  for (const auto& run : runs) {
+    auto r = run_velmor(run.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(run.report), std::string::npos) << r.out;
+  }
+  EXPECT_TRUE(testing_support::file_exists("WL_MAIN.dtl"));
 }
 
 }  // namespace

@@ -79,7 +79,8 @@ struct Expansion {
 };
 
 // A new Logical Tree node counted as `bytes`. Without /BRIEF, running out
-// of the budget says how to get a tree that fits.
+// of the budget says how to get a tree that fits, or that the recursion
+// check is off.
 TreeEntry* new_node(Expansion& x, int32_t bytes) {
   TreeEntry* node = nullptr;
   if (core_allows(bytes)) node = pool_new_entry(x.lists.logical_pool);
@@ -87,7 +88,8 @@ TreeEntry* new_node(Expansion& x, int32_t bytes) {
     if (x.brief) out_of_memory();
     // No allocation here: the heap may be what ran out.
     static char stop[160];
-    std::snprintf(stop, sizeof stop, "%s%s", MEMORY_MESSAGE, TOO_LARGE_HINT);
+    std::snprintf(stop, sizeof stop, "%s%s", MEMORY_MESSAGE,
+                  x.recursion_check ? TOO_LARGE_HINT : NO_RECURSION_CHECK_HINT);
     report_and_exit(stop);
   }
   core().logical_tree_bytes += bytes;

@@ -24,6 +24,11 @@ inline constexpr const char* CHAIN_TOO_DEEP_MESSAGE =
 inline constexpr const char* TOO_LARGE_HINT =
     "  The call tree is too large to expand in full; run again with /BRIEF.\n";
 
+// Added instead when recursion checking is off (/NORECUR): a recursive
+// call then expands until memory runs out, whatever the size of the tree.
+inline constexpr const char* NO_RECURSION_CHECK_HINT =
+    "  Recursion checking is off (/NORECUR): a recursive call expands without end.\n";
+
 // Builds the Logical Tree from the Physical Tree and prints the progress
 // lines; returns the name of the source file that holds main(). Levels of
 // RECUR nodes are left negative for fix_recur_levels. Rewrites Physical
@@ -35,7 +40,8 @@ inline constexpr const char* TOO_LARGE_HINT =
 // its first expanded node (the shallowest, leftmost at that level); its
 // later nodes stay leaves marked body_elsewhere. Stops the program when
 // the Physical Tree is empty ("Not a valid C file"), no main() is defined,
-// memory runs out (without /BRIEF followed by TOO_LARGE_HINT), or a chain
+// memory runs out (without /BRIEF followed by TOO_LARGE_HINT, or by
+// NO_RECURSION_CHECK_HINT without the recursion check), or a chain
 // would go deeper than MAX_CALL_LEVEL.
 std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
                                bool recursion_check, const IndexTable& table);

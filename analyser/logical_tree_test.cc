@@ -145,8 +145,8 @@ TEST_F(LogicalTree, Failures) {
   EXPECT_EXIT(logical("int main()\n{\n  f();\n}\nf()\n{\n  f();\n  f();\n}\n",
                       false),
               ::testing::ExitedWithCode(1),
-              "Cannot allocate any more memory\n  The call tree is too large to expand in "
-              "full; run again with /BRIEF.\n");
+              "Cannot allocate any more memory\n  Recursion checking is off \\(/NORECUR\\): "
+              "a recursive call expands without end.\n");
   analyser::core().budget_bytes = analyser::CORE_BUDGET_BYTES;
   // A chain past the deepest 16-bit level stops with its own message.
   EXPECT_EXIT(logical("int main()\n{\n  f();\n}\nf()\n{\n  f();\n}\n", false),

@@ -29,7 +29,9 @@ void check_set(const analyser::SourceSet& set) {
     if (std::memchr(name, 0, analyser::NAME_SLOT) == nullptr)
       broken("name without an end");
     if (name[0] == '\0') broken("empty name");
-    if (std::strstr(name, ".c") == nullptr) broken("name without .c");
+    size_t len = std::strlen(name);
+    bool upper_c = len >= 2 && std::strcmp(name + len - 2, ".C") == 0;
+    if (std::strstr(name, ".c") == nullptr && !upper_c) broken("name without .c or .C");
   }
 }
 
