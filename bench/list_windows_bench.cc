@@ -10,14 +10,14 @@
 #include <string>
 
 #include "bench_trees.h"
-#include "called_by.h"
 #include "core_tally.h"
-#include "function_lists.h"
 #include "keyboard.h"
 #include "line_lists.h"
-#include "list_window.h"
+#include "lists/called_by.h"
+#include "lists/function_lists.h"
+#include "lists/list_window.h"
+#include "lists/string_found_in.h"
 #include "rendering.h"
-#include "string_found_in.h"
 #include "viewer_state.h"
 
 namespace {

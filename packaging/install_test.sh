@@ -16,7 +16,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/velmor bin/srclines; do
   [ -x "$prefix/$f" ] || fail "$f is not installed as a program"
 done
-cmp -s "$prefix/share/velmor/velmor.hlp" "$(dirname "$0")/../viewer/velmor.hlp" ||
+cmp -s "$prefix/share/velmor/velmor.hlp" "$(dirname "$0")/../viewer/help/velmor.hlp" ||
   fail "share/velmor/velmor.hlp is not the help file"
 for page in velmor srclines; do
   file=$prefix/share/man/man1/$page.1

@@ -1,11 +1,12 @@
 // The key loop: polls the keyboard, senses Scroll Lock between keys and
-// hands every key to the key table; the exit question.
+// hands every key to the key table.
 #include "key_loop.h"
 
 #include "key_table.h"
 #include "keyboard.h"
 #include "pages.h"
 #include "rendering.h"
+#include "screen.h"
 #include "startup.h"
 
 namespace viewer {
@@ -33,17 +34,6 @@ bool sense_scroll_lock(ViewerState& state) {
   if (changed || sensed != before) update_header(state, state.view);
   if (changed) console::clear_to_eol(state.view, STATUS_ROW, STATUS_COLUMN, ATTR_NORMAL);
   return changed;
-}
-
-bool confirm_exit(int view) {
-  uint8_t page = static_cast<uint8_t>(view);
-  console::clear_to_eol(page, PROMPT_ROW, 1, ATTR_NORMAL);
-  console::write_string(page, "Do you want to exit the program (Y or N)?  ", PROMPT_ROW, 1);
-  int answer = console::get_key();
-  // An extended key answers no; its second half is not left for later.
-  if (answer == 0) console::get_key();
-  console::clear_to_eol(page, PROMPT_ROW, 1, ATTR_NORMAL);
-  return answer == 'y' || answer == 'Y';
 }
 
 void key_loop(ViewerState& state) {

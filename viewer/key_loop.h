@@ -23,7 +23,4 @@ void key_loop(ViewerState& state);
 // saw a waiting key), rewrites the header alone.
 bool sense_scroll_lock(ViewerState& state);
 
-// The exit question on the prompt line of `view`; true for "y" or "Y".
-bool confirm_exit(int view);
-
 }  // namespace viewer

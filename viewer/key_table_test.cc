@@ -3,9 +3,9 @@
 #include <set>
 #include <string>
 
+#include "key_decoder.h"
 #include "key_loop.h"
 #include "key_table.h"
-#include "key_decoder.h"
 #include "keyboard.h"
 #include "pages.h"
 #include "rendering.h"

@@ -7,10 +7,9 @@
 
 #include "core_tally.h"
 #include "keyboard.h"
-#include "marks.h"
 #include "pages.h"
 #include "rendering.h"
-#include "startup.h"
+#include "screen.h"
 
 namespace viewer {
 
@@ -69,7 +68,6 @@ LoadResult load_view_lines(ViewerState& state, int view, const char* file_name) 
 
 void free_view_lines(ViewerState& state, int view) {
   free_lines(lines_of(state, view), core_counter_of(view));
-  clear_marks(state, view);
 }
 
 }  // namespace viewer

@@ -20,8 +20,8 @@ int32_t& core_counter_of(int view);
 // (abort_viewer) when memory runs out or Esc is pressed while loading.
 LoadResult load_view_lines(ViewerState& state, int view, const char* file_name);
 
-// Empties the file view's list; the view's marks go with it, as they refer
-// to its lines. Nothing is drawn.
+// Empties the file view's list. Nothing is drawn; the view's marks, which
+// refer to its lines, are the caller's to forget.
 void free_view_lines(ViewerState& state, int view);
 
 }  // namespace viewer

@@ -1,6 +1,5 @@
-// The viewer's start-up and end: the screen taken over and given back, the
-// frame of the four pages, the file holding main() in both line lists,
-// every view placed on main(), and the fatal stop of the viewer.
+// The viewer's start-up: the frame of the four pages, the file holding
+// main() in both line lists, every view placed on main().
 #include "startup.h"
 
 #include <algorithm>
@@ -10,8 +9,8 @@
 #include "fatal.h"
 #include "pages.h"
 #include "rendering.h"
+#include "screen.h"
 #include "source_loading.h"
-#include "terminal.h"
 
 namespace viewer {
 
@@ -32,12 +31,6 @@ analyser::TreeEntry* first_main(analyser::TreeEntry* head) {
 }
 
 }  // namespace
-
-void save_screen(ViewerState& state) {
-  console::get_video_mode(state.saved_mode);
-  console::get_page(state.saved_page);
-  console::stdout_raw();
-}
 
 void draw_frame() {
   console::set_video_mode(console::TEXT_MODE);
@@ -182,21 +175,6 @@ void start_viewer(ViewerState& state, analyser::TreeLists& trees,
   console::write_attr_string(0, ATTR_NORMAL, title_row(TITLE_SEPARATOR).c_str(),
                              SEPARATOR_ROW, 0);
   analyser::keep_on_fatal();  // the trees are in use: their files stay
-}
-
-void restore_screen(const ViewerState& state) {
-  for (uint8_t page = 0; page < VIEWS; ++page) {
-    console::set_page(page);
-    console::clear_rows(page, 0, console::ROWS - 1, ATTR_NORMAL);
-  }
-  console::stdout_cooked();
-  console::set_video_mode(state.saved_mode);
-  console::set_page(state.saved_page);
-}
-
-void abort_viewer(const char* message, const ViewerState& state) {
-  restore_screen(state);
-  analyser::report_and_exit(message);
 }
 
 }  // namespace viewer

@@ -1,12 +1,11 @@
-// Taking over the screen and giving it back: the frame of the four pages,
-// the title box, the file holding main() in both line lists, every view
-// placed on main(), and the fatal stop while the viewer owns the screen.
+// The viewer's start-up: the screen taken over, the frame of the four
+// pages, the title box, the file holding main() in both line lists, every
+// view placed on main().
 #pragma once
 #include "viewer_state.h"
 
 namespace viewer {
 
-void save_screen(ViewerState& state);
 void draw_frame();
 void draw_title_box();
 
@@ -29,9 +28,5 @@ int16_t indent_unit_for(int16_t max_level);
 // The columns of a tree line's number: those of the largest line number of
 // either tree, 5 at least. Cannot fail.
 int16_t number_width_for(const analyser::TreeLists& trees);
-
-void restore_screen(const ViewerState& state);
-
-[[noreturn]] void abort_viewer(const char* message, const ViewerState& state);
 
 }  // namespace viewer

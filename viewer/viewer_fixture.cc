@@ -10,11 +10,11 @@
 #include "key_loop.h"
 #include "key_table.h"
 #include "keyboard.h"
+#include "navigation/scrolling.h"
 #include "pages.h"
-#include "scrolling.h"
-#include "view_lines.h"
 #include "rendering.h"
 #include "startup.h"
+#include "view_lines.h"
 
 namespace viewer_testing {
 

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "core_tally.h"
-#include "key_loop.h"
 #include "key_decoder.h"
+#include "key_loop.h"
+#include "key_table.h"
 #include "keyboard.h"
 #include "pages.h"
 #include "rendering.h"

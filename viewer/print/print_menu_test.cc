@@ -1,0 +1,269 @@
+// The print menu through a print command that writes to a file: the layout
+// with 3 and 20 files, invalid selections, line ranges, both tree listings
+// printed and deleted, the printer not ready, a failing print command, and
+// Esc while printing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <sys/stat.h>
+
+#include "key_decoder.h"
+#include "keyboard.h"
+#include "pages.h"
+#include "print/print_menu.h"
+#include "viewer_fixture.h"
+
+namespace {
+
+using namespace viewer;
+using viewer_testing::ViewerTest;
+
+const uint16_t ESC = console::key_word(console::SCAN_ESC, 27);
+
+// Keys handed in as a user types them: a key waits for a question (a read
+// that waits), unless it is marked as pressed while a print runs (taken by
+// the print's look for a key). The status line is noted as each key goes in.
+struct Typist {
+  std::deque<std::pair<uint16_t, bool>> keys;  // key word, pressed while printing
+  std::vector<std::string> status_seen;
+  int page = 0;
+};
+Typist typist;
+
+void typist_pump(int wait_ms) {
+  if (typist.keys.empty()) {
+    if (wait_ms == 0) return;
+    std::fputs("the test typed no key for a question\n", stderr);
+    std::abort();
+  }
+  auto [word, while_printing] = typist.keys.front();
+  if (wait_ms == 0 && !while_printing) return;
+  std::string seen;
+  for (int column = 8; column < console::COLUMNS; ++column)
+    seen += static_cast<char>(console::screen().pages[typist.page].cells[24][column].character);
+  seen.erase(seen.find_last_not_of(' ') + 1);
+  typist.status_seen.push_back(seen);
+  typist.keys.pop_front();
+  console::push_key(word);
+}
+
+// Printing through a command that appends to paper.txt.
+class PrintMenu : public ViewerTest {
+ protected:
+  void SetUp() override {
+    ViewerTest::SetUp();
+    setenv("VELMOR_PRINTER", "tee -a paper.txt", 1);
+    typist = Typist{};
+    console::keyboard().scripted = false;
+    console::set_input_pump(typist_pump);
+  }
+  void TearDown() override {
+    unsetenv("VELMOR_PRINTER");
+    console::set_input_pump(nullptr);
+    console::reset_keyboard();
+  }
+  void type(const char* text) {
+    for (; *text; ++text)
+      typist.keys.push_back({console::key_word_for_char(static_cast<uint8_t>(*text)), false});
+  }
+  void type_key(uint16_t word) { typist.keys.push_back({word, false}); }
+  void press_while_printing(uint16_t word) { typist.keys.push_back({word, true}); }
+  // The status line seen when the n-th key from the end was asked for.
+  std::string status_before_key(size_t from_end) {
+    const auto& seen = typist.status_seen;
+    return from_end <= seen.size() ? seen[seen.size() - from_end] : "(no such key)";
+  }
+  void start_on(const viewer_testing::Sources& files) {
+    start(files);
+    state.physical_listing = "main.chp";
+    state.logical_listing = "main.chl";
+  }
+  // Types the answers, then Esc to leave the menu, and runs PrtSc*.
+  void print_with(const char* answers) {
+    type(answers);
+    type_key(ESC);
+    press(console::SCAN_PRTSC);
+  }
+  std::string paper() { return testing_support::read_file("paper.txt"); }
+  // The printed lines without their numbers and the page breaks.
+  std::vector<std::string> printed_texts() {
+    std::vector<std::string> texts;
+    std::string all = paper();
+    size_t at = 0;
+    while (at < all.size()) {
+      size_t end = all.find('\n', at);
+      if (end == std::string::npos) end = all.size();
+      std::string line = all.substr(at, end - at);
+      size_t tab = line.find('\t');
+      if (tab != std::string::npos) texts.push_back(line.substr(tab + 1));
+      at = end + 1;
+    }
+    return texts;
+  }
+};
+
+// main.c of `count` lines: main() on line 1, then "/* line N */" lines.
+viewer_testing::Sources numbered_main(int count) {
+  std::string text = "int main() { }\n";
+  for (int i = 2; i <= count; ++i) text += "/* line " + std::to_string(i) + " */\n";
+  return {{"main.c", text}};
+}
+
+viewer_testing::Sources files_named(int count) {
+  viewer_testing::Sources files = viewer_testing::two_file_program(3);
+  for (int i = 2; i < count; ++i) files.push_back({"file" + std::to_string(i) + ".c", "x;\n"});
+  return files;
+}
+
+TEST_F(PrintMenu, LayoutWithThreeFilesAndAnInvalidSelection) {
+  start_on(files_named(3));
+  type("5\r");
+  type_key(ESC);
+  press(console::SCAN_PRTSC);
+  EXPECT_EQ(status_before_key(1), "Invalid selection number");
+  EXPECT_EQ(status(0), "");
+  EXPECT_EQ(state.last_key, console::SCAN_PRTSC);
+  EXPECT_TRUE(typist.keys.empty());
+  // The view is back; the menu is drawn again on a fresh page to look at.
+  EXPECT_EQ(row_trimmed(0, 4), "2       main");
+  draw_print_menu(0, set);
+  EXPECT_EQ(row_trimmed(0, 3).substr(30, 10), "PRINT MENU");
+  EXPECT_EQ(row_trimmed(0, 5), "0.  main.c");
+  EXPECT_EQ(row_trimmed(0, 7), "2.  file2.c");
+  EXPECT_EQ(row_trimmed(0, 8), "");
+}
+
+TEST_F(PrintMenu, LayoutWithTwentyFiles) {
+  viewer_testing::Sources files = files_named(20);
+  files[19].first = std::string(37, 'n') + ".c";  // 39 characters: cut to 36
+  start_on(files);
+  draw_print_menu(2, set);
+  EXPECT_EQ(row_trimmed(2, 4), "");
+  EXPECT_EQ(row_text(2, 5).substr(0, 10), "0.  main.c");
+  EXPECT_EQ(row_text(2, 6).substr(0, 10), "1.  util.c");
+  EXPECT_EQ(row_text(2, 17).substr(0, 13), "12. file12.c ");
+  EXPECT_EQ(row_trimmed(2, 18), "");
+  EXPECT_EQ(row_text(2, 5).substr(40), "13. file13.c" + std::string(28, ' '));
+  EXPECT_EQ(row_text(2, 11).substr(40), "19. " + std::string(36, 'n'));
+  EXPECT_EQ(row_text(2, 12).substr(40), "20. Physical Tree" + std::string(23, ' '));
+  EXPECT_EQ(row_text(2, 13).substr(40), "21. Logical Tree" + std::string(24, ' '));
+  EXPECT_EQ(row_text(2, 14).substr(40, 30), "22. Physical and Logical Trees");
+  EXPECT_EQ(row_text(2, 15).substr(40, 16), "23. all .c files");
+  EXPECT_EQ(row_text(2, 16).substr(40, 13), "24. all files");
+}
+
+TEST_F(PrintMenu, ALineRangeAndAWrongOne) {
+  start_on(numbered_main(30));
+  print_with("0\r10\r20\r");
+  std::string expected = "\n\n\n";
+  for (int i = 10; i <= 20; ++i) expected += std::to_string(i) + "\t/* line " + std::to_string(i) + " */\n";
+  EXPECT_EQ(paper(), expected + "\f");
+  std::remove("paper.txt");
+  for (const char* range : {"0\r20\r10\r", "0\r7\r7\r", "0\r7\r\r"}) {
+    print_with(range);
+    EXPECT_EQ(status_before_key(1), "Beginning line number must be less than ending line number")
+        << range;
+    EXPECT_FALSE(testing_support::file_exists("paper.txt")) << range;
+  }
+  // Esc at either question prints nothing; Enter at the first prints all.
+  print_with("0\r\x1b");
+  print_with("0\r5\r\x1b");
+  EXPECT_FALSE(testing_support::file_exists("paper.txt"));
+  print_with("0\r\r");
+  EXPECT_EQ(printed_texts().size(), 30u);
+}
+
+TEST_F(PrintMenu, PhysicalTreeListingPrintedAndDeleted) {
+  start_on(viewer_testing::two_file_program(2));
+  print_with("20\r");
+  std::vector<std::string> texts = printed_texts();
+  ASSERT_GE(texts.size(), 6u);
+  EXPECT_EQ(texts[0], "2");
+  EXPECT_EQ(texts[1], "main.c");
+  EXPECT_EQ(texts[2], "util.c");
+  EXPECT_EQ(texts[3], "");
+  EXPECT_EQ(texts[5], "main.c          2     0   DEFN   main                            ");
+  EXPECT_EQ(texts[6], "main.c          4     1   CALL       f01                             ");
+  EXPECT_EQ(paper().substr(0, 7), "\n\n\n1\t2\n");
+  EXPECT_FALSE(testing_support::file_exists("main.chp"));
+  EXPECT_EQ(status(0), "");
+}
+
+TEST_F(PrintMenu, LogicalTreeByCallLevel) {
+  start_on(viewer_testing::two_file_program(2));
+  print_with("21\r1\r1\r");  // one level: 1
+  std::vector<std::string> texts = printed_texts();
+  ASSERT_EQ(texts.size(), 7u);
+  EXPECT_EQ(texts[5], "main.c          4     1   CALL    f01                             ");
+  EXPECT_EQ(texts[6], "main.c          5     1   CALL    f02                             ");
+  EXPECT_EQ(state.level_mode, 1);
+  EXPECT_EQ(state.selected_level, 1);
+  EXPECT_FALSE(testing_support::file_exists("main.chl"));
+  // From a file view the call level questions are asked as well.
+  std::remove("paper.txt");
+  enter_view(LOGICAL_FILE);
+  typist.page = LOGICAL_FILE;
+  print_with("21\r2\r0\r");  // levels up to 0: main alone
+  texts = printed_texts();
+  ASSERT_EQ(texts.size(), 6u);
+  EXPECT_EQ(texts[5], "main.c          2     0   DEFN   main                            ");
+  EXPECT_EQ(row_trimmed(LOGICAL_FILE, 3).substr(30, 12), "LOGICAL FILE");
+  // Esc at a level question leaves the menu: the remaining Esc is unused.
+  std::remove("paper.txt");
+  type("21\r\x1b");
+  type_key(ESC);
+  press(console::SCAN_PRTSC);
+  EXPECT_FALSE(testing_support::file_exists("paper.txt"));
+  EXPECT_EQ(typist.keys.size(), 1u);
+}
+
+TEST_F(PrintMenu, PrinterNotReadyThenAbort) {
+  start_on(viewer_testing::two_file_program(2));
+  setenv("VELMOR_PRINTER", "/no/such/printer", 1);
+  type("20\r");
+  type("r");
+  type("a");
+  type_key(ESC);  // not read: A leaves the menu
+  press(console::SCAN_PRTSC);
+  EXPECT_EQ(typist.keys.size(), 1u);
+  EXPECT_EQ(status_before_key(1), " Printer not ready");  // when A was asked for
+  EXPECT_EQ(status_before_key(2), " Printer not ready");
+  EXPECT_EQ(row_trimmed(0, 23), ">");
+  EXPECT_EQ(status(0), "");
+  EXPECT_FALSE(testing_support::file_exists("main.chp"));
+}
+
+TEST_F(PrintMenu, AFailingPrintCommandKeepsItsMessage) {
+  start_on(viewer_testing::two_file_program(2));
+  setenv("VELMOR_PRINTER", "sh -c 'cat > /dev/null; exit 2'", 1);
+  print_with("20\r");
+  EXPECT_EQ(status_before_key(1), "Open on printer failed");
+  EXPECT_FALSE(testing_support::file_exists("main.chp"));
+  // A listing that cannot be made is a message; the menu goes on.
+  setenv("VELMOR_PRINTER", "tee -a paper.txt", 1);
+  mkdir("main.chl", 0755);
+  print_with("21\r2\r1\r");
+  EXPECT_EQ(status_before_key(1), "Unable to create logical file");
+  EXPECT_FALSE(testing_support::file_exists("paper.txt"));
+}
+
+TEST_F(PrintMenu, EscWhilePrintingStopsTheRest) {
+  start_on(viewer_testing::two_file_program(2));
+  // Every source file: Esc during the first, so the second is not printed.
+  type("23\r");
+  press_while_printing(ESC);
+  print_with("");
+  EXPECT_EQ(printed_texts(), std::vector<std::string>{"/* the main file */"});
+  // Both trees: Esc during the Physical Tree leaves both listings.
+  std::remove("paper.txt");
+  type("22\r2\r1\r");
+  press_while_printing(ESC);
+  print_with("");
+  EXPECT_EQ(printed_texts(), std::vector<std::string>{"2"});
+  EXPECT_TRUE(testing_support::file_exists("main.chp"));
+  EXPECT_TRUE(testing_support::file_exists("main.chl"));
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// The tree listings: every Physical Tree entry, the Logical Tree by level
+// selection, the file created under its own name, and the cut file-name
+// field.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+
+#include "print/tree_listings.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace viewer;
+
+const char* const MAIN_FILE =
+    "#define TWICE(x) ((x) * 2)\n"  // 1
+    "int main()\n"                  // 2
+    "{\n"                           // 3
+    "  first();\n"                  // 4
+    "  goto out;\n"                 // 5
+    "out:\n"                        // 6
+    "  ;\n"                         // 7
+    "}\n";                          // 8
+const char* const OTHER_FILE =
+    "first()\n{\n  second();\n}\n"  // 1-4
+    "second()\n{\n  first();\n}\n";  // 5-8
+
+class TreeListings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing_support::analyse_files({{"main.c", MAIN_FILE}, {"a_rather_long_name.c", OTHER_FILE}},
+                                   trees);
+    analyser::add_source_name(set, "main.c");
+    analyser::add_source_name(set, "a_rather_long_name.c");
+  }
+  testing_support::ScratchDir dir;
+  analyser::TreeLists trees;
+  analyser::SourceSet set;
+};
+
+const std::string HEADER = "2\nmain.c\na_rather_long_name.c\n\n\n";
+
+std::string pad32(const std::string& name) { return name + std::string(32 - name.size(), ' ') + "\n"; }
+
+TEST_F(TreeListings, PhysicalTreeEveryEntry) {
+  ASSERT_TRUE(write_physical_listing(trees, set, "main.chp"));
+  EXPECT_EQ(testing_support::read_file("main.chp"),
+            HEADER +
+            "main.c          1     0   MACRO  " + pad32("TWICE") +
+            "main.c          2     0   DEFN   " + pad32("main") +
+            "main.c          4     1   CALL       " + pad32("first") +
+            "main.c          5     1   GOTO       " + pad32("out") +
+            "main.c          6     1   LABEL      " + pad32("out") +
+            "a_rather_long_n 1     0   DEFN   " + pad32("first") +
+            "a_rather_long_n 3     1   CALL       " + pad32("second") +
+            "a_rather_long_n 5     0   DEFN   " + pad32("second") +
+            "a_rather_long_n 7     1   RECUR      " + pad32("first"));
+}
+
+TEST_F(TreeListings, LogicalTreeByLevelSelection) {
+  const std::string lines[] = {
+      "main.c          2     0   DEFN   " + pad32("main"),
+      "main.c          4     1   CALL    " + pad32("first"),
+      "a_rather_long_n 3     2   CALL     " + pad32("second"),
+      "a_rather_long_n 7     3   RECUR     " + pad32("first"),
+      "main.c          5     1   GOTO    " + pad32("out"),
+      "main.c          6     1   LABEL   " + pad32("out"),
+  };
+  const struct {
+    int mode, level;
+    std::string body;
+  } cases[] = {
+      {2, 99, lines[0] + lines[1] + lines[2] + lines[3] + lines[4] + lines[5]},
+      {1, 2, lines[2]},
+      {1, 7, ""},
+      {2, 1, lines[0] + lines[1] + lines[4] + lines[5]},
+      {3, 2, lines[2] + lines[3]},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(write_logical_listing(trees, set, c.mode, c.level, "main.chl"));
+    EXPECT_EQ(testing_support::read_file("main.chl"), HEADER + c.body) << c.mode << " " << c.level;
+  }
+}
+
+TEST(BriefTreeListing, ACallWhoseBodyIsShownElsewhereCarriesTheMark) {
+  testing_support::ScratchDir dir;
+  analyser::TreeLists trees;
+  analyser::SourceSet set;
+  testing_support::analyse_files(
+      {{"m.c", "main()\n{\n  f();\n  f();\n}\nf()\n{\n  g();\n}\n"}}, trees, true, true);
+  analyser::add_source_name(set, "m.c");
+  ASSERT_TRUE(write_logical_listing(trees, set, 2, 99, "m.chl"));
+  EXPECT_EQ(testing_support::read_file("m.chl"),
+            "1\nm.c\n\n\n"
+            "m.c             1     0   DEFN   " + pad32("main") +
+            "m.c             3     1   CALL    " + pad32("f") +
+            "m.c             8     2   CALL     " + pad32("g") +
+            "m.c             4     1   CALL    " + pad32("f ..."));
+}
+
+TEST_F(TreeListings, CreatedUnderItsOwnNameOnly) {
+  // A symbolic link in the listing's place is refused, its target untouched.
+  testing_support::write_file("precious.txt", "keep");
+  ASSERT_EQ(symlink("precious.txt", "main.chp"), 0);
+  EXPECT_FALSE(write_physical_listing(trees, set, "main.chp"));
+  EXPECT_EQ(testing_support::read_file("precious.txt"), "keep");
+  // A name longer than 15 characters is used as it is.
+  ASSERT_TRUE(write_physical_listing(trees, set, "a_much_longer_stem_name.chp"));
+  EXPECT_TRUE(testing_support::file_exists("a_much_longer_stem_name.chp"));
+  EXPECT_FALSE(write_physical_listing(trees, set, "no/such/dir.chp"));
+}
+
+TEST(ListingFileField, BaseNameCutTo15) {
+  analyser::SourceSet set;
+  analyser::add_source_name(set, "src/dir/module.c");
+  analyser::add_source_name(set, "dos\\path\\x.c");
+  analyser::add_source_name(set, "sixteen_chars_.c");
+  EXPECT_EQ(listing_file_field(set, 0), "module.c");
+  EXPECT_EQ(listing_file_field(set, 1), "x.c");
+  EXPECT_EQ(listing_file_field(set, 2), "sixteen_chars_.");
+  EXPECT_EQ(listing_file_field(set, 3), "");
+  EXPECT_EQ(listing_file_field(set, -1), "");
+}
+
+}  // namespace

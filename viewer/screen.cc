@@ -1,0 +1,32 @@
+// Taking over the screen and giving it back, and the viewer's fatal stop.
+#include "screen.h"
+
+#include "fatal.h"
+#include "pages.h"
+#include "rendering.h"
+#include "terminal.h"
+
+namespace viewer {
+
+void save_screen(ViewerState& state) {
+  console::get_video_mode(state.saved_mode);
+  console::get_page(state.saved_page);
+  console::stdout_raw();
+}
+
+void restore_screen(const ViewerState& state) {
+  for (uint8_t page = 0; page < VIEWS; ++page) {
+    console::set_page(page);
+    console::clear_rows(page, 0, console::ROWS - 1, console::ATTR_NORMAL);
+  }
+  console::stdout_cooked();
+  console::set_video_mode(state.saved_mode);
+  console::set_page(state.saved_page);
+}
+
+void abort_viewer(const char* message, const ViewerState& state) {
+  restore_screen(state);
+  analyser::report_and_exit(message);
+}
+
+}  // namespace viewer

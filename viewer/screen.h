@@ -1,0 +1,19 @@
+// The screen while the viewer owns it: taken over at the start, given
+// back at the end, and given back before any fatal stop of the viewer, so
+// that the stop's message is read on the terminal as it was.
+#pragma once
+#include "viewer_state.h"
+
+namespace viewer {
+
+// Notes the video mode and page in the state and puts standard output
+// into the raw mode the pages are drawn in.
+void save_screen(ViewerState& state);
+
+// Blanks every page and gives back the mode and page save_screen noted.
+void restore_screen(const ViewerState& state);
+
+// Gives the screen back, then stops the program with `message`.
+[[noreturn]] void abort_viewer(const char* message, const ViewerState& state);
+
+}  // namespace viewer
