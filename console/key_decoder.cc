@@ -6,6 +6,9 @@
 
 #include <vector>
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <curses.h>
 
 #include "key_words.h"
@@ -141,6 +144,12 @@ bool read_terminal_keys(int wait_ms) {
     }
   }
   return resized;
+}
+
+bool terminal_input_gone() {
+  struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+  if (::poll(&input, 1, 0) <= 0) return false;
+  return (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 }  // namespace console

@@ -27,4 +27,10 @@ void register_extended_keys();
 // true when the terminal was resized. Cannot fail.
 bool read_terminal_keys(int wait_ms);
 
+// True when the terminal's input has gone for good: the terminal hung up
+// (its window closed while SIGHUP is ignored) or reading it fails. Curses
+// reports that only as "no key yet", so a key loop would spin for ever.
+// Cannot fail.
+bool terminal_input_gone();
+
 }  // namespace console

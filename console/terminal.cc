@@ -126,6 +126,14 @@ void show_page() {
   refresh();
 }
 
+// The terminal is gone (hung up with SIGHUP ignored): the program ends as
+// a hang-up ends it, giving back what can still be given back; the data
+// files stay as they are.
+[[noreturn]] void end_on_hang_up() {
+  stdout_cooked();
+  std::exit(1);
+}
+
 void input_pump(int wait_ms) {
   TerminalState& t = term_state();
   if (!t.active) return;
@@ -133,9 +141,14 @@ void input_pump(int wait_ms) {
              std::chrono::steady_clock::now() - t.last_show >
                  std::chrono::milliseconds(40);
   if (t.shown != screen().changes && due) show_page();
+  size_t keys_before = keyboard().buffer.size();
+  bool scroll_before = keyboard().scroll_lock;
   if (read_terminal_keys(wait_ms)) {
     clearok(curscr, TRUE);
     show_page();
+  } else if (keyboard().buffer.size() == keys_before &&
+             keyboard().scroll_lock == scroll_before && terminal_input_gone()) {
+    end_on_hang_up();
   }
 }
 

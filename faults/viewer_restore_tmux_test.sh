@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # velmor gives the terminal back when it is ended while the viewer owns it:
-# by a signal, and by a fatal stop of the viewer (the reloaded trees put
+# by a signal, by its terminal hanging up while SIGHUP is ignored, and by a
+# fatal stop of the viewer (the reloaded trees put
 # main() on a line its source file no longer has). Afterwards the terminal
 # settings (stty -g) are those from before, the alternate screen is left,
 # and the exit status is the signal's.
@@ -25,6 +26,19 @@ for sig in TERM HUP INT QUIT SEGV ABRT; do
   kill -s "$sig" "$pid"
   check_restored "$sig" $((128 + $(kill -l "$sig"))) "LOGICAL TREE" "$gone"
 done
+
+# A terminal closed while SIGHUP is ignored (nohup-like launchers): the
+# viewer sees its input gone and ends rather than waiting on it for ever;
+# the data files stay for the next run.
+start_recorded hangup "trap '' HUP; $velmor $sources"
+if wait_for "LOGICAL TREE" && pid=$(pane_program) && [ -n "$pid" ]; then
+  tm kill-session -t "$PANE"
+  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && { fail "hangup: velmor still runs"; kill -KILL "$pid"; }
+  [ -f calc.dtp ] && [ -f calc.dtl ] || fail "hangup: the data files went"
+else
+  fail "hangup: the viewer did not start"
+fi
 
 # The stored trees now hold main() on a line beyond the end of calc.c; the
 # file is made older than the data files, so they are reloaded.
