@@ -11,14 +11,14 @@
 
 #include "fatal.h"
 #include "regular_files.h"
+#include "shown_names.h"
 
 namespace analyser {
 
 namespace {
 
 const char HELP_TEXT[] =
-    "Usage velmor file.c [file.c ...] or @cmdfile [/NORECUR]\n"
-    "      velmor --export json|dot [--no-external] file.c ... | @cmdfile\n"
+    VELMOR_USAGE_LINES
     "      velmor --help | --version\n"
     "\n"
     "Analyses the C files of one program (at most 20): records every function\n"
@@ -38,7 +38,7 @@ const char HELP_TEXT[] =
     "  --export json write both trees as JSON on standard output, no viewer\n"
     "  --export dot  write the call graph for Graphviz; --no-external leaves\n"
     "                out the names that no source defines\n"
-    "  --help        show this text\n"
+    "  --help, -h    show this text\n"
     "  --version     show the version\n"
     "\n"
     "Files, all in the current directory: the trees are kept in STEM.dtp and\n"
@@ -49,7 +49,7 @@ const char HELP_TEXT[] =
 
 // Stops the run with the usage line and "  ARGUMENT: RULE".
 [[noreturn]] void usage_error(const std::string& argument, const char* rule) {
-  std::string shown = argument.empty() ? "\"\"" : argument;
+  std::string shown = argument.empty() ? "\"\"" : text::shown_name(argument);
   report_and_exit((std::string(USAGE_MESSAGE) + "  " + shown + ": " + rule + "\n").c_str());
 }
 
@@ -80,17 +80,21 @@ void add_checked(SourceSet& set, const char* word) {
 }  // namespace
 
 bool print_help_or_version(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::fputs(HELP_TEXT, stdout);
-      return true;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::fputs("velmor " VELMOR_VERSION "\n", stdout);
-      return true;
-    }
+  const char* answer = nullptr;
+  for (int i = 1; i < argc && answer == nullptr; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+      answer = HELP_TEXT;
+    else if (std::strcmp(argv[i], "--version") == 0)
+      answer = "velmor " VELMOR_VERSION "\n";
   }
-  return false;
+  if (answer == nullptr) return false;
+  std::fputs(answer, stdout);
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    report_file_failure_and_exit("\nUnable to write standard output\n",
+                                 "standard output",
+                                 errno != 0 ? std::strerror(errno) : "write error");
+  return true;
 }
 
 void parse_command_line(int argc, char** argv, SourceSet& set) {

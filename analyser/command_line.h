@@ -5,12 +5,22 @@
 
 namespace analyser {
 
-inline constexpr const char* USAGE_MESSAGE =
-    "\nUsage velmor file.c [file.c ...] or @cmdfile [/NORECUR]\n";
+// The switches a run takes, as the usage line names them; a new switch is
+// added here.
+#define VELMOR_USAGE_SWITCHES "[/NORECUR] [/BRIEF]"
 
-// When an argument is "--help" or "--version" (the first of them counts),
-// prints the help text or the version on standard output and returns
-// true; otherwise prints nothing and returns false. Cannot fail.
+// The usage lines, as the help text opens with them.
+#define VELMOR_USAGE_LINES                                            \
+  "Usage velmor file.c [file.c ...] or @cmdfile " VELMOR_USAGE_SWITCHES "\n" \
+  "      velmor --export json|dot [--no-external] file.c ... | @cmdfile\n"
+
+inline constexpr const char* USAGE_MESSAGE = "\n" VELMOR_USAGE_LINES;
+
+// When an argument is "--help" (or "-h") or "--version" (the first of them
+// counts), prints the help text or the version on standard output and
+// returns true; otherwise prints nothing and returns false. When the text
+// cannot be written (a full device), stops the program with a message on
+// standard error and status 1.
 bool print_help_or_version(int argc, char** argv);
 
 // Fills `set` from the program's arguments (argv[1] onwards), choosing the

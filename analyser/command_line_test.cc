@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <regex>
 
@@ -102,13 +103,14 @@ TEST_F(CommandLine, RefusalsTable) {
 // win wherever they stand among other arguments.
 TEST_F(CommandLine, HelpAndVersion) {
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--help"}, {"a.c", "--help"}, {"A.C", "--help", "--version"}}) {
+       {std::vector<std::string>{"--help"}, {"a.c", "--help"}, {"A.C", "--help", "--version"},
+        {"-h"}}) {
     auto r = run_velmor(args);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out.rfind("Usage velmor file.c [file.c ...] or @cmdfile [/NORECUR]\n", 0), 0u)
-        << r.out;
-    for (const char* word : {"/NORECUR", "@cmdfile", "--version", ".dtp", "velmor.hlp"})
+    EXPECT_EQ(r.out.rfind(USAGE.substr(1), 0), 0u) << r.out;
+    for (const char* word : {"/NORECUR", "/BRIEF", "--export", "@cmdfile", "--version", ".dtp",
+                             "velmor.hlp"})
       EXPECT_NE(r.out.find(word), std::string::npos) << word;
   }
   auto v = run_velmor({"--version", "a.c"});
@@ -116,6 +118,33 @@ TEST_F(CommandLine, HelpAndVersion) {
   EXPECT_EQ(v.out, "velmor " VELMOR_VERSION "\n");
   EXPECT_EQ(v.err, "");
   EXPECT_FALSE(testing_support::file_exists("a.dtp"));
+}
+
+// An answer that could not be written is a failure, not a success.
+TEST_F(CommandLine, HelpAndVersionOnAFullDeviceFail) {
+  for (const char* word : {"--help", "--version"}) {
+    pid_t pid = testing_support::spawn_velmor(".", {word}, "/dev/full", "err");
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << word;
+    EXPECT_EQ(testing_support::read_file("err"),
+              "\nUnable to write standard output\n  standard output: No space left on device\n")
+        << word;
+  }
+}
+
+// Names with escape sequences reach the terminal only as visible text.
+TEST_F(CommandLine, ControlBytesOfNamesAreShownEscaped) {
+  auto usage = run_velmor({"\x1b]0;owned\x07"});
+  EXPECT_EQ(usage.err, refusal("^[]0;owned^G", "a source name must end in a lower-case c"));
+  auto missing = run_velmor({"\x1b[2Jx.c"});
+  EXPECT_EQ(missing.err,
+            "\nUnable to open input source file\n  ^[[2Jx.c: No such file or directory\n");
+  write_file("\x1b[31mred.c", "int main()\n{\n}\n");
+  auto report = run_velmor({"\x1b[31mred.c"});
+  EXPECT_NE(report.out.find("Processing ^[[31mred.c"), std::string::npos) << report.out;
+  EXPECT_EQ(report.out.find('\x1b'), std::string::npos);
 }
 
 TEST_F(CommandLine, AcceptedForms) {

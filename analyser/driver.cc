@@ -21,6 +21,7 @@
 #include "scanner.h"
 #include "source_set.h"
 #include "trees.h"
+#include "shown_names.h"
 
 namespace analyser {
 
@@ -51,7 +52,7 @@ void scan_all_sources(const SourceSet& set, TreeLists& lists) {
   int32_t total_lines = 0;
   int32_t largest = 0;
   for (int16_t i = 0; i < set.count; ++i) {
-    std::printf("  Processing %s\n", set.names[i]);
+    std::printf("  Processing %s\n", text::shown_name(set.names[i]).c_str());
     std::fflush(stdout);
     int32_t line_count = 0;
     scan_source_file(set.names[i], lists, i, total_lines, line_count);
@@ -99,12 +100,12 @@ void analyse(SourceSet& set, TreeLists& lists, RunFiles& files) {
   FileNamePair data = make_file_names(files.main_source.c_str(), ".dtp", ".dtl");
   files.data = {data.first, data.second, {}, {}};
   std::printf("  Creating startup Physical Tree file %s\n",
-              files.data.physical.c_str());
+              text::shown_name(files.data.physical).c_str());
   std::fflush(stdout);
   write_data_file(files.data.physical.c_str(), WhichTree::PHYSICAL, lists, set,
                   nullptr, &began);
   std::printf("  Creating startup Logical Tree file %s\n",
-              files.data.logical.c_str());
+              text::shown_name(files.data.logical).c_str());
   std::fflush(stdout);
   write_data_file(files.data.logical.c_str(), WhichTree::LOGICAL, lists, set,
                   files.data.physical.c_str(), &began);
@@ -120,7 +121,7 @@ void reload(SourceSet& set, TreeLists& lists, RunFiles& files) {
   // Trees that cannot be used are not left for the next run to stop on.
   discard_on_fatal(files.data.physical.c_str(), files.data.logical.c_str());
   std::printf("  No C files have changed...\n");
-  std::printf("     loading %s Physical Tree", files.data.physical.c_str());
+  std::printf("     loading %s Physical Tree", text::shown_name(files.data.physical).c_str());
   std::fflush(stdout);
   // The files as the change check found them sound; the definitions are
   // hashed by name in the same pass, for the Logical Tree's names.
@@ -129,7 +130,7 @@ void reload(SourceSet& set, TreeLists& lists, RunFiles& files) {
                           &files.data.physical_facts, &definitions);
   total_core();
   std::printf(": total core used = %ldK\n", core_kilobytes());
-  std::printf("     loading %s Logical Tree", files.data.logical.c_str());
+  std::printf("     loading %s Logical Tree", text::shown_name(files.data.logical).c_str());
   std::fflush(stdout);
   read_logical_data_file(files.data.logical.c_str(), lists, set, definitions,
                          &files.data.logical_facts);

@@ -4,6 +4,7 @@
 // line that names it and the system's reason. While reloaded trees are not
 // yet in use it also deletes their data files.
 #include "fatal.h"
+#include "shown_names.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,7 +66,7 @@ void report_and_exit(const char* message) {
 void report_file_failure_and_exit(const char* message, const char* file_name,
                                   const char* reason) {
   write_message(message);
-  std::fprintf(stderr, "  %s: %s\n", file_name, reason);
+  std::fprintf(stderr, "  %s: %s\n", text::shown_name(file_name).c_str(), reason);
   finish();
 }
 

@@ -313,17 +313,15 @@ inline uint64_t ones(uint64_t bits) {
 }
 
 // What the fast gear has counted since it last handed its counts on; kept
-// in registers rather than in the 16-bit counters.
+// in registers rather than in the counters.
 struct Tally {
   uint64_t normal_lines = 0, directives = 0, comments = 0, comment_lines = 0,
            skipped_lines = 0, head_line_comments = 0, unmatched_closes = 0;
 };
 
-// Adds the tally to the counters (16-bit, wrapping) and empties it.
+// Adds the tally to the counters and empties it.
 inline void hand_on(Tally& t, Scan& s) {
-  auto to = [](uint16_t& counter, uint64_t v) {
-    counter = static_cast<uint16_t>(counter + v);
-  };
+  auto to = [](uint64_t& counter, uint64_t v) { counter += v; };
   to(s.n.normal_lines, t.normal_lines);
   to(s.n.directive_count, t.directives);
   to(s.n.comment_count, t.comments);

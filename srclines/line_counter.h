@@ -15,12 +15,12 @@ struct ScannerState {
 };
 
 struct Counters {
-  uint16_t normal_lines = 0;
-  uint16_t directive_count = 0;
-  uint16_t comment_count = 0;
-  uint16_t comment_lines = 0;
-  uint16_t skipped_lines = 0;
-  uint16_t head_line_comments = 0;
+  uint64_t normal_lines = 0;
+  uint64_t directive_count = 0;
+  uint64_t comment_count = 0;
+  uint64_t comment_lines = 0;
+  uint64_t skipped_lines = 0;
+  uint64_t head_line_comments = 0;
 };
 
 enum class ScanEnd : uint8_t {
@@ -57,14 +57,19 @@ ScanOutcome count_file(int fd, ScannerState& state, Counters& counters,
 // the processor has nothing wider. For tests and measurements.
 bool use_wide_scanning(bool wide);
 
-inline uint16_t code_lines(const Counters& c) {
-  return static_cast<uint16_t>(c.normal_lines - c.directive_count -
-                               c.head_line_comments);
+// The lines of code: the normal lines less the directives and the lines
+// that a comment opens in column 0. Below zero where a file's skipped region
+// ends in it after beginning in the file before (its directives are
+// counted here, its lines there).
+inline int64_t code_lines(const Counters& c) {
+  return static_cast<int64_t>(c.normal_lines - c.directive_count -
+                              c.head_line_comments);
 }
 
-inline uint16_t file_total(const Counters& c) {
-  return static_cast<uint16_t>(c.directive_count + code_lines(c) +
-                               c.comment_lines + c.skipped_lines);
+inline int64_t file_total(const Counters& c) {
+  return static_cast<int64_t>(c.directive_count + c.comment_lines +
+                              c.skipped_lines) +
+         code_lines(c);
 }
 
 }  // namespace srclines

@@ -1,5 +1,5 @@
 // The line counter: a table of its rules, the state carried into the next
-// file, matches across reads and counters that wrap, and the srclines
+// file, matches across reads and counters past 16 bits, and the srclines
 // program's reports, missing files, extensions and stops.
 #include "line_counter.h"
 
@@ -29,7 +29,7 @@ namespace {
 
 // directives, comments, comment lines, skipped lines, code lines, total
 struct Figures {
-  unsigned directives, comments, comment_lines, skipped, code, total;
+  long long directives, comments, comment_lines, skipped, code, total;
   bool operator==(const Figures&) const = default;
 };
 
@@ -39,12 +39,17 @@ std::ostream& operator<<(std::ostream& os, const Figures& f) {
             << f.total << "}";
 }
 
+Figures figures_of(const srclines::Counters& c) {
+  auto n = [](uint64_t v) { return static_cast<long long>(v); };
+  return {n(c.directive_count), n(c.comment_count),    n(c.comment_lines),
+          n(c.skipped_lines),   srclines::code_lines(c), srclines::file_total(c)};
+}
+
 Figures count(const std::string& text, srclines::ScannerState& state) {
   srclines::Counters c;
   srclines::count_bytes(reinterpret_cast<const unsigned char*>(text.data()),
                         text.size(), state, c);
-  return {c.directive_count, c.comment_count,   c.comment_lines,
-          c.skipped_lines,   srclines::code_lines(c), srclines::file_total(c)};
+  return figures_of(c);
 }
 
 Figures count(const std::string& text) {
@@ -136,13 +141,13 @@ TEST(LineCounter, StateCarriesIntoTheNextFile) {
   EXPECT_EQ(count("/* x\n", state), (Figures{0, 1, 1, 0, 0, 1}));
   EXPECT_EQ(state.state, srclines::IN_COMMENT);
   EXPECT_EQ(count("y */\nz\n", state), (Figures{0, 0, 0, 0, 2, 2}));
-  // No line outside the region: the code figure wraps below zero.
-  EXPECT_EQ(count("#if 0\nq\n", state), (Figures{1, 0, 0, 2, 65535, 2}));
+  // No line outside the region: the code figure goes below zero.
+  EXPECT_EQ(count("#if 0\nq\n", state), (Figures{1, 0, 0, 2, -1, 2}));
   EXPECT_EQ(state.skip_depth, 1);
   EXPECT_EQ(count("r\n#endif\ns\n", state), (Figures{1, 0, 0, 1, 1, 3}));
 }
 
-TEST(LineCounter, MatchesAcrossReadsAndCountersWrap) {
+TEST(LineCounter, MatchesAcrossReadsAndCountersPass16Bits) {
   // A string of 12000 bytes starting near the end of the first read.
   std::string text(8000, 'a');
   text += "\n\"" + std::string(12000, 'b') + "\n\"\n";
@@ -155,7 +160,7 @@ TEST(LineCounter, MatchesAcrossReadsAndCountersWrap) {
   }
   std::string lines;
   for (int i = 0; i < 65537; ++i) lines += "x\n";
-  EXPECT_EQ(count(lines), (Figures{0, 0, 0, 0, 1, 1}));
+  EXPECT_EQ(count(lines), (Figures{0, 0, 0, 0, 65537, 65537}));
 }
 
 // A match may look 16384 bytes ahead of its start, and no further: a string
@@ -205,7 +210,9 @@ void reference_count(const std::string& raw, Reference& r) {
   auto blank = [&](size_t q) { return at(q) == ' ' || at(q) == '\t'; };
   auto has_newline = [&](size_t q) { return t.find('\n', q) != std::string::npos; };
   auto word = [&](size_t q, const char* w) { return t.compare(q, std::strlen(w), w) == 0; };
-  auto bump = [](uint16_t& v, int d) { v = static_cast<uint16_t>(v + d); };
+  auto bump = [](auto& v, int d) {
+    v = static_cast<std::remove_reference_t<decltype(v)>>(v + d);
+  };
   size_t p = 0;
   while (p < t.size()) {
     bool line_start = p == 0 || t[p - 1] == '\n';
@@ -342,12 +349,8 @@ void agree_with_the_plain_reading() {
     srclines::ScanOutcome out = srclines::count_bytes(
         reinterpret_cast<const unsigned char*>(text.data()), text.size(),
         state, counters);
-    Figures expected{ref.n.directive_count, ref.n.comment_count,
-                     ref.n.comment_lines,   ref.n.skipped_lines,
-                     srclines::code_lines(ref.n), srclines::file_total(ref.n)};
-    Figures got{counters.directive_count, counters.comment_count,
-                counters.comment_lines,   counters.skipped_lines,
-                srclines::code_lines(counters), srclines::file_total(counters)};
+    Figures expected = figures_of(ref.n);
+    Figures got = figures_of(counters);
     ASSERT_EQ(got, expected) << "round " << round;
     ASSERT_EQ(counters.normal_lines, ref.n.normal_lines) << "round " << round;
     ASSERT_EQ(out.unmatched_closes, ref.closes) << "round " << round;
@@ -460,6 +463,27 @@ TEST_F(SrclinesProgram, AFileOfManyReadsIsCountedToItsEnd) {
             std::string::npos);
 }
 
+TEST_F(SrclinesProgram, CountsPassSixteenBits) {
+  write("big.c", lines(70000));
+  write("a.c", lines(10));
+  ProgramRun run = run_srclines({"big.c", "a.c"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("and 70000 lines of code, for a total of 70000 lines"),
+            std::string::npos);
+  EXPECT_NE(run.out.find("and 70010 lines of code, for a grand total of 70010 lines\n"
+                         "modules average 35005 lines"),
+            std::string::npos);
+}
+
+TEST_F(SrclinesProgram, ControlBytesOfNamesAreShownEscaped) {
+  write("\x1b]0;owned\x07.c", lines(1));
+  ProgramRun run = run_srclines({"\x1b]0;owned\x07.c", "\x1b[2J"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("Unable to open ^[[2J\n"), std::string::npos);
+  EXPECT_NE(run.out.find("\"^[]0;owned^G.c\" contains"), std::string::npos);
+  EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+}
+
 TEST_F(SrclinesProgram, MissingFilesAndExtensions) {
   write("prog.CPP", lines(2));
   write("prog.CC", lines(3));
@@ -502,6 +526,14 @@ TEST_F(SrclinesProgram, OnlyRegularFilesAndAWritableOutput) {
   ProgramRun full = run_srclines({"a.c"}, "/dev/null", "/dev/full");
   EXPECT_EQ(full.status, 1);
   EXPECT_NE(full.err.find("cannot write standard output"), std::string::npos);
+}
+
+TEST_F(SrclinesProgram, HelpAndVersionOnAFullDeviceFail) {
+  for (const char* word : {"--help", "--version"}) {
+    ProgramRun full = run_srclines({word}, "/dev/null", "/dev/full");
+    EXPECT_EQ(full.status, 1) << word;
+    EXPECT_NE(full.err.find("cannot write standard output"), std::string::npos) << word;
+  }
 }
 
 // Real-looking sources without strings continued over a line end: every
@@ -547,7 +579,7 @@ int x = '0' + 'x' + '\0' + '\7' + '\177';
   };
   for (const char* text : sources) {
     std::string s = text;
-    unsigned newlines = 0;
+    long long newlines = 0;
     for (char c : s) newlines += c == '\n';
     EXPECT_EQ(count(s).total, newlines) << s;
   }

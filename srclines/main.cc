@@ -13,6 +13,7 @@
 #include "command_line.h"
 #include "line_counter.h"
 #include "reports.h"
+#include "shown_names.h"
 
 namespace {
 
@@ -64,16 +65,17 @@ void settle(const srclines::ScanOutcome& outcome, const char* name) {
   finish_output(1);
   if (outcome.end == srclines::ScanEnd::OVERFLOW)
     std::fprintf(stderr, "fatal error - scanner input buffer overflow in %s\n",
-                 name);
+                 text::shown_name(name).c_str());
   else
-    std::fprintf(stderr, "srclines: read error on %s\n", name);
+    std::fprintf(stderr, "srclines: read error on %s\n",
+                 text::shown_name(name).c_str());
   std::exit(1);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (srclines::print_help_or_version(argc, argv)) return 0;
+  if (srclines::print_help_or_version(argc, argv)) return finish_output(0);
   srclines::ScannerState state;
   srclines::Totals totals;
   if (argc < 2) {
@@ -98,7 +100,7 @@ int main(int argc, char** argv) {
       }
     }
     if (fd < 0) {
-      std::printf("\n\nError: Unable to open %s\n", argv[i]);
+      std::printf("\n\nError: Unable to open %s\n", text::shown_name(argv[i]).c_str());
       output_at_line_start = true;
       any_missing = true;
       continue;

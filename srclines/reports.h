@@ -7,13 +7,13 @@
 namespace srclines {
 
 struct Totals {
-  uint16_t directives = 0;
-  uint16_t comments = 0;
-  uint16_t comment_lines = 0;
-  uint16_t skipped_lines = 0;
-  uint16_t code_lines = 0;
-  uint16_t grand_total = 0;
-  uint32_t modules = 0;
+  uint64_t directives = 0;
+  uint64_t comments = 0;
+  uint64_t comment_lines = 0;
+  uint64_t skipped_lines = 0;
+  int64_t code_lines = 0;
+  int64_t grand_total = 0;
+  uint64_t modules = 0;
 };
 
 void add_to_totals(Totals& totals, const Counters& counters);

@@ -239,19 +239,23 @@ int16_t prompt_line_number(uint8_t page, int32_t& value, int which) {
     int16_t answer = edit_line(page, typed);
     clear_prompt_and_status(page);
     if (answer == ANSWER_ESC || answer == ANSWER_EMPTY) return answer;
-    if (answer != ANSWER_GIVEN) continue;
-    bool digits = true;
-    for (int i = 0; i < typed.length; ++i)
-      if (typed.text[i] < '0' || typed.text[i] > '9') digits = false;
-    int64_t number = 0;
-    if (digits && typed.length == 0) continue;
-    if (!digits || !read_decimal(typed.text, std::numeric_limits<int32_t>::max(), number)) {
-      show_refusal(page, "Line numbers can only use digits 0 to 9 ");
+    if (answer != ANSWER_GIVEN || typed.length == 0) continue;
+    if (const char* refusal = line_number_refusal(typed.text, value)) {
+      show_refusal(page, refusal);
       continue;
     }
-    value = static_cast<int32_t>(number);
     return ANSWER_GIVEN;
   }
+}
+
+const char* line_number_refusal(const char* typed, int32_t& value) {
+  for (const char* c = typed; *c; ++c)
+    if (*c < '0' || *c > '9') return "Line numbers can only use digits 0 to 9 ";
+  int64_t number = 0;
+  if (!read_decimal(typed, std::numeric_limits<int32_t>::max(), number))
+    return "Line number too large: at most 2147483647 ";
+  value = static_cast<int32_t>(number);
+  return nullptr;
 }
 
 }  // namespace viewer

@@ -72,8 +72,14 @@ bool prompt_cancelled(const ViewerState& state, PromptKind kind);
 // Asks on row 23 of `page` for the starting (which 0) or ending (which 1)
 // line number to print until digits, Enter alone or Esc are given. Returns
 // ANSWER_GIVEN with the number in `value`, ANSWER_EMPTY or ANSWER_ESC. A
-// non-digit, or a number beyond 32 bits, is refused on the status line and
-// the question asked again.
+// typed line that line_number_refusal refuses is refused on the status
+// line with its message and the question asked again.
 int16_t prompt_line_number(uint8_t page, int32_t& value, int which);
+
+// The refusal of a typed line number, or null when it is digits only of a
+// value within 31 bits (then that value is in `value`). A line of digits
+// too long for that is refused as too large, anything else for its
+// characters.
+const char* line_number_refusal(const char* typed, int32_t& value);
 
 }  // namespace viewer

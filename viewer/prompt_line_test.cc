@@ -243,6 +243,7 @@ TEST_F(PromptLine, LineNumbers) {
       {"five digits fit the starting question", 0, "99999\r", ANSWER_GIVEN, 99999},
       {"past 16 bits on the ending question", 1, "300000\r", ANSWER_GIVEN, 300000},
       {"a letter, then a number", 1, "1a\r5\r", ANSWER_GIVEN, 5},
+      {"too large, then a number", 1, "3000000000\r7\r", ANSWER_GIVEN, 7},
       {"typed and erased, then Esc", 0, "1\b\r\x1b", ANSWER_ESC, 0},
   };
   for (const Case& c : cases) {
@@ -253,6 +254,29 @@ TEST_F(PromptLine, LineNumbers) {
       EXPECT_EQ(value, c.value) << c.name;
     }
     EXPECT_TRUE(console::keyboard().script.empty()) << c.name;
+  }
+}
+
+TEST_F(PromptLine, LineNumberRefusals) {
+  const std::string LETTERS = "Line numbers can only use digits 0 to 9 ";
+  const std::string TOO_LARGE = "Line number too large: at most 2147483647 ";
+  struct Case {
+    const char* typed;
+    std::string refusal;  // empty: accepted
+    int32_t value;
+  } cases[] = {
+      {"2147483647", "", 2147483647}, {"0012", "", 12},
+      {"2147483648", TOO_LARGE, 0},   {"3000000000", TOO_LARGE, 0},
+      {"99999999999999999999999", TOO_LARGE, 0},
+      {"12a", LETTERS, 0},            {"-5", LETTERS, 0},
+  };
+  for (const Case& c : cases) {
+    int32_t value = -1;
+    const char* refusal = line_number_refusal(c.typed, value);
+    EXPECT_EQ(refusal == nullptr ? "" : std::string(refusal), c.refusal) << c.typed;
+    if (refusal == nullptr) {
+      EXPECT_EQ(value, c.value) << c.typed;
+    }
   }
 }
 

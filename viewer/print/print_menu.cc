@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "keyboard.h"
 #include "navigation/call_levels.h"
@@ -54,12 +55,24 @@ bool valid_selection(int number, int files) {
          (number >= SELECT_PHYSICAL_TREE && number <= SELECT_EVERYTHING);
 }
 
+// "Printer not ready", the command that was tried and how to choose
+// another, within the status line: a long command is cut short.
+std::string not_ready_message() {
+  std::vector<std::string> words = printer_command();
+  std::string tried = words.empty() ? "VELMOR_PRINTER" : words[0];
+  const std::string head = "Printer not ready: no ";
+  const std::string tail = "; VELMOR_PRINTER chooses another ";
+  size_t room = console::COLUMNS - 9 - head.size() - tail.size();
+  if (tried.size() > room) tried = tried.substr(0, room - 3) + "...";
+  return head + tried + tail;
+}
+
 // The printer question, until the print command can be started (true) or
 // the user gives up with A (false).
 bool wait_for_printer(int view) {
   blank_prompt_and_status(view);
   while (!printer_ready()) {
-    write_at(view, "Printer not ready ", STATUS_ROW, 9);
+    write_at(view, not_ready_message(), STATUS_ROW, 9);
     write_at(view, "Press R to retry or A to abort: ", PROMPT_ROW, 1);
     uint8_t scan = static_cast<uint8_t>(console::read_key() >> 8);
     blank_prompt_and_status(view);

@@ -228,8 +228,17 @@ TEST_F(PrintMenu, PrinterNotReadyThenAbort) {
   type_key(ESC);  // not read: A leaves the menu
   press(console::SCAN_PRTSC);
   EXPECT_EQ(typist.keys.size(), 1u);
-  EXPECT_EQ(status_before_key(1), " Printer not ready");  // when A was asked for
-  EXPECT_EQ(status_before_key(2), " Printer not ready");
+  const std::string not_ready =
+      " Printer not ready: no /no/such/printer; VELMOR_PRINTER chooses another";
+  EXPECT_EQ(status_before_key(1), not_ready);  // when A was asked for
+  EXPECT_EQ(status_before_key(2), not_ready);
+  // A command name too long for the line is cut short.
+  setenv("VELMOR_PRINTER", ("/no/" + std::string(60, 'p')).c_str(), 1);
+  typist.keys.clear();
+  type("20\r");
+  type("a");
+  press(console::SCAN_PRTSC);
+  EXPECT_EQ(status_before_key(1), " Printer not ready: no /no/ppppppppp...; VELMOR_PRINTER chooses another");
   EXPECT_EQ(row_trimmed(0, 23), ">");
   EXPECT_EQ(status(0), "");
   EXPECT_FALSE(testing_support::file_exists("main.chp"));
