@@ -137,7 +137,7 @@ TEST_F(CommandLine, HelpAndVersionOnAFullDeviceFail) {
 // Names with escape sequences reach the terminal only as visible text.
 TEST_F(CommandLine, ControlBytesOfNamesAreShownEscaped) {
   auto usage = run_velmor({"\x1b]0;owned\x07"});
-  EXPECT_EQ(usage.err, refusal("^[]0;owned^G", "a source name must end in a lower-case c"));
+  EXPECT_EQ(usage.err, refusal("^[]0;owned^G", "a source name must end in a lower-case c or in .C"));
   auto missing = run_velmor({"\x1b[2Jx.c"});
   EXPECT_EQ(missing.err,
             "\nUnable to open input source file\n  ^[[2Jx.c: No such file or directory\n");
