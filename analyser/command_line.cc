@@ -35,6 +35,8 @@ const char HELP_TEXT[] =
     "  /NORECUR      no recursion check while expanding (for measuring)\n"
     "  /BRIEF        copy each function's body under its first call only; later\n"
     "                calls show \"...\" (for call trees too large to expand)\n"
+    "  /REFS         also follow functions named without a call: handed over as\n"
+    "                pointers, or held in tables initialised with their names\n"
     "  --export json write both trees as JSON on standard output, no viewer\n"
     "  --export dot  write the call graph for Graphviz; --no-external leaves\n"
     "                out the names that no source defines\n"
@@ -58,7 +60,8 @@ bool contains(const char* text, const char* pattern) {
 }
 
 bool is_switch(const char* word) {
-  return contains(word, "/NORECUR") || contains(word, "/BRIEF");
+  return contains(word, "/NORECUR") || contains(word, "/BRIEF") ||
+         contains(word, "/REFS");
 }
 
 // A name that ends in ".C": a C file of a system whose names ignored
@@ -98,7 +101,7 @@ bool print_help_or_version(int argc, char** argv) {
 }
 
 void parse_command_line(int argc, char** argv, SourceSet& set) {
-  int no_recursion = 0, brief = 0, sources = 0;
+  int no_recursion = 0, brief = 0, refs = 0, sources = 0;
   for (int i = 1; i < argc; ++i)
     if (!is_switch(argv[i])) ++sources;
   for (int i = 1; i < argc; ++i) {
@@ -106,8 +109,9 @@ void parse_command_line(int argc, char** argv, SourceSet& set) {
     if (is_switch(arg)) {
       if (contains(arg, "/NORECUR")) ++no_recursion;
       if (contains(arg, "/BRIEF")) ++brief;
+      if (contains(arg, "/REFS")) ++refs;
       if (sources == 0) usage_error(arg, "the switch needs a source name beside it");
-      if (no_recursion > 1 || brief > 1) usage_error(arg, "the switch may be given once");
+      if (no_recursion > 1 || brief > 1 || refs > 1) usage_error(arg, "the switch may be given once");
       continue;
     }
     size_t len = std::strlen(arg);

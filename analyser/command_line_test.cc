@@ -30,6 +30,7 @@ class CommandLine : public ::testing::Test {
     write_file("x.cpp", "h()\n{\n}\n");
     write_file("only_switch", "/NORECUR\n");
     write_file("list", "a.c\n  x.cpp /NORECUR\tb.c /NORECUR\n");
+    write_file("refs_list", "/REFS a.c /REFS\n/BRIEF b.c /REFS /BRIEF\n");
     // A word longer than a slot is refused as soon as it is, switch or not.
     write_file("long_switch", "a.c /NORECUR" + std::string(1 << 20, 'x') + "\n");
     mkfifo("pipe", 0644);
@@ -64,6 +65,8 @@ TEST_F(CommandLine, RefusalsTable) {
       {{"a.c", "/BRIEF", "/NORECUR", "/BRIEF"}, refusal("/BRIEF", "the switch may be given once")},
       {{"/BRIEF", "/NORECUR"}, refusal("/BRIEF", "the switch needs a source name beside it")},
       {{"/BRIEF"}, refusal("/BRIEF", "the switch needs a source name beside it")},
+      {{"/REFS", "/BRIEF"}, refusal("/REFS", "the switch needs a source name beside it")},
+      {{"a.c", "/REFS", "/BRIEF", "/REFS"}, refusal("/REFS", "the switch may be given once")},
       {{"A.H"}, refusal("A.H", END_RULE)},
       {{"a.h"}, refusal("a.h", END_RULE)},
       {{"A.CPP"}, refusal("A.CPP", END_RULE)},
@@ -159,6 +162,8 @@ TEST_F(CommandLine, AcceptedForms) {
       {{"a.c", "/NORECUR"}, {"a.c"}, true},
       {{"/BRIEF", "a.c", "/NORECUR"}, {"a.c"}, true},
       {{"a.c", "b.c", "/BRIEF"}, {"a.c", "b.c"}, false},
+      {{"a.c", "/REFS", "b.c", "/BRIEF", "/NORECUR"}, {"a.c", "b.c"}, true},
+      {{"@refs_list"}, {"a.c", "b.c"}, false},
       {{"a.c", "b.c"}, {"a.c", "b.c"}, false},
       {{"@list"}, {"a.c", "x.cpp", "b.c"}, true},
       {twenty, twenty, false},

@@ -18,6 +18,7 @@
 #include "file_names.h"
 #include "index_table.h"
 #include "logical_tree.h"
+#include "references.h"
 #include "scanner.h"
 #include "source_set.h"
 #include "trees.h"
@@ -51,16 +52,20 @@ void scan_all_sources(const SourceSet& set, TreeLists& lists) {
   if (set.no_recursion_check) std::printf("  Recursion checking disabled\n");
   int32_t total_lines = 0;
   int32_t largest = 0;
+  ReferenceStore references;
   for (int16_t i = 0; i < set.count; ++i) {
     std::printf("  Processing %s\n", text::shown_name(set.names[i]).c_str());
     std::fflush(stdout);
     int32_t line_count = 0;
-    scan_source_file(set.names[i], lists, i, total_lines, line_count);
+    scan_source_file(set.names[i], lists, i, total_lines, line_count,
+                     set.refs ? &references : nullptr);
     total_core();
     std::printf("  : line count = %ld", static_cast<long>(line_count));
     std::printf(": total core used = %ldK\n", core_kilobytes());
     if (line_count > largest) largest = line_count;
   }
+  // Which names are references is known once every file is scanned.
+  if (set.refs) resolve_references(references, lists);
   std::printf("  Total of all source lines = %ld\n",
               static_cast<long>(total_lines));
   if (total_lines > 8000 && largest > 2000) print_large_source_warning();

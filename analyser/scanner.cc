@@ -536,15 +536,26 @@ void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists,
     }
     // A directive starts a source line outside a block comment.
     if (new_line && s.comment_depth == 0) follow_conditional(s, s.line);
+    bool starts_line = new_line;
     new_line = !reader.line_continues;
+    if (s.references == nullptr) {
+      scan_line(s, reader, lists, file_index);
+      continue;
+    }
+    int32_t depth = s.brace_depth;
+    TreeEntry* before = lists.physical_tail;
     scan_line(s, reader, lists, file_index);
+    note_references(*s.references, s.line, depth, s.line_number, starts_line,
+                    before, lists);
   } while (more);
 }
 
 void scan_source_file(const char* file_name, TreeLists& lists,
                       int16_t file_index, int32_t& total_lines,
-                      int32_t& line_count) {
+                      int32_t& line_count, ReferenceStore* references) {
   ScanState state;
+  state.references = references;
+  if (references != nullptr) begin_reference_file(*references, file_index);
   SourceReader reader;
   line_count = 0;
   bool new_line = true;

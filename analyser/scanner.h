@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "references.h"
 #include "source_reader.h"
 #include "trees.h"
 
@@ -53,6 +54,8 @@ struct ScanState {
   char line[LINE_BUFFER_CHARS + 1] = {};
   int16_t column = 0;
   int32_t line_start = 0;
+  // With /REFS: where each scanned line is looked at for references.
+  ReferenceStore* references = nullptr;
 };
 
 // Scans one file and appends its entries; adds its lines to `total_lines`
@@ -60,9 +63,12 @@ struct ScanState {
 // CoreTally. Stops the program on unmatched braces at the end of the file
 // (that message goes to standard output), when memory or the memory budget
 // runs out, and on every failure of the source reader (load_source_chunk).
+// With `references` each line is also looked at for references to
+// functions (note_references).
 void scan_source_file(const char* file_name, TreeLists& lists,
                       int16_t file_index, int32_t& total_lines,
-                      int32_t& line_count);
+                      int32_t& line_count,
+                      ReferenceStore* references = nullptr);
 
 // Scans the lines of one chunk or text already in memory; the reader and
 // the state belong to the caller. Used by scan_source_file and by tests.

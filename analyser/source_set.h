@@ -12,9 +12,10 @@ struct SourceSet {
   char names[MAX_SOURCES][NAME_SLOT] = {};
   bool no_recursion_check = false;
   bool brief = false;  // "/BRIEF": each body copied under its first call only
+  bool refs = false;   // "/REFS": names of functions used without a call count
 };
 
-// Sets the switch for a word holding "/NORECUR", else stores at most 39
+// Sets the switch for a word holding "/NORECUR", "/BRIEF" or "/REFS", else stores at most 39
 // characters of the word in the next slot and counts it. Past the 20th
 // name nothing is stored but the count still grows, so the caller checks
 // the count after each call (count > MAX_SOURCES: too many). Cannot fail.

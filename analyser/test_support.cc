@@ -101,10 +101,10 @@ RunResult run_velmor(const std::vector<std::string>& args) {
 
 std::vector<std::string> describe(const analyser::TreeEntry* head) {
   static const char* const kinds[] = {"PROTO", "CALL",  "DEFN", "MACRO",
-                                      "RECUR", "GOTO", "LABEL"};
+                                      "RECUR", "GOTO", "LABEL", "REF"};
   std::vector<std::string> out;
   for (const analyser::TreeEntry* e = head; e != nullptr; e = e->next) {
-    const char* kind = (e->kind >= 0 && e->kind <= 6) ? kinds[e->kind] : "?";
+    const char* kind = (e->kind >= 0 && e->kind <= analyser::REF) ? kinds[e->kind] : "?";
     out.push_back(std::string(kind) + " " + e->name + " " +
                   std::to_string(e->line) + " " + std::to_string(e->level));
   }
@@ -120,6 +120,29 @@ std::vector<std::string> scan_text(const std::string& text) {
   return describe(lists.physical_head);
 }
 
+std::vector<std::string> scan_with_references(
+    const std::vector<std::pair<std::string, std::string>>& files) {
+  analyser::TreeLists lists;
+  analyser::ReferenceStore references;
+  int32_t total = 0;
+  int16_t index = 0;
+  for (const auto& [name, text] : files) {
+    write_file(name, text);
+    int32_t count = 0;
+    analyser::scan_source_file(name.c_str(), lists, index++, total, count, &references);
+  }
+  analyser::resolve_references(references, lists);
+  analyser::link_back(lists.physical_head);
+  std::vector<std::string> out = describe(lists.physical_head);
+  // The file of each entry, where more than one file was scanned.
+  if (files.size() > 1) {
+    size_t n = 0;
+    for (const analyser::TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
+      out[n++] += " @" + std::to_string(e->file_index);
+  }
+  return out;
+}
+
 std::string long_program(int lines) {
   std::string text = "int main()\n{\n  early();\n";
   for (int n = 4; n <= lines - 4; ++n)
@@ -129,18 +152,22 @@ std::string long_program(int lines) {
 
 std::string analyse_files(
     const std::vector<std::pair<std::string, std::string>>& files,
-    analyser::TreeLists& lists, bool recursion_check, bool brief) {
+    analyser::TreeLists& lists, bool recursion_check, bool brief, bool refs) {
   analyser::SourceSet set;
   set.brief = brief;
+  set.refs = refs;
   for (const auto& [name, text] : files) {
     write_file(name, text);
     analyser::add_source_name(set, name.c_str());
   }
   int32_t total = 0;
+  analyser::ReferenceStore references;
   for (int16_t i = 0; i < set.count; ++i) {
     int32_t count = 0;
-    analyser::scan_source_file(set.names[i], lists, i, total, count);
+    analyser::scan_source_file(set.names[i], lists, i, total, count,
+                               refs ? &references : nullptr);
   }
+  if (refs) analyser::resolve_references(references, lists);
   analyser::link_back(lists.physical_head);
   analyser::remove_duplicate_definitions(lists);
   analyser::IndexTable table;

@@ -68,9 +68,15 @@ inline const std::vector<std::pair<std::string, std::string>> SAME_NAME_FILES = 
 
 // Scans the given files (written in the current directory, in this order)
 // and builds both trees as the analysis does, without the console report.
-// Returns the main source file name.
+// Returns the main source file name. `refs` follows references as /REFS.
 std::string analyse_files(
     const std::vector<std::pair<std::string, std::string>>& files,
-    analyser::TreeLists& lists, bool recursion_check = true, bool brief = false);
+    analyser::TreeLists& lists, bool recursion_check = true, bool brief = false,
+    bool refs = false);
+
+// Scans the given files (written in the current directory, in this order)
+// with references followed, and describes the Physical Tree they give.
+std::vector<std::string> scan_with_references(
+    const std::vector<std::pair<std::string, std::string>>& files);
 
 }  // namespace testing_support

@@ -19,6 +19,7 @@ enum EntryKind : int16_t {
   RECUR = 4,
   GOTO = 5,
   LABEL = 6,
+  REF = 7,  // a function named in a body without a call: it may run from there
 };
 
 inline constexpr int MAX_NAME = 32;
@@ -121,7 +122,7 @@ void link_back(TreeEntry* head);
 // later survives; the earlier is unlinked. Other kinds are never removed.
 void remove_duplicate_definitions(TreeLists& lists);
 
-// Level 1 for CALL, RECUR, GOTO and LABEL entries, 0 for the rest.
+// Level 1 for CALL, REF, RECUR, GOTO and LABEL entries, 0 for the rest.
 void reset_physical_levels(TreeLists& lists);
 
 }  // namespace analyser

@@ -105,8 +105,8 @@ Json names_of(const std::vector<const char*>& names) {
 
 const char* kind_word(int kind) {
   static const char* const WORDS[] = {"proto", "call",  "defn", "macro",
-                                      "recur", "goto", "label"};
-  return kind >= 0 && kind <= analyser::LABEL ? WORDS[kind] : "unknown";
+                                      "recur", "goto", "label", "ref"};
+  return kind >= 0 && kind <= analyser::REF ? WORDS[kind] : "unknown";
 }
 
 bool write_json(std::FILE* out_file, const analyser::TreeLists& lists,

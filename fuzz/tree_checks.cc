@@ -34,7 +34,7 @@ bool same_entries(const analyser::TreeEntry* a, const analyser::TreeEntry* b) {
 
 void check_entries(const analyser::TreeEntry* head, int file_count) {
   for (const analyser::TreeEntry* e = head; e != nullptr; e = e->next) {
-    if (e->kind < analyser::PROTO || e->kind > analyser::LABEL)
+    if (e->kind < analyser::PROTO || e->kind > analyser::REF)
       broken("kind out of range");
     size_t length = std::strlen(e->name);
     if (length < 1 || length > analyser::MAX_NAME) broken("name length");
