@@ -117,13 +117,14 @@ bool needs_analysis(const SourceSet& set, DataFileNames& found) {
   if (!find_data_files(set, found)) return true;
   if (!sources_unchanged(set, found)) return true;
   // A damaged or mismatched pair is not trusted, nor one written with the
-  // other /BRIEF setting: it goes, and the sources are analysed.
+  // other /BRIEF or /REFS setting: it goes, and the sources are analysed.
   StoredFacts& physical = found.physical_facts;
   StoredFacts& logical = found.logical_facts;
   if (!data_file_is_sound(found.physical.c_str(), WhichTree::PHYSICAL, physical) ||
       !data_file_is_sound(found.logical.c_str(), WhichTree::LOGICAL, logical) ||
       !same_names(physical.names, logical.names) || physical.tagged != logical.tagged ||
-      physical.brief != logical.brief || physical.brief != set.brief) {
+      physical.brief != logical.brief || physical.brief != set.brief ||
+      physical.refs != logical.refs || physical.refs != set.refs) {
     physical = logical = StoredFacts{};
     delete_both(found);
     return true;

@@ -227,6 +227,18 @@ TEST_F(ChangeDetection, ChangingBriefAnalysesAnew) {
   EXPECT_FALSE(analysed({"@both"}));
 }
 
+// /REFS is remembered on its own: either switch changed analyses anew.
+TEST_F(ChangeDetection, ChangingRefsAnalysesAnew) {
+  EXPECT_TRUE(analysed({"prog.c", "util.c", "/REFS"}));
+  EXPECT_FALSE(analysed({"prog.c", "/REFS", "util.c"}));
+  EXPECT_TRUE(analysed({"prog.c", "util.c", "/REFS", "/BRIEF"}));
+  EXPECT_TRUE(analysed({"prog.c", "util.c", "/BRIEF"}));
+  EXPECT_TRUE(analysed({"prog.c", "util.c"}));
+  write_file("refs", "/REFS prog.c /REFS util.c /BRIEF /REFS\n");
+  EXPECT_TRUE(analysed({"@refs"}));
+  EXPECT_FALSE(analysed({"prog.c", "util.c", "/BRIEF", "/REFS"}));
+}
+
 TEST_F(ChangeDetection, MissingSourceWithDataFiles) {
   EXPECT_TRUE(analysed({"prog.c", "util.c"}));
   std::remove("util.c");

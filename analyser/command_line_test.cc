@@ -30,7 +30,7 @@ class CommandLine : public ::testing::Test {
     write_file("x.cpp", "h()\n{\n}\n");
     write_file("only_switch", "/NORECUR\n");
     write_file("list", "a.c\n  x.cpp /NORECUR\tb.c /NORECUR\n");
-    write_file("refs_list", "/REFS a.c /REFS\n/BRIEF b.c /REFS /BRIEF\n");
+    write_file("refs_list", "/REFS a.c /REFS\nb.c /REFS\n");
     // A word longer than a slot is refused as soon as it is, switch or not.
     write_file("long_switch", "a.c /NORECUR" + std::string(1 << 20, 'x') + "\n");
     mkfifo("pipe", 0644);

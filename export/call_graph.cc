@@ -63,7 +63,7 @@ CallGraph build_call_graph(const analyser::TreeLists& lists) {
   for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
     if (e->kind == analyser::DEFN) {
       function_of.try_emplace(e, static_cast<int32_t>(graph.functions.size()));
-      graph.functions.push_back(GraphFunction{e, {}, {}, false});
+      graph.functions.push_back(GraphFunction{e, {}, {}, {}, false});
     } else if (e->kind == analyser::MACRO) {
       macro_definitions.try_emplace(e->name, e);
     }
@@ -75,15 +75,21 @@ CallGraph build_call_graph(const analyser::TreeLists& lists) {
   std::unordered_map<std::string_view, int32_t> external_index;
   std::unordered_map<uint64_t, size_t> edge_index;
   std::vector<std::unordered_set<std::string_view>> called(graph.functions.size());
+  std::vector<std::unordered_set<std::string_view>> referred(graph.functions.size());
   int32_t current = -1;  // the function whose body run is being read
   for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next) {
     if (e->kind == analyser::DEFN) {
       ++current;
       continue;
     }
-    if (current < 0 || !is_call(*e)) continue;
-    if (called[current].insert(e->name).second)
+    bool reference = e->kind == analyser::REF;
+    if (current < 0 || !(is_call(*e) || reference)) continue;
+    if (reference) {
+      if (referred[current].insert(e->name).second)
+        graph.functions[current].refs.push_back(e->name);
+    } else if (called[current].insert(e->name).second) {
       graph.functions[current].calls.push_back(e->name);
+    }
     CalleeKind kind = CalleeKind::FUNCTION;
     int32_t callee;
     if (const TreeEntry* def = analyser::resolve_call(e->name, e->file_index, definitions)) {
@@ -98,12 +104,13 @@ CallGraph build_call_graph(const analyser::TreeLists& lists) {
     }
     auto [it, added] =
         edge_index.try_emplace(edge_key(current, callee, kind), graph.edges.size());
-    if (added) graph.edges.push_back(GraphEdge{current, callee, kind, false});
+    if (added) graph.edges.push_back(GraphEdge{current, callee, kind, false, reference});
     if (e->kind == analyser::RECUR) graph.edges[it->second].closes_recursion = true;
+    if (!reference) graph.edges[it->second].reference_only = false;
   }
 
   for (const GraphEdge& edge : graph.edges)
-    if (edge.callee_kind == CalleeKind::FUNCTION)
+    if (edge.callee_kind == CalleeKind::FUNCTION && !edge.reference_only)
       graph.functions[edge.callee].callers.push_back(
           graph.functions[edge.caller].definition->name);
   // Callers are names: two same-named callers (static functions of two

@@ -12,6 +12,7 @@ namespace exporter {
 struct GraphFunction {
   const analyser::TreeEntry* definition = nullptr;
   std::vector<const char*> calls;    // names called, once each, body order
+  std::vector<const char*> refs;     // names referred to (REF), the same way
   std::vector<const char*> callers;  // functions calling this one, once each
   bool reachable = false;            // main() or called on a path from it
 };
@@ -27,6 +28,7 @@ struct GraphEdge {
   int32_t callee = 0;
   CalleeKind callee_kind = CalleeKind::FUNCTION;
   bool closes_recursion = false;  // some call of the pair is RECUR
+  bool reference_only = false;    // every use of the pair is a REF
 };
 
 struct CallGraph {
@@ -37,6 +39,8 @@ struct CallGraph {
 };
 
 // Builds the graph. A function's calls are the CALL and RECUR entries of its
+// body run, its refs the REF entries (a reference is an edge as a call is,
+// for what main() reaches too); in detail: the calls are those of its
 // body run (the entries up to the next definition, as the Logical Tree
 // expands them); a call names the definition resolve_call gives (the one
 // in the caller's own file first), as the expansion does; a name with no

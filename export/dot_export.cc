@@ -116,7 +116,10 @@ bool write_dot(std::FILE* file, const analyser::SourceSet& set,
     if (external && no_external) continue;
     out += "  " + function_node(edge.caller) + " -> " + callee_node(edge);
     std::string style;
-    if (edge.closes_recursion) style += "style=dashed";
+    if (edge.closes_recursion)
+      style += "style=dashed";
+    else if (edge.reference_only)
+      style += "style=dotted";
     if (external || !graph.functions[edge.caller].reachable)
       style += std::string(style.empty() ? "" : ", ") + "color=" +
                (external ? EXTERNAL : LIGHT);

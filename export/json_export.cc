@@ -145,6 +145,7 @@ bool write_json(std::FILE* out_file, const analyser::TreeLists& lists,
                         {"file", f.definition->file_index},
                         {"line", f.definition->line},
                         {"calls", names_of(f.calls)},
+                        {"refs", names_of(f.refs)},
                         {"called_by", names_of(f.callers)}});
   functions.close(true);
   out.put("}\n");

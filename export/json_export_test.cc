@@ -2,6 +2,8 @@
 // kind words, the mark of a brief tree's nodes, and a failed write.
 #include "json_export.h"
 
+#include "dot_export.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,10 +53,11 @@ TEST(JsonExport, NamesWithBytesAbove127StillGiveValidJson) {
 }
 
 TEST(JsonExport, KindWords) {
-  const char* const words[] = {"proto", "call", "defn", "macro", "recur", "goto", "label"};
-  for (int kind = 0; kind <= analyser::LABEL; ++kind)
+  const char* const words[] = {"proto", "call",  "defn", "macro",
+                               "recur", "goto", "label", "ref"};
+  for (int kind = 0; kind <= analyser::REF; ++kind)
     EXPECT_STREQ(exporter::kind_word(kind), words[kind]);
-  EXPECT_STREQ(exporter::kind_word(7), "unknown");
+  EXPECT_STREQ(exporter::kind_word(8), "unknown");
   EXPECT_STREQ(exporter::kind_word(-1), "unknown");
 }
 
@@ -118,8 +121,44 @@ TEST(JsonExport, CallersOfSameNamedFunctionsOfTwoFiles) {
                    {"deep", 1, 12, {}, {"step"}}};
   for (const auto& f : functions)
     expected.push_back({{"name", f.name}, {"file", f.file}, {"line", f.line},
-                        {"calls", f.calls}, {"called_by", f.called_by}});
+                        {"calls", f.calls}, {"refs", json::array()},
+                        {"called_by", f.called_by}});
   EXPECT_EQ(doc["functions"], expected);
+}
+
+// With references followed: the kind word of a REF node, each function's
+// refs beside its calls, and the DOT edge of a reference dotted.
+TEST(JsonExport, ReferencesAsKindAndRefs) {
+  testing_support::ScratchDir dir;
+  analyser::TreeLists lists;
+  testing_support::analyse_files(
+      {{"r.c",
+        "static const fn table[] = { first, second };\n"
+        "int main(void)\n{\n  run(table);\n  atexit(first);\n  first();\n}\n"
+        "int first(void) { return 0; }\nint second(void) { return 1; }\n"}},
+      lists, true, false, true);
+  analyser::SourceSet set;
+  analyser::add_source_name(set, "r.c");
+  exporter::CallGraph graph = exporter::build_call_graph(lists);
+  bool ok = false;
+  json doc = json::parse(export_testing::written(
+      [&](std::FILE* f) { return exporter::write_json(f, lists, set, graph); }, ok));
+  EXPECT_TRUE(ok);
+  json kinds = json::array();
+  for (const json& node : doc["logical"])
+    kinds.push_back(node["kind"].get<std::string>() + " " + node["name"].get<std::string>());
+  EXPECT_EQ(kinds, json({"defn main", "call run", "ref first", "ref second", "ref first",
+                         "call first"}));
+  EXPECT_EQ(doc["functions"][0]["calls"], json({"run", "first"}));
+  EXPECT_EQ(doc["functions"][0]["refs"], json({"first", "second"}));
+  EXPECT_EQ(doc["functions"][1]["called_by"], json({"main"}));
+  EXPECT_EQ(doc["functions"][2]["called_by"], json::array());
+  bool dot_ok = false;
+  std::string dot = export_testing::written(
+      [&](std::FILE* f) { return exporter::write_dot(f, set, graph, true); }, dot_ok);
+  EXPECT_NE(dot.find("  f0 -> f1;\n"), std::string::npos) << dot;
+  EXPECT_NE(dot.find("  f0 -> f2 [style=dotted];\n"), std::string::npos) << dot;
+  EXPECT_EQ(dot.find("f2 [label=\"second\\nr.c:9\", color"), std::string::npos) << dot;
 }
 
 }  // namespace

@@ -151,6 +151,7 @@ bool check_mapped(const std::shared_ptr<MappedFile>& m, WhichTree tree, StoredFa
   if (read_record(p, end, facts.names.count, rec) != Next::RECORD) return false;
   facts.tagged = rec.tagged;
   facts.brief = rec.tagged && (rec.body[SPARE_FILE_FLAGS] & FILE_BRIEF) != 0;
+  facts.refs = rec.tagged && (rec.body[SPARE_FILE_FLAGS] & FILE_REFS) != 0;
   const unsigned char* field = rec.tagged ? rec.body + SPARE_CHECKSUM : nullptr;
   // Workers find record beginnings by this writer's tag, so a file without
   // it is checked by one.

@@ -268,6 +268,24 @@ TEST_F(DataFiles, BriefAndMarksRoundTrip) {
   EXPECT_EQ(std::count(marks.begin(), marks.end(), true), 1);
 }
 
+// The /REFS switch is a fact of its own beside /BRIEF, and REF entries
+// come back as they went.
+TEST_F(DataFiles, RefsSwitchAndEntriesRoundTrip) {
+  lists.physical_head->next->kind = analyser::REF;
+  for (bool refs : {true, false}) {
+    set.refs = refs;
+    analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+    analyser::StoredFacts facts;
+    ASSERT_TRUE(analyser::data_file_is_sound("p.dtp", analyser::WhichTree::PHYSICAL, facts));
+    EXPECT_EQ(facts.refs, refs);
+    EXPECT_FALSE(facts.brief);
+    analyser::TreeLists back;
+    analyser::SourceSet names;
+    analyser::read_physical_data_file("p.dtp", back, names);
+    EXPECT_EQ(describe(back.physical_head), describe(lists.physical_head));
+  }
+}
+
 // The temporary files this writer uses beside `name`, by their names.
 std::vector<std::string> temporaries(const std::string& name) {
   std::vector<std::string> out;

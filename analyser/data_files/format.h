@@ -40,6 +40,7 @@ inline constexpr int SPARE_CHECKSUM = 18;    // first record: 4 bytes
 inline constexpr unsigned char RECORD_TAG[2] = {'V', 'L'};
 inline constexpr unsigned char MARK_BODY_ELSEWHERE = 1;
 inline constexpr unsigned char FILE_BRIEF = 1;
+inline constexpr unsigned char FILE_REFS = 2;  // written by a run with /REFS
 
 // A stretch of a file's records, in file order, that one worker builds:
 // where its first record begins (from the file's start), how many records
@@ -63,6 +64,7 @@ struct StoredFacts {
   SourceSet names;       // the stored list, in stored order
   bool tagged = false;   // written by this program (first record tagged)
   bool brief = false;    // written by a run with /BRIEF
+  bool refs = false;     // written by a run with /REFS
   long records = 0;
   std::vector<RecordRun> runs;             // every record, in order
   std::shared_ptr<const MappedFile> file;  // null once the reader is done
@@ -146,7 +148,8 @@ inline Next read_record(const unsigned char*& p, const unsigned char* end,
       return Next::DAMAGED;
   }
   int16_t kind = rec.fields[1], file = rec.fields[4];
-  if (kind < PROTO || kind > LABEL) return Next::DAMAGED;
+  // REF records are this writer's: only tagged records hold them.
+  if (kind < PROTO || kind > (rec.tagged ? REF : LABEL)) return Next::DAMAGED;
   if (file < 0 || file >= file_count) return Next::DAMAGED;
   p += need;
   return Next::RECORD;

@@ -31,9 +31,11 @@ using namespace data_files;
 // The stored names replace the SourceSet's; the switches stay.
 void take_names(SourceSet& set, const SourceSet& names) {
   bool keep_recursion = set.no_recursion_check, keep_brief = set.brief;
+  bool keep_refs = set.refs;
   set = names;
   set.no_recursion_check = keep_recursion;
   set.brief = keep_brief;
+  set.refs = keep_refs;
 }
 
 // What the workers of one build share: the block their entries go into,

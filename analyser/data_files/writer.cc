@@ -64,6 +64,11 @@ inline void put_bytes(Writer& w, const void* data, size_t size) {
   if (w.buffer.size() >= IO_BUFFER) flush(w);
 }
 
+// The switches the first record stores.
+unsigned char file_flags(const SourceSet& set) {
+  return static_cast<unsigned char>((set.brief ? FILE_BRIEF : 0) | (set.refs ? FILE_REFS : 0));
+}
+
 void put_entry(Writer& w, const TreeEntry* e, unsigned char file_flags) {
   unsigned char rec[MAX_RECORD] = {};
   put_bytes(w, rec, encode_record(rec, e, file_flags));
@@ -154,7 +159,7 @@ void write_data_file(const char* file_name, WhichTree tree,
     checksum_at = static_cast<off_t>(2 + NAME_SLOT * set.count + 2 +
                                      std::strlen(head->name) + 1 + SPARE_CHECKSUM);
   for (const TreeEntry* e = head; e != nullptr; e = e->next)
-    put_entry(w, e, e == head && set.brief ? FILE_BRIEF : 0);
+    put_entry(w, e, e == head ? file_flags(set) : 0);
   flush(w);
   if (!w.failed && checksum_at >= 0) {
     unsigned char sum[4];
