@@ -1,15 +1,27 @@
-// The expansion makes one pass over the list per call level. A pass keeps,
-// for every level below the one it expands, the nearest earlier node of that
-// level (macros aside): together with the node being expanded these are the
-// node's callers, as the call tree window shows them, so a body entry closes
-// a recursion exactly when it names one of them. That costs at most the
-// depth of the tree per entry, and a pass stays linear in the list.
+// The expansion builds the tree level by level, as a copy of each called
+// body under every node of the level being expanded. It works on two
+// tables made once: the Physical Tree's entries in list order, each with
+// the definition its name resolves to (found the first time it is asked
+// for, then kept), and the definitions, each with its body as a run of
+// those entries. A node keeps, while the expansion runs, the index of the
+// entry it copies in its line field and its parent in prev; both are put
+// right at the end (the line copied, prev left empty for link_back), so no
+// node needs more memory than the finished tree does.
+//
+// The nodes of one level are the children made by the pass before, and
+// they lie one after another in the pool in tree order: a pass walks only
+// them. A body entry closes a recursion when its definition is that of the
+// node being expanded or of one of its callers, the nearest earlier node of
+// each lower level (macros aside; for a macro the nearest earlier other
+// node of its level stands in). The callers are kept as a path with, per
+// definition, a count of how often it is open on the path: the test is one
+// look, and moving from one node to the next changes only the part of the
+// path that differs.
 #include "logical_tree.h"
 
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "core_tally.h"
@@ -18,17 +30,6 @@
 namespace analyser {
 
 namespace {
-
-void copy_entry(TreeEntry* node, const TreeEntry* entry) {
-  node->level = entry->level;
-  node->kind = entry->kind;
-  node->line = entry->line;
-  node->tally = entry->tally;
-  node->file_index = entry->file_index;
-  node->name = entry->name;
-  node->next = nullptr;
-  node->prev = nullptr;
-}
 
 bool same_name_ignoring_case(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b) {
@@ -48,18 +49,30 @@ void print_level(int level, long calls) {
   std::fflush(stdout);
 }
 
-// A name text and the file of the entry that holds it.
-struct NameInFile {
-  const char* name;
-  int16_t file_index;
-  bool operator==(const NameInFile&) const = default;
+// The definition the call (or definition) `entry` goes to, or none.
+TreeEntry* resolve_entry(const TreeEntry& entry, const IndexTable& table) {
+  return resolve_call(entry.name, entry.file_index, table);
+}
+
+constexpr int32_t UNRESOLVED = -1;
+constexpr int32_t NO_DEFINITION = 0;  // definitions[0]: never open, no body
+
+struct Source {
+  TreeEntry* entry;
+  int32_t definition = UNRESOLVED;  // index into Expansion::definitions
 };
 
-struct NameInFileHash {
-  size_t operator()(const NameInFile& k) const {
-    return std::hash<const char*>()(k.name) ^
-           (static_cast<size_t>(static_cast<uint16_t>(k.file_index)) * 0x9E3779B97F4A7C15ULL);
-  }
+struct Definition {
+  int32_t body_first = 0;  // index of the first body entry in sources
+  int32_t body_count = 0;  // 0: no body
+  int32_t open = 0;  // times it is on the current path (the node included)
+  bool shown = false;  // with brief: its body has been copied once
+};
+
+// A run of nodes that lie one after another in the pool, in the order made.
+struct Run {
+  TreeEntry* first;
+  TreeEntry* end;
 };
 
 struct Expansion {
@@ -68,20 +81,52 @@ struct Expansion {
   bool recursion_check;
   bool brief;  // each body under its first call only
   long calls = 0;
-  // callers[k]: the nearest earlier non-macro node of level k in this pass.
-  std::vector<const TreeEntry*> callers;
-  // Definitions found so far, by name text and the caller's file: nodes
-  // share their name texts with the Physical Tree, so one search serves
-  // every copy of an entry.
-  std::unordered_map<NameInFile, TreeEntry*, NameInFileHash> definitions;
-  // With brief: the definitions whose body has been copied once.
-  std::unordered_set<const TreeEntry*> expanded;
+  std::vector<Source> sources;  // the Physical Tree in list order
+  std::vector<Definition> definitions;
+  std::unordered_map<const TreeEntry*, int32_t> definition_ids;
+  std::vector<Run> runs;  // every node, in the order made
+  // path[k]: the node of level k on the path to the node expanded last, and
+  // the definition it counts in (NO_DEFINITION for none).
+  std::vector<const TreeEntry*> path;
+  std::vector<int32_t> path_definitions;
 };
 
-// A new Logical Tree node counted as `bytes`. Without /BRIEF, running out
-// of the budget says how to get a tree that fits, or that the recursion
-// check is off.
-TreeEntry* new_node(Expansion& x, int32_t bytes) {
+// Fills the two tables from the Physical Tree.
+void index_physical_tree(Expansion& x) {
+  size_t count = 0;
+  for (const TreeEntry* e = x.lists.physical_head; e != nullptr; e = e->next) ++count;
+  x.sources.reserve(count);
+  x.definitions.push_back(Definition{});
+  for (TreeEntry* e = x.lists.physical_head; e != nullptr; e = e->next) {
+    int32_t index = static_cast<int32_t>(x.sources.size());
+    x.sources.push_back(Source{e, UNRESOLVED});
+    if (e->kind == DEFN) {
+      x.definition_ids.emplace(e, static_cast<int32_t>(x.definitions.size()));
+      x.definitions.push_back(Definition{index + 1, 0});
+    } else if (x.definitions.size() > 1) {
+      // Entries up to the next definition are the body of the last one.
+      ++x.definitions.back().body_count;
+    }
+  }
+}
+
+int32_t definition_of(Expansion& x, int32_t source) {
+  int32_t& id = x.sources[static_cast<size_t>(source)].definition;
+  if (id == UNRESOLVED) {
+    const TreeEntry* defn = resolve_entry(*x.sources[static_cast<size_t>(source)].entry, x.table);
+    id = defn == nullptr ? NO_DEFINITION : x.definition_ids.at(defn);
+  }
+  return id;
+}
+
+// While the expansion runs a node's line holds the index of its entry.
+int32_t source_of(const TreeEntry* node) { return node->line; }
+
+// A new Logical Tree node counted as `bytes`, a copy of sources[source]
+// with `parent` above it. Without /BRIEF, running out of the budget says
+// how to get a tree that fits, or that the recursion check is off.
+TreeEntry* new_node(Expansion& x, int32_t bytes, int32_t source, int16_t level,
+                    int16_t kind, TreeEntry* parent) {
   TreeEntry* node = nullptr;
   if (core_allows(bytes)) node = pool_new_entry(x.lists.logical_pool);
   if (node == nullptr) {
@@ -93,67 +138,104 @@ TreeEntry* new_node(Expansion& x, int32_t bytes) {
     report_and_exit(stop);
   }
   core().logical_tree_bytes += bytes;
+  if (x.runs.empty() || x.runs.back().end != node)
+    x.runs.push_back(Run{node, node});
+  ++x.runs.back().end;
+  const TreeEntry* e = x.sources[static_cast<size_t>(source)].entry;
+  node->level = level;
+  node->kind = kind;
+  node->line = source;
+  node->tally = e->tally;
+  node->file_index = e->file_index;
+  node->name = e->name;
+  node->prev = parent;
   return node;
-}
-
-// The definition the call (or definition) `e` goes to (resolve_call),
-// remembered per name text and file.
-TreeEntry* definition_of(Expansion& x, const TreeEntry* e) {
-  auto [it, added] = x.definitions.try_emplace(NameInFile{e->name, e->file_index}, nullptr);
-  if (added) it->second = resolve_call(e->name, e->file_index, x.table);
-  return it->second;
 }
 
 // Copies main()'s run (main itself and its body) as the first nodes.
 std::string expand_main(Expansion& x, const SourceSet& set) {
   TreeLists& lists = x.lists;
-  TreeEntry* first = nullptr;
-  for (TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
-    if (same_name_ignoring_case(e->name, "main")) {
-      first = e;
+  int32_t first = -1;
+  for (size_t i = 0; i < x.sources.size(); ++i)
+    if (same_name_ignoring_case(x.sources[i].entry->name, "main")) {
+      first = static_cast<int32_t>(i);
       break;
     }
-  if (first == nullptr) report_and_exit("\nUnable to find main()\n");
-  std::string main_source = set.names[first->file_index];
+  if (first < 0) report_and_exit("\nUnable to find main()\n");
+  const TreeEntry* main_entry = x.sources[static_cast<size_t>(first)].entry;
+  std::string main_source = set.names[main_entry->file_index];
   lists.logical_head = lists.logical_tail = nullptr;
-  for (TreeEntry* e = first; e != nullptr; e = e->next) {
-    if (e != first && e->kind == DEFN) break;
-    TreeEntry* node = new_node(x, counted_entry_bytes(std::strlen(e->name)));
+  // The callers of the run's level 1 nodes: main at level 0, if it counts.
+  TreeEntry* root = nullptr;
+  for (size_t i = static_cast<size_t>(first); i < x.sources.size(); ++i) {
+    const TreeEntry* e = x.sources[i].entry;
+    if (i != static_cast<size_t>(first) && e->kind == DEFN) break;
+    TreeEntry* node = new_node(x, counted_entry_bytes(std::strlen(e->name)),
+                               static_cast<int32_t>(i), e->level, e->kind,
+                               e->level == 1 ? root : nullptr);
     ++x.calls;
     total_core();
-    copy_entry(node, e);
     append_node(lists, node);
+    if (lists.logical_head == node && node->level == 0 && node->kind != MACRO)
+      root = node;
   }
   --x.calls;
-  lists.logical_new = lists.level_cursor = lists.level_cursor_next = nullptr;
-  lists.physical_cursor = lists.physical_cursor2 = nullptr;
   return main_source;
 }
 
-// True when the function that body entry `e` calls is the node being
-// expanded or one of its callers. Same names in two files may be two
-// functions, so the definitions are compared.
-bool closes_recursion(Expansion& x, const TreeEntry* node, const TreeEntry* e) {
-  TreeEntry* defn = definition_of(x, e);
-  if (defn == nullptr) return false;
-  if (definition_of(x, node) == defn) return true;
-  for (const TreeEntry* caller : x.callers)
-    if (caller != nullptr && definition_of(x, caller) == defn) return true;
-  return false;
+// The nearest node of level `level` before `node` (a macro of that level)
+// that is no macro, or none. Only the nodes between each of its callers
+// and the next one down can be of its level, so those are searched, from
+// its parent up.
+const TreeEntry* stand_in_caller(const Expansion& x, const TreeEntry* node,
+                                 int16_t level) {
+  const TreeEntry* stop = node;
+  for (const TreeEntry* above = node->prev;; above = above->prev) {
+    const TreeEntry* found = nullptr;
+    const TreeEntry* from = above != nullptr ? above->next : x.lists.logical_head;
+    for (const TreeEntry* e = from; e != stop; e = e->next)
+      if (e->level == level && e->kind != MACRO) found = e;
+    if (found != nullptr || above == nullptr) return found;
+    stop = above;
+  }
 }
 
-// Inserts a copy of the body run after the level cursor, at level L + 1.
-void insert_children(Expansion& x, int16_t level, TreeEntry* first,
-                     TreeEntry* last) {
-  TreeLists& lists = x.lists;
-  TreeEntry* node = lists.level_cursor;
+// The definition `node`, a caller at `level`, counts in on the path.
+int32_t caller_definition(Expansion& x, const TreeEntry* node, int16_t level) {
+  if (node->kind == MACRO) node = stand_in_caller(x, node, level);
+  return node == nullptr ? NO_DEFINITION : definition_of(x, source_of(node));
+}
+
+// Makes `parent` (of level `level`) and its callers the path.
+void follow_path(Expansion& x, const TreeEntry* parent, int16_t level) {
+  for (int16_t k = level; k >= 0; --k) {
+    size_t at = static_cast<size_t>(k);
+    if (x.path[at] == parent) return;
+    if (x.path_definitions[at] != NO_DEFINITION)
+      --x.definitions[static_cast<size_t>(x.path_definitions[at])].open;
+    int32_t id = parent != nullptr ? caller_definition(x, parent, k) : NO_DEFINITION;
+    if (id != NO_DEFINITION) ++x.definitions[static_cast<size_t>(id)].open;
+    x.path[at] = parent;
+    x.path_definitions[at] = id;
+    if (parent != nullptr) parent = parent->prev;
+  }
+}
+
+// Inserts a copy of the body of definitions[id] after `node`, at level
+// `level` + 1.
+void insert_children(Expansion& x, TreeEntry* node, int16_t level, int32_t id) {
+  const Definition& d = x.definitions[static_cast<size_t>(id)];
   int16_t child_level = static_cast<int16_t>(level + 1);
-  for (TreeEntry* e = first;; e = e->next) {
-    TreeEntry* child = new_node(x, ENTRY_RECORD_BYTES);
+  TreeEntry* after = node->next;
+  TreeEntry* last = node;
+  for (int32_t i = d.body_first; i < d.body_first + d.body_count; ++i) {
+    TreeEntry* e = x.sources[static_cast<size_t>(i)].entry;
     // An entry once made RECUR stays RECUR wherever its body is copied
     // later, and a RECUR node is never expanded.
-    bool recursive = e->kind == RECUR ||
-                     (x.recursion_check && closes_recursion(x, node, e));
+    bool recursive =
+        e->kind == RECUR ||
+        (x.recursion_check &&
+         x.definitions[static_cast<size_t>(definition_of(x, i))].open > 0);
     if (recursive) {
       e->level = static_cast<int16_t>(-child_level);
       e->kind = RECUR;
@@ -161,50 +243,59 @@ void insert_children(Expansion& x, int16_t level, TreeEntry* first,
       e->level = child_level;
     }
     ++x.calls;
-    copy_entry(child, e);
-    lists.logical_new = child;
-    lists.level_cursor->next = child;
-    lists.level_cursor = child;
-    if (e == last) break;
+    TreeEntry* child = new_node(x, ENTRY_RECORD_BYTES, i, e->level, e->kind, node);
+    last->next = child;
+    last = child;
   }
-  lists.level_cursor->next = lists.level_cursor_next;
-  if (lists.level_cursor_next == nullptr) lists.logical_tail = lists.level_cursor;
+  last->next = after;
+  if (after == nullptr) x.lists.logical_tail = last;
 }
 
-// One pass: expands every node of level L; true when any was expanded.
-bool expand_level(Expansion& x, int16_t level) {
-  TreeLists& lists = x.lists;
+// One pass: expands every node of level `level` among the nodes made from
+// `from` (in runs[from_run]) up to `end` (in runs[end_run]); true when any
+// was expanded.
+bool expand_level(Expansion& x, int16_t level, size_t from_run, TreeEntry* from,
+                  size_t end_run, TreeEntry* end) {
   bool expanded = false;
-  x.callers.assign(static_cast<size_t>(level), nullptr);
-  lists.level_cursor = nullptr;
-  lists.level_cursor_next = lists.logical_head;
-  while (lists.level_cursor_next != nullptr) {
-    TreeEntry* node = lists.level_cursor_next;
-    lists.level_cursor = node;
-    lists.level_cursor_next = node->next;
-    if (node->level != level) {
-      if (node->level >= 0 && node->level < level && node->kind != MACRO)
-        x.callers[static_cast<size_t>(node->level)] = node;
-      continue;
+  x.path.resize(static_cast<size_t>(level), nullptr);
+  x.path_definitions.resize(static_cast<size_t>(level), NO_DEFINITION);
+  for (size_t r = from_run; r <= end_run && r < x.runs.size(); ++r) {
+    // Runs made during this pass come after `end`: read their bounds now.
+    TreeEntry* node = r == from_run ? from : x.runs[r].first;
+    TreeEntry* stop = r == end_run ? end : x.runs[r].end;
+    for (; node != stop; ++node) {
+      if (node->level != level) continue;
+      int32_t id = definition_of(x, source_of(node));
+      Definition& d = x.definitions[static_cast<size_t>(id)];
+      if (d.body_count == 0) continue;
+      // With brief, a body shown once is not copied again: the node stays
+      // a leaf with its mark.
+      if (x.brief) {
+        if (d.shown) {
+          node->body_elsewhere = true;
+          continue;
+        }
+        d.shown = true;
+      }
+      // Children of this node would pass the deepest call level there is.
+      if (level == MAX_CALL_LEVEL) report_and_exit(CHAIN_TOO_DEEP_MESSAGE);
+      follow_path(x, node->prev, static_cast<int16_t>(level - 1));
+      ++d.open;
+      insert_children(x, node, level, id);
+      --x.definitions[static_cast<size_t>(id)].open;
+      expanded = true;
     }
-    TreeEntry* first;
-    TreeEntry* last;
-    TreeEntry* defn = definition_of(x, node);
-    if (!body_of(defn, first, last)) continue;
-    // With brief, a body shown once is not copied again: the node stays a
-    // leaf with its mark.
-    if (x.brief && !x.expanded.insert(defn).second) {
-      node->body_elsewhere = true;
-      continue;
-    }
-    // Children of this node would pass the deepest call level there is.
-    if (level == MAX_CALL_LEVEL) report_and_exit(CHAIN_TOO_DEEP_MESSAGE);
-    lists.physical_cursor = first;
-    lists.physical_cursor2 = last;
-    insert_children(x, level, first, last);
-    expanded = true;
   }
   return expanded;
+}
+
+// Gives every node its line back and empties prev.
+void finish_nodes(Expansion& x) {
+  for (const Run& run : x.runs)
+    for (TreeEntry* node = run.first; node != run.end; ++node) {
+      node->line = x.sources[static_cast<size_t>(node->line)].entry->line;
+      node->prev = nullptr;
+    }
 }
 
 }  // namespace
@@ -229,22 +320,32 @@ std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
     report_and_exit("\n  Not a valid C file\n");
   if (find_definition("main", table) == nullptr)
     report_and_exit("\nUnable to find main()\n");
-  Expansion x{lists, table, recursion_check, set.brief, 0, {}, {}, {}};
+  Expansion x{lists, table, recursion_check, set.brief, 0, {}, {}, {}, {}, {}, {}};
+  index_physical_tree(x);
   std::string main_source = expand_main(x, set);
   // main()'s body is the first one shown.
-  if (set.brief) x.expanded.insert(definition_of(x, lists.logical_head));
+  if (set.brief)
+    x.definitions[static_cast<size_t>(definition_of(x, source_of(lists.logical_head)))]
+        .shown = true;
   print_level(1, x.calls);
   long total = 0;
+  // The nodes of the level to expand: from the start of the pool so far.
+  size_t from_run = 0;
+  TreeEntry* from = x.runs[0].first;
   for (int16_t level = 1;; ++level) {
     total += x.calls;
     x.calls = 0;
-    if (!expand_level(x, level)) break;
+    size_t end_run = x.runs.size() - 1;
+    TreeEntry* end = x.runs.back().end;
+    bool expanded = expand_level(x, level, from_run, from, end_run, end);
+    if (!expanded) break;
+    from_run = end_run;
+    from = end;
     total_core();
     print_level(level + 1, x.calls);
   }
   std::printf("  Total number of calls in Logical Tree = %ld\n", total);
-  lists.level_cursor = lists.level_cursor_next = lists.logical_new = nullptr;
-  lists.physical_cursor = lists.physical_cursor2 = nullptr;
+  finish_nodes(x);
   return main_source;
 }
 

@@ -95,13 +95,8 @@ const char* counted_name(NamePool& pool, int32_t& counter, const char* name,
 
 struct TreeLists {
   TreeEntry* physical_head = nullptr;
-  TreeEntry* physical_cursor = nullptr;
-  TreeEntry* physical_cursor2 = nullptr;
   TreeEntry* physical_tail = nullptr;
   TreeEntry* logical_head = nullptr;
-  TreeEntry* logical_new = nullptr;
-  TreeEntry* level_cursor = nullptr;
-  TreeEntry* level_cursor_next = nullptr;
   TreeEntry* logical_tail = nullptr;
 
   EntryPool physical_pool;

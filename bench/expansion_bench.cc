@@ -1,5 +1,6 @@
 // Expansion speed on a program whose Logical Tree has about five million
 // nodes, and the speed of writing and reloading both data files.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -18,6 +19,14 @@ long file_size(const char* name) {
   return stat(name, &st) == 0 ? static_cast<long>(st.st_size) : 0;
 }
 
+// CPU seconds spent in the program itself (not in the kernel, which fills
+// fresh pages at a speed this machine's state decides).
+double user_seconds() {
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec) + usage.ru_utime.tv_usec / 1e6;
+}
+
 }  // namespace
 
 int main() {
@@ -31,11 +40,15 @@ int main() {
   analyser::IndexTable table;
   bench::scan_single_source("expansion_bench.c", text, set, lists, table);
   auto start = std::chrono::steady_clock::now();
+  double user_start = user_seconds();
   bench::expand_quietly(lists, set, table);
   double expand = bench::seconds_since(start);
+  double user = user_seconds() - user_start;
   long nodes = bench::finish_trees(lists);
-  std::printf("expansion: %ld nodes in %.3f s = %.2f M nodes/s\n", nodes, expand,
-              nodes / expand / 1e6);
+  std::printf("expansion: %ld nodes in %.3f s = %.2f M nodes/s = %.1f ns per node"
+              " (%.1f ns in the program, the rest in the kernel's page faults)\n",
+              nodes, expand, nodes / expand / 1e6, expand * 1e9 / nodes,
+              user * 1e9 / nodes);
 
   start = std::chrono::steady_clock::now();
   analyser::write_data_file("expansion_bench.dtp", analyser::WhichTree::PHYSICAL,
