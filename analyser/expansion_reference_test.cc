@@ -68,15 +68,16 @@ std::vector<Plain> plain_expansion(std::vector<Plain>& physical) {
       for (size_t i = static_cast<size_t>(d) + 1;
            i < physical.size() && physical[i].kind != analyser::DEFN; ++i) {
         Plain& e = physical[i];
-        // The callers: walk back for each lower level in turn.
+        // The callers: for each lower level, walk back to the nearest
+        // node of that level that is no macro.
         auto defined = [&](const Plain& p) { return definition_for(physical, p.name, p.file_index); };
         std::vector<int> chain{defined(next[cursor])};
-        int want = level - 1;
-        for (size_t j = cursor; j-- > 0 && want >= 0;)
-          if (next[j].level == want && next[j].kind != analyser::MACRO) {
-            chain.push_back(defined(next[j]));
-            --want;
-          }
+        for (int want = level - 1; want >= 0; --want)
+          for (size_t j = cursor; j-- > 0;)
+            if (next[j].level == want && next[j].kind != analyser::MACRO) {
+              chain.push_back(defined(next[j]));
+              break;
+            }
         bool recursive = false;
         for (int c : chain) recursive |= c == defined(e);
         recursive &= defined(e) >= 0;
@@ -140,6 +141,8 @@ std::vector<std::string> random_program(std::mt19937& rng) {
     }
     out += "}\n";
     if (pick(4) == 0) out += "#define M" + std::to_string(f + 1) + "(a) (a)\n";
+    // A macro of a function's name: its copies are expanded like calls.
+    if (pick(6) == 0) out += "#define f" + std::to_string(pick(functions)) + "(a) (a)\n";
     if (pick(8) == 0)  // a second definition of the same name in this file
       out += "f" + std::to_string(pick(functions)) + "()\n{\n  f0();\n}\n";
   }
