@@ -45,9 +45,9 @@ const char HELP_TEXT[] =
     "\n"
     "Files, all in the current directory: the trees are kept in STEM.dtp and\n"
     "STEM.dtl, STEM being the name of the source file that holds main(); the\n"
-    "print menu writes its listings to STEM.chp and STEM.chl. The help file\n"
-    "velmor.hlp is read from the current directory when it is there, else\n"
-    "from where velmor is installed (share/velmor). See velmor(1).\n";
+    "print menu's tree listings are nameless files in TMPDIR (or /tmp). The\n"
+    "help file velmor.hlp is read from the current directory when it is\n"
+    "there, else from where velmor is installed (share/velmor). See velmor(1).\n";
 
 // Stops the run with the usage line and "  ARGUMENT: RULE".
 [[noreturn]] void usage_error(const std::string& argument, const char* rule) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # velmor gives the terminal back when it is ended while the viewer owns it:
-# by a signal, by its terminal hanging up while SIGHUP is ignored, and by a
-# fatal stop of the viewer (the reloaded trees put
+# by a signal, by its terminal hanging up while SIGHUP is ignored, by
+# SIGKILL while it prints (nothing may outlive it), and by a fatal stop of
+# the viewer (the reloaded trees put
 # main() on a line its source file no longer has). Afterwards the terminal
 # settings (stty -g) are those from before, the alternate screen is left,
 # and the exit status is the signal's.
@@ -38,6 +39,29 @@ if wait_for "LOGICAL TREE" && pid=$(pane_program) && [ -n "$pid" ]; then
   [ -f calc.dtp ] && [ -f calc.dtl ] || fail "hangup: the data files went"
 else
   fail "hangup: the viewer did not start"
+fi
+
+# Killed while printing: the print command ends with velmor and no
+# listing is left behind, in the work folder or the temporary one.
+mkdir -p "$work/tmp"
+start_recorded printkill "TMPDIR=$work/tmp VELMOR_PRINTER='sleep 600' $velmor $sources"
+if wait_for "LOGICAL TREE" && pid=$(pane_program) && [ -n "$pid" ]; then
+  tm send-keys -t "$PANE" '*'
+  wait_for "Enter selection number" || fail "printkill: no print menu"
+  tm send-keys -t "$PANE" 20 Enter
+  wait_for "Esc to cancel" || fail "printkill: no word of Esc while printing"
+  printer=$(pgrep -P "$pid" | head -n 1)
+  [ -n "$printer" ] || fail "printkill: no print command"
+  kill -KILL "$pid"
+  for _ in $(seq 1 100); do kill -0 "$printer" 2>/dev/null || break; sleep 0.1; done
+  if [ -n "$printer" ] && kill -0 "$printer" 2>/dev/null; then
+    fail "printkill: the print command outlived velmor"
+    kill -KILL "$printer"
+  fi
+  [ -z "$(ls -A "$work/tmp")" ] || fail "printkill: left in TMPDIR: $(ls -A "$work/tmp")"
+  ls ./*.chp ./*.chl >/dev/null 2>&1 && fail "printkill: listing files left"
+else
+  fail "printkill: the viewer did not start"
 fi
 
 # The stored trees now hold main() on a line beyond the end of calc.c; the

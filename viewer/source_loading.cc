@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core_tally.h"
+#include "fatal.h"
 #include "keyboard.h"
 #include "pages.h"
 #include "rendering.h"
@@ -59,8 +60,12 @@ LoadResult load_view_lines(ViewerState& state, int view, const char* file_name) 
   LoadResult result = load_lines(lines_of(state, view), file_name, core_counter_of(view), progress);
   console::clear_to_eol(watch.page, PROMPT_ROW, PROMPT_COLUMN, console::ATTR_NORMAL);
   console::set_cursor(watch.page, PROMPT_ROW, PROMPT_COLUMN);
-  if (result == LOAD_STOPPED)
+  // The user stops the program: the trees were sound, so their data files
+  // stay for the next run (only trees that cannot be used are deleted).
+  if (result == LOAD_STOPPED) {
+    analyser::keep_on_fatal();
     abort_viewer("\nUser aborted...Cannot allocate any more memory.", state);
+  }
   if (result == LOAD_OUT_OF_MEMORY) abort_viewer("\nCannot allocate any more memory", state);
   if (result == LOAD_DONE) link_back(lines_of(state, view));
   return result;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core_tally.h"
+#include "fatal.h"
 #include "key_decoder.h"
 #include "key_loop.h"
 #include "key_table.h"
@@ -284,6 +285,19 @@ TEST_F(LocateMain, EachFailure) {
   start_by_hand();
   EXPECT_EQ(state.page_top[LOGICAL_FILE].text->line_number, 2);
   EXPECT_EQ(state.page_bottom[LOGICAL_FILE].text->line_number, 4);  // the tail
+}
+
+// Esc while the main file loads after a reload ends the run; the reloaded
+// trees were sound, so their data files stay for the next run.
+TEST_F(Viewer, EscWhileTheMainFileLoadsKeepsTheDataFiles) {
+  testing_support::write_file("main.dtp", "physical");
+  testing_support::write_file("main.dtl", "logical");
+  analyser::discard_on_fatal("main.dtp", "main.dtl");
+  console::push_key(console::key_word(console::SCAN_ESC, 27));
+  EXPECT_EXIT(start(), ::testing::ExitedWithCode(1), "User aborted");
+  analyser::keep_on_fatal();
+  EXPECT_TRUE(testing_support::file_exists("main.dtp"));
+  EXPECT_TRUE(testing_support::file_exists("main.dtl"));
 }
 
 TEST_F(Viewer, MissingMainFileStopsTheViewer) {

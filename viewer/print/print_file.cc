@@ -77,6 +77,7 @@ int send_file(FILE* source, int view, long first, long last) {
     show_status(view, "Open on printer failed ");
     return PRINT_FAILED;
   }
+  show_status(view, PRINTING_MESSAGE);
   bool all = first == 0 && last == 0;
   PrintedPage page;
   int result = PRINT_DONE;
@@ -100,10 +101,19 @@ int send_file(FILE* source, int view, long first, long last) {
     show_status(view, "Open on file to be printed failed ");
     return PRINT_FAILED;
   }
-  if (job.given_up) return PRINT_CANCELLED;  // Esc while the command did not go on
+  if (job.given_up) {  // Esc while the command did not go on
+    show_status(view, "");
+    return PRINT_CANCELLED;
+  }
   if (!printed) {
-    show_status(view, "Open on printer failed ");
+    // The command's own word on what went wrong, when it said one.
+    std::string message = job.error_line.empty()
+                              ? std::string("Open on printer failed ")
+                              : "Print command failed: " + job.error_line;
+    show_status(view, message.c_str());
     if (result != PRINT_CANCELLED) result = PRINT_FAILED;
+  } else {
+    show_status(view, "");
   }
   return result;
 }
@@ -117,6 +127,11 @@ SourceFile open_source(const char* file_name, int view) {
 }
 
 }  // namespace
+
+int print_stream(std::FILE* source, int view) {
+  std::rewind(source);
+  return send_file(source, view, 0, 0);
+}
 
 int print_lines(const char* file_name, int view, long first, long last) {
   SourceFile source = open_source(file_name, view);

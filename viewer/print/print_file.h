@@ -3,6 +3,7 @@
 // printer is full and one at the end. Esc stops a print between lines.
 #pragma once
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 #include "print/printer.h"
@@ -17,6 +18,9 @@ inline constexpr int PRINT_FAILED = 0;      // the file or the printer failed
 inline constexpr int PRINTER_PAGE_LINES = 56;  // a form feed at this count
 inline constexpr int PRINTER_WIDTH = 80;
 inline constexpr char FORM_FEED = '\f';
+
+// The status line while the print command runs.
+inline constexpr const char* PRINTING_MESSAGE = "Printing: press Esc to cancel ";
 
 // The printer lines a printed line takes: the text of `characters` bytes
 // (its newline included) after a number and a tab that fill 8 columns.
@@ -42,6 +46,10 @@ bool print_line(PrintJob& job, PrintedPage& page, long number,
 // command that fails are messages on the status line of `view`.
 // Returns PRINT_DONE, PRINT_CANCELLED or PRINT_FAILED.
 int print_lines(const char* file_name, int view, long first, long last);
+
+// Prints every line of an open stream from its start, as print_lines does
+// (a listing written for the printer).
+int print_stream(std::FILE* source, int view);
 
 // A print of one file as the print menu starts it: unless `whole`, the
 // starting and ending line numbers are asked first on the prompt line

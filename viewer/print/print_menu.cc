@@ -4,6 +4,7 @@
 #include "print/print_menu.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "pages.h"
 #include "print/print_file.h"
 #include "print/printer.h"
+#include "print/temporary_files.h"
 #include "print/tree_listings.h"
 #include "prompt_line.h"
 #include "rendering.h"
@@ -81,46 +83,53 @@ bool wait_for_printer(int view) {
   return true;
 }
 
+struct StreamCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using Listing = std::unique_ptr<std::FILE, StreamCloser>;
+
+// A tree listing is written into a nameless temporary file of its own, so
+// it never meets a file of the user's (nor a FIFO or a link in its place)
+// and goes with velmor however velmor ends.
 struct TreePrint {
   ViewerState& state;
   int view;
 
-  // Writes one listing with its progress message; false (with a message)
-  // when the listing file cannot be made.
-  bool write(bool physical) {
-    const std::string& name = physical ? state.physical_listing : state.logical_listing;
-    show_status(view, (name + (physical ? PHYSICAL_PROGRESS : LOGICAL_PROGRESS)).c_str());
+  // Writes one listing with its progress message; null (with a message)
+  // when the listing cannot be made.
+  Listing write(bool physical) {
+    show_status(view, physical ? PHYSICAL_PROGRESS : LOGICAL_PROGRESS);
+    Listing listing(create_temporary_stream());
     bool written =
-        physical ? write_physical_listing(*state.trees, *state.source_set, name)
-                 : write_logical_listing(*state.trees, *state.source_set, state.level_mode,
-                                         state.selected_level, name);
-    if (!written)
+        listing && (physical ? write_physical_listing(*state.trees, *state.source_set,
+                                                      listing.get())
+                             : write_logical_listing(*state.trees, *state.source_set,
+                                                     state.level_mode, state.selected_level,
+                                                     listing.get()));
+    if (!written) {
       show_status(view, physical ? "Unable to create physical file" : "Unable to create logical file");
-    return written;
-  }
-
-  // One tree: its listing written, printed and deleted.
-  void one(bool physical) {
-    if (!write(physical)) return;
-    const std::string& name = physical ? state.physical_listing : state.logical_listing;
-    int result = print_file(name.c_str(), view, true);
-    unlink(name.c_str());
-    end_tree_print(view, result);
-  }
-
-  // Both trees. A cancelled Physical Tree print leaves both listings.
-  void both() {
-    if (!write(true)) return;
-    if (!write(false)) {
-      unlink(state.physical_listing.c_str());
-      return;
+      listing.reset();
     }
+    return listing;
+  }
+
+  // One tree: its listing written and printed.
+  void one(bool physical) {
+    Listing listing = write(physical);
+    if (!listing) return;
+    end_tree_print(view, print_stream(listing.get(), view));
+  }
+
+  // Both trees; Esc during the Physical Tree's print leaves out the other.
+  void both() {
+    Listing physical = write(true);
+    if (!physical) return;
+    Listing logical = write(false);
+    if (!logical) return;
     end_tree_print(view, PRINT_DONE);
-    int result = print_file(state.physical_listing.c_str(), view, true);
+    int result = print_stream(physical.get(), view);
     if (result == PRINT_CANCELLED) return;
-    print_file(state.logical_listing.c_str(), view, true);
-    unlink(state.physical_listing.c_str());
-    unlink(state.logical_listing.c_str());
+    end_tree_print(view, print_stream(logical.get(), view));
   }
 };
 

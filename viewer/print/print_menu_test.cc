@@ -1,13 +1,14 @@
 // The print menu through a print command that writes to a file: the layout
 // with 3 and 20 files, invalid selections, line ranges, both tree listings
-// printed and deleted, the printer not ready, a failing print command, and
-// Esc while printing.
+// printed from files of their own that leave nothing behind, the printer
+// not ready, a failing print command, and Esc while printing.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <deque>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "key_decoder.h"
 #include "keyboard.h"
@@ -21,6 +22,8 @@ using namespace viewer;
 using viewer_testing::ViewerTest;
 
 const uint16_t ESC = console::key_word(console::SCAN_ESC, 27);
+// The status line while a print runs, as the typist notes it (trimmed).
+const std::string PRINTING_MESSAGE_SEEN = "Printing: press Esc to cancel";
 
 // Keys handed in as a user types them: a key waits for a question (a read
 // that waits), unless it is marked as pressed while a print runs (taken by
@@ -252,10 +255,47 @@ TEST_F(PrintMenu, AFailingPrintCommandKeepsItsMessage) {
   EXPECT_FALSE(testing_support::file_exists("main.chp"));
   // A listing that cannot be made is a message; the menu goes on.
   setenv("VELMOR_PRINTER", "tee -a paper.txt", 1);
-  mkdir("main.chl", 0755);
+  setenv("TMPDIR", "/no/such/folder", 1);
   print_with("21\r2\r1\r");
+  unsetenv("TMPDIR");
   EXPECT_EQ(status_before_key(1), "Unable to create logical file");
   EXPECT_FALSE(testing_support::file_exists("paper.txt"));
+}
+
+// A command that fails says why on its standard error: its last line is
+// shown.
+TEST_F(PrintMenu, AFailingPrintCommandShowsItsLastErrorLine) {
+  start_on(viewer_testing::two_file_program(2));
+  setenv("VELMOR_PRINTER",
+         "sh -c 'cat > /dev/null; echo first >&2; echo \"lpr: The printer is gone.\" >&2; "
+         "echo >&2; exit 1'",
+         1);
+  print_with("0\r\r");
+  EXPECT_EQ(status_before_key(1), "Print command failed: lpr: The printer is gone.");
+}
+
+// Files of the listings' old names are the user's: a FIFO, notes, a hard
+// link to a file elsewhere. Printing neither opens nor removes them, and
+// while the command runs the status line says how to stop it.
+TEST_F(PrintMenu, ListingsNeverTouchFilesOfTheUser) {
+  start_on(viewer_testing::two_file_program(2));
+  ASSERT_EQ(mkfifo("main.chp", 0600), 0);
+  testing_support::write_file("notes.txt", "my notes");
+  ASSERT_EQ(link("notes.txt", "main.chl"), 0);
+  mkdir("tmp", 0700);
+  setenv("TMPDIR", (dir.path + "/tmp").c_str(), 1);
+  type("22\r2\r1\r");
+  press_while_printing(console::key_word_for_char('x'));
+  print_with("");
+  unsetenv("TMPDIR");
+  EXPECT_EQ(printed_texts().front(), "2");
+  struct stat info;
+  ASSERT_EQ(stat("main.chp", &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_EQ(testing_support::read_file("notes.txt"), "my notes");
+  EXPECT_EQ(testing_support::read_file("main.chl"), "my notes");
+  EXPECT_EQ(std::system(("test -z \"$(ls -A " + dir.path + "/tmp)\"").c_str()), 0);
+  EXPECT_EQ(status_before_key(2), PRINTING_MESSAGE_SEEN);
 }
 
 TEST_F(PrintMenu, EscWhilePrintingStopsTheRest) {
@@ -265,14 +305,15 @@ TEST_F(PrintMenu, EscWhilePrintingStopsTheRest) {
   press_while_printing(ESC);
   print_with("");
   EXPECT_EQ(printed_texts(), std::vector<std::string>{"/* the main file */"});
-  // Both trees: Esc during the Physical Tree leaves both listings.
+  // Both trees: Esc during the Physical Tree stops the Logical Tree too,
+  // and no listing is left behind.
   std::remove("paper.txt");
   type("22\r2\r1\r");
   press_while_printing(ESC);
   print_with("");
   EXPECT_EQ(printed_texts(), std::vector<std::string>{"2"});
-  EXPECT_TRUE(testing_support::file_exists("main.chp"));
-  EXPECT_TRUE(testing_support::file_exists("main.chl"));
+  EXPECT_FALSE(testing_support::file_exists("main.chp"));
+  EXPECT_FALSE(testing_support::file_exists("main.chl"));
 }
 
 }  // namespace

@@ -9,12 +9,12 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+#include "print/temporary_files.h"
 
 namespace viewer {
 
@@ -73,6 +73,54 @@ bool stop_command(pid_t pid, int& status) {
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   return true;
+}
+
+// What the child runs between fork and exec: only calls that are safe
+// there. The command gets SIGTERM when velmor dies, starts with every
+// signal at its default and none held (whatever the terminal layer set up
+// for velmor), and reports a failed exec through `report`.
+[[noreturn]] void run_command(char* const* argv, pid_t parent, int input, int errors,
+                              int report) {
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent) _exit(127);  // velmor died before the line above
+  dup2(input, STDIN_FILENO);
+  int null = open("/dev/null", O_WRONLY);
+  if (null >= 0) dup2(null, STDOUT_FILENO);
+  dup2(errors >= 0 ? errors : STDOUT_FILENO, STDERR_FILENO);
+  struct sigaction fallback = {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  for (int sig = 1; sig < NSIG; ++sig)
+    if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &fallback, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  execvp(argv[0], argv);
+  int error = errno;
+  ssize_t ignored = write(report, &error, sizeof error);
+  (void)ignored;
+  _exit(127);
+}
+
+// The last line of the command's errors that is not blank, without the
+// blanks around it.
+std::string last_error_line(int errors) {
+  constexpr off_t TAIL = 4096;
+  off_t size = lseek(errors, 0, SEEK_END);
+  if (size <= 0) return "";
+  off_t from = size > TAIL ? size - TAIL : 0;
+  std::string tail(static_cast<size_t>(size - from), '\0');
+  ssize_t got = pread(errors, tail.data(), tail.size(), from);
+  if (got <= 0) return "";
+  tail.resize(static_cast<size_t>(got));
+  const char* blanks = " \t\r\n";
+  size_t end = tail.find_last_not_of(blanks);
+  if (end == std::string::npos) return "";
+  size_t start = tail.find_last_of('\n', end);
+  start = start == std::string::npos ? 0 : start + 1;
+  std::string line = tail.substr(start, end + 1 - start);
+  size_t first = line.find_first_not_of(blanks);
+  return first == std::string::npos ? "" : line.substr(first);
 }
 
 }  // namespace
@@ -171,34 +219,36 @@ bool open_printer(PrintJob& job, GiveUpTest give_up) {
 
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_init(&attributes);
-  posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  // The command starts with every signal at its default and none held,
-  // whatever the terminal layer has set up for velmor itself.
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigfillset(&defaults);
-  sigdelset(&defaults, SIGKILL);
-  sigdelset(&defaults, SIGSTOP);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = -1;
-  int error = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  close(ends[0]);
-  if (error != 0) {
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    close(ends[0]);
     close(ends[1]);
+    return false;
+  }
+  int errors = create_temporary_file();
+  pid_t parent = getpid();
+  pid_t pid = fork();
+  if (pid == 0) run_command(argv.data(), parent, ends[0], errors, report[1]);
+  close(ends[0]);
+  close(report[1]);
+  int exec_error = 0;
+  ssize_t got = -1;
+  if (pid > 0) {
+    do got = read(report[0], &exec_error, sizeof exec_error);
+    while (got < 0 && errno == EINTR);
+  }
+  close(report[0]);
+  if (pid < 0 || got > 0) {
+    if (pid > 0)
+      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    close(ends[1]);
+    if (errors >= 0) close(errors);
     return false;
   }
   job.pid = pid;
   job.input = ends[1];
+  job.errors = errors;
   fcntl(job.input, F_SETFL, fcntl(job.input, F_GETFL) | O_NONBLOCK);
   return true;
 }
@@ -256,6 +306,11 @@ bool close_printer(PrintJob& job) {
     }
   }
   job.pid = -1;
+  if (job.errors >= 0) {
+    job.error_line = last_error_line(job.errors);
+    close(job.errors);
+    job.errors = -1;
+  }
   return !job.given_up && !job.failed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

@@ -34,14 +34,18 @@ using GiveUpTest = bool (*)();
 struct PrintJob {
   pid_t pid = -1;
   int input = -1;              // our end of the pipe, not blocking
+  int errors = -1;             // a nameless file holding the command's errors
   bool failed = false;         // a write did not get through
   bool given_up = false;       // the user stopped a command that did not go on
   GiveUpTest give_up = nullptr;
+  std::string error_line;      // after close_printer: the errors' last line
 };
 
-// Starts the print command, its output and errors sent to /dev/null so
-// they never disturb the screen. `give_up` may be null (then the job waits
-// as long as the command takes). Returns false when it cannot start.
+// Starts the print command, its output sent to /dev/null and its errors
+// into a nameless file, so neither disturbs the screen. The command ends
+// with velmor: should velmor die (even by SIGKILL), it gets SIGTERM.
+// `give_up` may be null (then the job waits as long as the command takes).
+// Returns false when it cannot start.
 bool open_printer(PrintJob& job, GiveUpTest give_up = nullptr);
 
 // Sends bytes to the command. A command that has gone away makes the job
@@ -53,7 +57,8 @@ bool send_to_printer(PrintJob& job, const char* bytes, size_t length);
 // Closes the command's input and waits for it to end; one that does not
 // end while the user gives up (or that was given up before) is stopped
 // with SIGTERM. True when every byte got through and the command ended
-// by itself with status 0.
+// by itself with status 0. Leaves in `error_line` the last line that is
+// not blank of what the command wrote on its standard error.
 bool close_printer(PrintJob& job);
 
 }  // namespace viewer

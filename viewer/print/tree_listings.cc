@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace viewer {
 
@@ -38,29 +36,16 @@ std::string header_of(const analyser::SourceSet& set) {
   return text + "\n\n";
 }
 
-// Creates `file_name` for writing, refusing a symbolic link in its place.
-FILE* create_listing(const std::string& file_name) {
-  int fd = open(file_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  FILE* file = fdopen(fd, "w");
-  if (file == nullptr) close(fd);
-  return file;
-}
-
 template <typename LineOf>
 bool write_listing(const analyser::TreeEntry* head, const analyser::SourceSet& set,
-                   const std::string& file_name, LineOf line_of) {
-  FILE* file = create_listing(file_name);
-  if (file == nullptr) return false;
+                   std::FILE* file, LineOf line_of) {
   std::string header = header_of(set);
   bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
   for (const analyser::TreeEntry* e = head; ok && e != nullptr; e = e->next) {
     std::string line = line_of(*e);
     ok = std::fwrite(line.data(), 1, line.size(), file) == line.size();
   }
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok) unlink(file_name.c_str());
-  return ok;
+  return std::fflush(file) == 0 && ok;
 }
 
 }  // namespace
@@ -101,16 +86,15 @@ bool level_selected(int level, int level_mode, int selected_level) {
 }
 
 bool write_physical_listing(const analyser::TreeLists& trees,
-                            const analyser::SourceSet& set,
-                            const std::string& file_name) {
-  return write_listing(trees.physical_head, set, file_name,
+                            const analyser::SourceSet& set, std::FILE* out) {
+  return write_listing(trees.physical_head, set, out,
                        [&](const analyser::TreeEntry& e) { return physical_listing_line(e, set); });
 }
 
 bool write_logical_listing(const analyser::TreeLists& trees,
                            const analyser::SourceSet& set, int level_mode,
-                           int selected_level, const std::string& file_name) {
-  return write_listing(trees.logical_head, set, file_name, [&](const analyser::TreeEntry& e) {
+                           int selected_level, std::FILE* out) {
+  return write_listing(trees.logical_head, set, out, [&](const analyser::TreeEntry& e) {
     return level_selected(e.level, level_mode, selected_level) ? logical_listing_line(e, set)
                                                                : std::string();
   });

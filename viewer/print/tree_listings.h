@@ -4,6 +4,7 @@
 // listing holds only the call levels that the level selection passes and
 // indents each name by its call level.
 #pragma once
+#include <cstdio>
 #include <string>
 
 #include "source_set.h"
@@ -28,14 +29,12 @@ std::string logical_listing_line(const analyser::TreeEntry& entry,
 // those above it, 3: it and those below it) passes `level`.
 bool level_selected(int level, int level_mode, int selected_level);
 
-// Writes a listing file under exactly `file_name`, created anew, never
-// through a symbolic link. False when it cannot be created or written
-// completely (a part written is then removed).
+// Writes a listing into `out` (a nameless temporary file, for the
+// printer) and flushes it. False when it could not be written completely.
 bool write_physical_listing(const analyser::TreeLists& trees,
-                            const analyser::SourceSet& set,
-                            const std::string& file_name);
+                            const analyser::SourceSet& set, std::FILE* out);
 bool write_logical_listing(const analyser::TreeLists& trees,
                            const analyser::SourceSet& set, int level_mode,
-                           int selected_level, const std::string& file_name);
+                           int selected_level, std::FILE* out);
 
 }  // namespace viewer

@@ -1,11 +1,15 @@
 // The tree listings: every Physical Tree entry, the Logical Tree by level
-// selection, the file created under its own name, and the cut file-name
-// field.
+// selection, the nameless file they are written into, and the cut
+// file-name field.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "print/temporary_files.h"
 #include "print/tree_listings.h"
 #include "test_support.h"
 
@@ -43,9 +47,22 @@ const std::string HEADER = "2\nmain.c\na_rather_long_name.c\n\n\n";
 
 std::string pad32(const std::string& name) { return name + std::string(32 - name.size(), ' ') + "\n"; }
 
+// What a listing writer puts into a nameless temporary file; "(failed)"
+// when it reports a failure.
+template <typename Writer>
+std::string listing(Writer write) {
+  std::FILE* out = create_temporary_stream();
+  if (out == nullptr) return "(no temporary file)";
+  bool written = write(out);
+  std::string text;
+  std::rewind(out);
+  for (int c; (c = std::getc(out)) != EOF;) text += static_cast<char>(c);
+  std::fclose(out);
+  return written ? text : "(failed)";
+}
+
 TEST_F(TreeListings, PhysicalTreeEveryEntry) {
-  ASSERT_TRUE(write_physical_listing(trees, set, "main.chp"));
-  EXPECT_EQ(testing_support::read_file("main.chp"),
+  EXPECT_EQ(listing([&](std::FILE* out) { return write_physical_listing(trees, set, out); }),
             HEADER +
             "main.c          1     0   MACRO  " + pad32("TWICE") +
             "main.c          2     0   DEFN   " + pad32("main") +
@@ -78,8 +95,11 @@ TEST_F(TreeListings, LogicalTreeByLevelSelection) {
       {3, 2, lines[2] + lines[3]},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(write_logical_listing(trees, set, c.mode, c.level, "main.chl"));
-    EXPECT_EQ(testing_support::read_file("main.chl"), HEADER + c.body) << c.mode << " " << c.level;
+    EXPECT_EQ(listing([&](std::FILE* out) {
+                return write_logical_listing(trees, set, c.mode, c.level, out);
+              }),
+              HEADER + c.body)
+        << c.mode << " " << c.level;
   }
 }
 
@@ -90,8 +110,7 @@ TEST(BriefTreeListing, ACallWhoseBodyIsShownElsewhereCarriesTheMark) {
   testing_support::analyse_files(
       {{"m.c", "main()\n{\n  f();\n  f();\n}\nf()\n{\n  g();\n}\n"}}, trees, true, true);
   analyser::add_source_name(set, "m.c");
-  ASSERT_TRUE(write_logical_listing(trees, set, 2, 99, "m.chl"));
-  EXPECT_EQ(testing_support::read_file("m.chl"),
+  EXPECT_EQ(listing([&](std::FILE* out) { return write_logical_listing(trees, set, 2, 99, out); }),
             "1\nm.c\n\n\n"
             "m.c             1     0   DEFN   " + pad32("main") +
             "m.c             3     1   CALL    " + pad32("f") +
@@ -99,16 +118,23 @@ TEST(BriefTreeListing, ACallWhoseBodyIsShownElsewhereCarriesTheMark) {
             "m.c             4     1   CALL    " + pad32("f ..."));
 }
 
-TEST_F(TreeListings, CreatedUnderItsOwnNameOnly) {
-  // A symbolic link in the listing's place is refused, its target untouched.
-  testing_support::write_file("precious.txt", "keep");
-  ASSERT_EQ(symlink("precious.txt", "main.chp"), 0);
-  EXPECT_FALSE(write_physical_listing(trees, set, "main.chp"));
-  EXPECT_EQ(testing_support::read_file("precious.txt"), "keep");
-  // A name longer than 15 characters is used as it is.
-  ASSERT_TRUE(write_physical_listing(trees, set, "a_much_longer_stem_name.chp"));
-  EXPECT_TRUE(testing_support::file_exists("a_much_longer_stem_name.chp"));
-  EXPECT_FALSE(write_physical_listing(trees, set, "no/such/dir.chp"));
+TEST_F(TreeListings, WrittenIntoANamelessFileOfTheirOwn) {
+  // The temporary file leaves no name in its folder, even while open.
+  mkdir("tmp", 0700);
+  setenv("TMPDIR", (dir.path + "/tmp").c_str(), 1);
+  std::FILE* out = create_temporary_stream();
+  ASSERT_NE(out, nullptr);
+  EXPECT_TRUE(write_physical_listing(trees, set, out));
+  EXPECT_EQ(std::system("test -z \"$(ls -A \"$TMPDIR\")\""), 0);
+  std::fclose(out);
+  setenv("TMPDIR", (dir.path + "/no/such/folder").c_str(), 1);
+  EXPECT_EQ(create_temporary_stream(), nullptr);
+  unsetenv("TMPDIR");
+  // A listing that cannot be written completely is a failure.
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  EXPECT_FALSE(write_physical_listing(trees, set, full));
+  std::fclose(full);
 }
 
 TEST(ListingFileField, BaseNameCutTo15) {

@@ -1,0 +1,41 @@
+// Nameless temporary files: mkostemp's exclusive creation under a name
+// nobody chose, then the name removed before anything is written.
+#include "print/temporary_files.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+namespace viewer {
+
+const char* temporary_folder() {
+  const char* folder = std::getenv("TMPDIR");
+  return folder != nullptr && folder[0] != '\0' ? folder : "/tmp";
+}
+
+int create_temporary_file() {
+  std::string name = std::string(temporary_folder()) + "/velmor-print-XXXXXX";
+  int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (unlink(name.c_str()) != 0) {
+    int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
+}
+
+std::FILE* create_temporary_stream() {
+  int fd = create_temporary_file();
+  if (fd < 0) return nullptr;
+  std::FILE* stream = fdopen(fd, "w+b");
+  if (stream == nullptr) close(fd);
+  return stream;
+}
+
+}  // namespace viewer

@@ -1,0 +1,22 @@
+// Files of the print path that no one else may see or meet: a listing
+// waiting for the printer, the print command's error output. Each is
+// created exclusively under a fresh name of its own (never an existing
+// file, link or FIFO) and unlinked at once, so it goes with the program on
+// every ending, SIGKILL included.
+#pragma once
+#include <cstdio>
+
+namespace viewer {
+
+// The folder the temporary files go in: TMPDIR when it is set and not
+// empty, else /tmp.
+const char* temporary_folder();
+
+// A new, empty, nameless file open for reading and writing (close on
+// exec), or -1 (errno set) when none can be made.
+int create_temporary_file();
+
+// The same as a stream ("w+b"), or null.
+std::FILE* create_temporary_stream();
+
+}  // namespace viewer
