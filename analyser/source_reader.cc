@@ -5,6 +5,7 @@
 #include "source_reader.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <sys/stat.h>
@@ -63,8 +64,14 @@ bool load_source_chunk(SourceReader& reader, const char* file_name) {
       report_file_failure_and_exit(OPEN_FAILURE, file_name, reason);
     }
     if (st.st_size == 0) fail_closed(reader, "\nInput source file is 0 length\n");
-    if (st.st_size > INT32_MAX)
-      fail_closed(reader, "\nUnable to allocate required memory\n");
+    if (st.st_size > MAX_SOURCE_BYTES) {
+      // Offsets into a source are 32-bit: a larger one is refused whole.
+      char reason[96];
+      std::snprintf(reason, sizeof reason, "%lld bytes, at most %ld (2 GiB less one byte)",
+                    static_cast<long long>(st.st_size), static_cast<long>(MAX_SOURCE_BYTES));
+      release_source(reader);
+      report_file_failure_and_exit("\nInput source file too large\n", file_name, reason);
+    }
     reader.file_size = static_cast<int32_t>(st.st_size);
   }
   reader.position = 0;
@@ -79,7 +86,7 @@ bool load_source_chunk(SourceReader& reader, const char* file_name) {
   }
   allocate_chunk(reader, CHUNK_WINDOW);
   reader.chunk_loaded = true;
-  if (reader.chunk_offset + CHUNK_WINDOW >= reader.file_size) {
+  if (reader.file_size - reader.chunk_offset <= CHUNK_WINDOW) {
     reader.chunk_length = read_at(reader, reader.chunk_offset,
                                   reader.file_size - reader.chunk_offset);
     std::fclose(reader.handle);

@@ -11,6 +11,8 @@ inline constexpr int32_t WHOLE_FILE_LIMIT = 32768;
 inline constexpr int32_t CHUNK_WINDOW = 32900;
 inline constexpr int32_t LINE_END_SEARCH_START = 32634;
 inline constexpr int LINE_BUFFER_CHARS = 133;
+// The largest source file read; offsets within a file are 32-bit.
+inline constexpr int64_t MAX_SOURCE_BYTES = INT32_MAX;
 
 struct SourceReader {
   std::FILE* handle = nullptr;

@@ -4,6 +4,9 @@
 #include "source_reader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
 
 #include <string>
 #include <vector>
@@ -127,6 +130,15 @@ TEST_F(SourceReader, Failures) {
   write_file("wide.c", text);
   EXPECT_EXIT(read_all("wide.c"), ::testing::ExitedWithCode(1),
               "Line buffer size exceded");
+}
+
+// A source past 2 GiB (a sparse file, so it takes no room) is refused with
+// its size and the limit, before anything is allocated or read.
+TEST_F(SourceReader, TooLargeASourceIsRefused) {
+  write_file("huge.c", "");
+  ASSERT_EQ(truncate("huge.c", (int64_t{1} << 31) + 5), 0);
+  EXPECT_EXIT(read_all("huge.c"), ::testing::ExitedWithCode(1),
+              "Input source file too large\n  huge.c: 2147483653 bytes, at most 2147483647");
 }
 
 }  // namespace
