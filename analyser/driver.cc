@@ -4,7 +4,6 @@
 #include "driver.h"
 
 #include <time.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -154,12 +153,9 @@ void reload(SourceSet& set, TreeLists& lists, RunFiles& files) {
     }
   if (main_entry == nullptr) report_and_exit("\nUnable to find main()\n");
   files.main_source = set.names[main_entry->file_index];
+  // No pause before the viewer: the report stays on the terminal's normal
+  // screen behind it and is there to read once the viewer ends.
   std::fflush(stdout);
-  // A moment to read the report before the viewer takes the screen.
-  if (isatty(STDOUT_FILENO)) {
-    struct timespec pause = {0, 200 * 1000 * 1000};
-    nanosleep(&pause, nullptr);
-  }
 }
 
 }  // namespace
