@@ -1,8 +1,12 @@
 // Loading a source file into the list of a file view while the viewer owns
 // the screen: the progress line with the running core total, the Esc test
-// between lines, and the fatal stops for Esc and for lack of memory.
+// now and then between lines, and the fatal stops for Esc and for lack of
+// memory.
 #include "source_loading.h"
 
+#include <time.h>
+
+#include <cstdint>
 #include <cstdio>
 
 #include "core_tally.h"
@@ -19,19 +23,51 @@ namespace {
 constexpr uint8_t CORE_TOTAL_COLUMN = 54;
 constexpr int ESC = 27;
 
+// A look at the keyboard asks the terminal, which costs far more than
+// storing a line: it is taken at the first line, then after LOOK_LINES
+// lines or LOOK_NANOSECONDS, whichever comes first (the clock itself read
+// every CLOCK_LINES lines).
+constexpr long LOOK_LINES = 4096;
+constexpr long CLOCK_LINES = 256;
+constexpr int64_t LOOK_NANOSECONDS = 10 * 1000 * 1000;
+
 struct Watch {
   uint8_t page;
   const char* note;
+  bool looked = false;
+  long lines_since_look = 0;
+  int64_t last_look = 0;  // monotonic nanoseconds
 };
+
+int64_t now_nanoseconds() {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
+// True when the keyboard is due for a look after one more line.
+bool look_due(Watch& w) {
+  ++w.lines_since_look;
+  if (w.looked && w.lines_since_look < LOOK_LINES) {
+    if (w.lines_since_look % CLOCK_LINES != 0) return false;
+    if (now_nanoseconds() - w.last_look < LOOK_NANOSECONDS) return false;
+  }
+  w.looked = true;
+  w.lines_since_look = 0;
+  w.last_look = now_nanoseconds();
+  return true;
+}
 
 void show_note(void* context) {
   const Watch& w = *static_cast<const Watch*>(context);
   console::write_string(w.page, w.note, PROMPT_ROW, PROMPT_COLUMN);
 }
 
-// The running total, then a look for Esc; any other key is dropped.
+// When a look is due: the running total, then a look for Esc; any other
+// key is dropped.
 bool show_total(void* context) {
-  const Watch& w = *static_cast<const Watch*>(context);
+  Watch& w = *static_cast<Watch*>(context);
+  if (!look_due(w)) return true;
   char total[24];
   std::snprintf(total, sizeof total, "%ldK",
                 static_cast<long>(analyser::core().total_bytes / 1024));
@@ -52,7 +88,7 @@ int32_t& core_counter_of(int view) {
 }
 
 LoadResult load_view_lines(ViewerState& state, int view, const char* file_name) {
-  Watch watch;
+  Watch watch{};
   console::get_page(watch.page);
   watch.note = view == LOGICAL_FILE ? "You may press ESC to abort velmor. Total core used: "
                                     : "You may press ESC to abort velmor.  Total core used: ";
