@@ -1,5 +1,5 @@
-// The analyser's command line: source names or "@cmdfile", "/NORECUR" and
-// "/BRIEF"; also --help and --version.
+// The analyser's command line: source names or "@cmdfile", "/NORECUR",
+// "/BRIEF" and "/REFS"; also --help and --version.
 #pragma once
 #include "source_set.h"
 
@@ -7,7 +7,7 @@ namespace analyser {
 
 // The switches a run takes, as the usage line names them; a new switch is
 // added here.
-#define VELMOR_USAGE_SWITCHES "[/NORECUR] [/BRIEF]"
+#define VELMOR_USAGE_SWITCHES "[/NORECUR] [/BRIEF] [/REFS]"
 
 // The usage lines, as the help text opens with them.
 #define VELMOR_USAGE_LINES                                            \

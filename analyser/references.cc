@@ -92,9 +92,21 @@ void add_table_name(State& st, std::string_view name) {
 void end_statement(ReferenceStore& store) {
   State& st = store.line_state;
   if (st.in_initializer && !st.table.names.empty() && !st.table.name.empty()) {
-    st.table.file_index = store.file_index;
-    make_room(store.tables, 1, sizeof(ReferenceTable));
-    store.tables.push_back(std::move(st.table));
+    // A table written once per branch of an #if holds the names of all.
+    std::string key = st.table.name + '\n' + std::to_string(store.file_index);
+    try {
+      auto [it, added] = store.table_index.try_emplace(key, store.tables.size());
+      if (added) {
+        st.table.file_index = store.file_index;
+        make_room(store.tables, 1, sizeof(ReferenceTable));
+        store.tables.push_back(std::move(st.table));
+      } else {
+        auto& names = store.tables[it->second].names;
+        names.insert(names.end(), st.table.names.begin(), st.table.names.end());
+      }
+    } catch (const std::bad_alloc&) {
+      out_of_memory();
+    }
   }
   st.table = ReferenceTable{};
   st.in_initializer = false;

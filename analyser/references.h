@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "trees.h"
@@ -68,6 +69,8 @@ struct ReferenceStore {
   std::string text;  // candidate names, back to back
   std::vector<ReferenceCandidate> candidates;
   std::vector<ReferenceTable> tables;
+  // Each table's place in `tables` by its name and file.
+  std::unordered_map<std::string, size_t> table_index;
   ReferenceLineState line_state;
   uint32_t bodies = 0;
   int16_t file_index = 0;

@@ -136,6 +136,12 @@ INSTANTIATE_TEST_SUITE_P(
              "const void *tb[] = { ta, g };\nvoid m(void) { use(ta); use(tb); }\n",
              {"DEFN f 1 0", "DEFN g 2 0", "DEFN m 6 0", "CALL use 6 1", "REF g 6 1",
               "REF f 6 1", "CALL use 6 1", "REF f 6 1", "REF g 6 1"}},
+        Case{"a table in both branches of an #if holds the names of both",
+             "int f(int a) { return a; }\nint g(int a) { return a; }\n#ifdef SMALL\n"
+             "static const fn t[] = { f };\n#else\nstatic const fn t[] = { g, f };\n"
+             "#endif\nvoid m(void) { use(t); }\n",
+             {"DEFN f 1 0", "DEFN g 2 0", "DEFN m 8 0", "CALL use 8 1", "REF f 8 1",
+              "REF g 8 1"}},
         Case{"a use in a call's place is not a use of the table",
              "int f(int a) { return a; }\nstatic int (*hook)(int) = f;\n"
              "void m(void) { hook(1); }\n",
