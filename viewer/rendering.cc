@@ -23,7 +23,7 @@ const char* const TITLES[TITLE_COUNT] = {
     "USED IN",      "DEFINED FUNCTIONS", "",         "CALLED FUNCTIONS"};
 
 const char* const KIND_WORDS[] = {"PROTO", "CALL ", "DEFN ", "MACRO",
-                                  "RECUR", "GOTO ", "LABEL"};
+                                  "RECUR", "GOTO ", "LABEL", "REF  "};
 
 // `text` placed at `column` of an 80-column row of blanks.
 std::string row_with(const char* text, int column) {
@@ -169,7 +169,7 @@ void update_header(const ViewerState& state, int view) {
     field[15] = '\0';  // never into the kind word
     console::write_string(page, field, HEADER_ROW, 57);
     int kind = cursor.entry ? cursor.entry->kind : -1;
-    const char* word = kind >= 0 && kind <= 6 ? KIND_WORDS[kind] : "     ";
+    const char* word = kind >= 0 && kind <= analyser::REF ? KIND_WORDS[kind] : "     ";
     if (cursor.entry && cursor.entry->body_elsewhere) word = "SEEN ";
     console::write_string(page, word, HEADER_ROW, 72);
   } else {

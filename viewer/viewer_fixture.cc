@@ -87,9 +87,10 @@ void ViewerTest::restart() {
 }
 
 void ViewerTest::start(const Sources& files) {
-  main_file = testing_support::analyse_files(files, trees, true, brief);
+  main_file = testing_support::analyse_files(files, trees, true, brief, refs);
   for (const auto& file : files) analyser::add_source_name(set, file.first.c_str());
   set.brief = brief;
+  set.refs = refs;
   viewer::start_viewer(state, trees, sources, set, main_file.c_str());
   state.view = viewer::LOGICAL_TREE;
   console::set_page(0);

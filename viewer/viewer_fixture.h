@@ -105,6 +105,7 @@ class ViewerTest : public ::testing::Test {
 
   testing_support::ScratchDir dir;
   bool brief = false;  // start() builds the brief tree, as /BRIEF does
+  bool refs = false;   // start() follows references, as /REFS does
   analyser::TreeLists trees;
   analyser::SourceSet set;
   viewer::SourceLists sources;

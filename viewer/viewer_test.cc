@@ -143,6 +143,29 @@ TEST_F(Viewer, BriefTreeShowsWhereABodyIsShownElsewhere) {
   EXPECT_EQ(state.cursor_line[PHYSICAL_TREE].entry->kind, analyser::DEFN);
 }
 
+// With references followed: a function named without a call (line 4) is
+// a REF node, "REF  " in the header, tracked by F2 as a call to its line
+// and then to its definition.
+TEST_F(Viewer, ReferenceNodeShowsAndTracksAsACall) {
+  refs = true;
+  ViewerTest::start({{"p.c",
+          "int main()\n{\n  a();\n  atexit(done);\n}\na()\n{\n}\n"
+          "void done(void)\n{\n  g();\n}\n"}});
+  enter_view(LOGICAL_TREE);
+  EXPECT_EQ(row_trimmed(0, 6), "4          done");
+  EXPECT_EQ(row_trimmed(0, 7), "11            g");
+  cursor_to(LOGICAL_TREE, "done", analyser::REF);
+  update_header(state, LOGICAL_TREE);
+  EXPECT_EQ(row_text(0, HEADER_ROW).substr(57, 21), " 1/ 2 FUNCTION REF   ");
+  press(console::SCAN_F2);
+  EXPECT_EQ(state.view, LOGICAL_FILE);
+  EXPECT_EQ(cursor_number(LOGICAL_FILE), 4);
+  press(console::SCAN_F2);
+  EXPECT_EQ(state.view, PHYSICAL_TREE);
+  EXPECT_STREQ(state.cursor_line[PHYSICAL_TREE].entry->name, "done");
+  EXPECT_EQ(state.cursor_line[PHYSICAL_TREE].entry->kind, analyser::DEFN);
+}
+
 TEST_F(Viewer, ScrollLockChangesOnlyTheModeAndBlanksTheStatus) {
   start();
   state.scroll_mode = 0;

@@ -47,6 +47,18 @@ const char* const SECOND =
     "int last(void) { goto helper; helper: return 0; }\n"
     "int helper(void) { return 0; }\n";
 
+// With references followed, a function that names the function without
+// calling it is listed beside its callers.
+TEST_F(CalledBy, ReferrersBesideCallers) {
+  refs = true;
+  start({{"r.c",
+          "int main(void) { atexit(helper); }\nint other(void) { return helper(); }\n"
+          "static const fn table[] = { helper };\nint user(void) { run(table); }\n"
+          "int helper(void) { return 0; }\n"}});
+  search("helper");
+  EXPECT_EQ(rows(5, 8), (std::vector<std::string>{"main", "other", "user", ""}));
+}
+
 TEST_F(CalledBy, UsersInTwoFilesEachOnce) {
   start({{"one.c", FIRST}, {"two.c", SECOND}});
   search("helper");

@@ -67,7 +67,10 @@ bool ask_list_level(uint8_t page, ViewerState& state) {
   }
 }
 
-bool is_call(const TreeEntry& e) { return e.kind == analyser::CALL || e.kind == analyser::RECUR; }
+// A reference counts as a call: the function may run from there.
+bool is_call(const TreeEntry& e) {
+  return e.kind == analyser::CALL || e.kind == analyser::RECUR || e.kind == analyser::REF;
+}
 
 // Walks the Physical Tree over the entries that `wanted` takes, file by
 // file: a new file asks for the next page first and starts a page of its

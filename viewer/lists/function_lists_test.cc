@@ -152,6 +152,18 @@ TEST_F(FunctionLists, CallsAtALevelWithTheirCounts) {
   EXPECT_EQ(row_trimmed(0, 24), "Status:");  // nothing undefined at level 1
 }
 
+// References count as calls at their level, with /REFS.
+TEST_F(FunctionLists, ReferencesCountAsCallsAtALevel) {
+  refs = true;
+  start({{"lv.c", "int main(void) { one(); atexit(one); signal(2, two); }\n"
+                  "int one(void) { return 0; }\nint two(void) { return 0; }\n"}});
+  open("Press ESC to exit CALLS BY LEVEL ");
+  state.list_level = 1;
+  list_level_counts(0, state);
+  EXPECT_EQ(row_trimmed(0, 5), "one                              2");
+  EXPECT_EQ(row_trimmed(0, 6), "two                              1");
+}
+
 // A level of 40,000 calls of one function, made by hand: the count is
 // shown whole, not wrapped to 16 bits.
 TEST_F(FunctionLists, CountsPastSixteenBits) {

@@ -96,7 +96,8 @@ bool track_logical_file(ViewerState& state) {
 bool track_physical_tree(ViewerState& state) {
   const analyser::TreeEntry* e = state.cursor_line[LOGICAL_TREE].entry;
   if (e == nullptr ||
-      !(e->kind == analyser::CALL || e->kind == analyser::DEFN || e->kind == analyser::RECUR)) {
+      !(e->kind == analyser::CALL || e->kind == analyser::DEFN || e->kind == analyser::RECUR ||
+        e->kind == analyser::REF)) {
     shown_status("Gotos and Labels cannot be used to find functions in Physical Tree ");
     return false;
   }

@@ -9,12 +9,13 @@ namespace viewer {
 namespace {
 
 // The kind columns: definitions, prototypes and macros keep their name in
-// one column, calls, recursive calls, gotos and labels four further right.
+// one column, calls, references, recursive calls, gotos and labels four
+// further right.
 const char* const PHYSICAL_KIND[] = {"PROTO  ",     "CALL       ", "DEFN   ",
                                      "MACRO  ",     "RECUR      ", "GOTO       ",
-                                     "LABEL      "};
+                                     "LABEL      ", "REF        "};
 const char* const LOGICAL_KIND[] = {nullptr,   "CALL   ", "DEFN   ", "MACRO  ",
-                                    "RECUR  ", "GOTO   ", "LABEL  "};
+                                    "RECUR  ", "GOTO   ", "LABEL  ", "REF    "};
 
 std::string head_of(const analyser::TreeEntry& entry, const analyser::SourceSet& set) {
   char head[64];
@@ -61,13 +62,13 @@ std::string listing_file_field(const analyser::SourceSet& set, int file_index) {
 
 std::string physical_listing_line(const analyser::TreeEntry& entry,
                                   const analyser::SourceSet& set) {
-  if (entry.kind < analyser::PROTO || entry.kind > analyser::LABEL) return "";
+  if (entry.kind < analyser::PROTO || entry.kind > analyser::REF) return "";
   return head_of(entry, set) + PHYSICAL_KIND[entry.kind] + name_column(entry.name);
 }
 
 std::string logical_listing_line(const analyser::TreeEntry& entry,
                                  const analyser::SourceSet& set) {
-  if (entry.kind < analyser::CALL || entry.kind > analyser::LABEL) return "";
+  if (entry.kind < analyser::CALL || entry.kind > analyser::REF) return "";
   std::string indent(static_cast<size_t>(std::max(0, static_cast<int>(entry.level))), ' ');
   // A call whose body the tree shows elsewhere carries the tree line's mark,
   // so the paper tells it from a call without a body.
