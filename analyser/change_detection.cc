@@ -54,15 +54,23 @@ bool operator<(const Stamp& a, const Stamp& b) {
 }
 
 Stamp get_time_date(const char* file_name) {
+  Stamp stamp;
+  stamp_unless_gone(file_name, stamp, false);
+  return stamp;
+}
+
+bool stamp_unless_gone(const char* file_name, Stamp& stamp, bool may_be_gone) {
   static const char FAILURE[] = "\nOpen failed on input file in get_time_date\n";
   int fd = open_regular(file_name);
+  if (fd < 0 && may_be_gone && errno == ENOENT) return false;
   if (fd < 0) report_file_failure_and_exit(FAILURE, file_name, open_reason());
   struct stat st;
   int got = ::fstat(fd, &st);
   int error = errno;
   ::close(fd);
   if (got != 0) report_file_failure_and_exit(FAILURE, file_name, std::strerror(error));
-  return {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+  stamp = {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+  return true;
 }
 
 bool find_data_files(const SourceSet& set, DataFileNames& found) {
@@ -82,8 +90,14 @@ bool find_data_files(const SourceSet& set, DataFileNames& found) {
 }
 
 bool sources_unchanged(const SourceSet& set, const DataFileNames& files) {
-  Stamp physical = get_time_date(files.physical.c_str());
-  Stamp logical = get_time_date(files.logical.c_str());
+  // Another run in the same folder may delete the pair between two steps:
+  // a data file that vanished is no reason to stop, just to analyse.
+  Stamp physical, logical;
+  if (!stamp_unless_gone(files.physical.c_str(), physical) ||
+      !stamp_unless_gone(files.logical.c_str(), logical)) {
+    delete_both(files);
+    return false;
+  }
   for (int i = 0; i < set.count; ++i) {
     Stamp source = get_time_date(set.names[i]);
     if (!(source < physical) || !(source < logical)) {

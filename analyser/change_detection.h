@@ -39,8 +39,13 @@ bool find_data_files(const SourceSet& set, DataFileNames& found);
 // The stamp of a file; a file that cannot be opened is fatal.
 Stamp get_time_date(const char* file_name);
 
+// The same, except that a file that is not there (when `may_be_gone`)
+// gives false instead of the fatal stop.
+bool stamp_unless_gone(const char* file_name, Stamp& stamp, bool may_be_gone = true);
+
 // True when every source is older than both data files; otherwise both
-// data files are deleted.
+// data files are deleted. A data file that is gone (another run deleted
+// it) also gives false.
 bool sources_unchanged(const SourceSet& set, const DataFileNames& files);
 
 // True when the stored list names the same files in the same order. Stops the

@@ -248,6 +248,16 @@ TEST_F(ChangeDetection, MissingSourceWithDataFiles) {
             "\nOpen failed on input file in get_time_date\n  util.c: No such file or directory\n");
 }
 
+// Another run in the folder deleted the pair after it was found: analyse.
+TEST_F(ChangeDetection, DataFilesThatVanishedMeanAnalyse) {
+  analyser::SourceSet set;
+  analyser::add_source_name(set, "prog.c");
+  EXPECT_FALSE(analyser::sources_unchanged(set, {"prog.dtp", "prog.dtl", {}, {}}));
+  EXPECT_TRUE(analysed({"prog.c", "util.c"}));
+  std::remove("prog.dtl");
+  EXPECT_FALSE(analyser::sources_unchanged(set, {"prog.dtp", "prog.dtl", {}, {}}));
+}
+
 TEST(Stamps, OrderIsSecondsThenNanoseconds) {
   using analyser::Stamp;
   EXPECT_TRUE((Stamp{1, 999} < Stamp{2, 0}));
