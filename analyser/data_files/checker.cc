@@ -71,6 +71,7 @@ void check_share(const CheckJob& job, CheckShare& s, bool first) {
   // Hashed in steps of some kilobytes just parsed, while they are in cache.
   constexpr ptrdiff_t STEP = 64 << 10;
   const unsigned char* hashed = s.hash_from;
+  const unsigned char* passed = s.start;  // pages before it may go
   const unsigned char* p = s.start;
   Record rec;
   while (p < s.to) {
@@ -88,6 +89,11 @@ void check_share(const CheckJob& job, CheckShare& s, bool first) {
       feed_range(s.hash, hashed, upto, job.field);
       hashed = upto;
       drop_read_pages(*job.file, hashed, dropped);
+    } else if (!job.hashed && p - passed >= STEP) {
+      // A file without the tag has no checksum to feed, but its pages go
+      // as they are passed all the same.
+      passed = p;
+      drop_read_pages(*job.file, passed, dropped);
     }
   }
   s.stop = p;

@@ -457,6 +457,64 @@ TEST_F(LargeDataFiles, ReadInPiecesTheyGiveTheTreesOfOneReading) {
   EXPECT_EQ(read_file("q.dtl"), read_file("p.dtl"));
 }
 
+// The peak resident size of this process in kilobytes, after setting it
+// back to the present size; -1 where the system does not tell.
+long peak_kilobytes(bool reset) {
+  if (reset) {
+    FILE* refs = std::fopen("/proc/self/clear_refs", "w");
+    if (refs == nullptr) return -1;
+    std::fputs("5", refs);
+    std::fclose(refs);
+  }
+  FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return -1;
+  char line[256];
+  long peak = -1;
+  while (std::fgets(line, sizeof line, status))
+    if (std::strncmp(line, "VmHWM:", 6) == 0) peak = std::atol(line + 6);
+  std::fclose(status);
+  return peak;
+}
+
+// A file without this writer's tag (the original layout) is checked by
+// one worker; the pages it has passed go as they go on the tagged path,
+// so checking a large one does not hold the whole file resident.
+TEST(UntaggedDataFiles, CheckingALargeOneHoldsLittleOfItResident) {
+  testing_support::ScratchDir dir;
+  std::string file;
+  auto le16 = [&file](int v) {
+    file += static_cast<char>(v & 0xff);
+    file += static_cast<char>((v >> 8) & 0xff);
+  };
+  le16(1);
+  file += std::string("a.c") + std::string(analyser::NAME_SLOT - 3, '\0');
+  std::string record;
+  {
+    std::string saved;
+    saved.swap(file);
+    le16(8);
+    file += "function";
+    file += '\0';
+    for (int field : {1, static_cast<int>(analyser::CALL), 7, 0, 0}) le16(field);
+    file += std::string(12, '\0');
+    record.swap(file);
+    file.swap(saved);
+  }
+  const size_t records = (64u << 20) / record.size();
+  file.reserve(file.size() + records * record.size());
+  for (size_t i = 0; i < records; ++i) file += record;
+  testing_support::write_file("old.dtp", file);
+  file = std::string();
+  analyser::StoredFacts facts;
+  long before = peak_kilobytes(true);
+  if (before < 0) GTEST_SKIP() << "no peak resident size to read";
+  ASSERT_TRUE(analyser::data_file_is_sound("old.dtp", analyser::WhichTree::PHYSICAL, facts));
+  EXPECT_FALSE(facts.tagged);
+  EXPECT_EQ(facts.records, static_cast<long>(records));
+  long grown = peak_kilobytes(false) - before;
+  EXPECT_LT(grown, 24 * 1024) << "kilobytes held while checking a 64 MB file";
+}
+
 TEST_F(LargeDataFiles, DamageAnywhereIsSeen) {
   using analyser::WhichTree;
   const std::string good = read_file("p.dtl");
