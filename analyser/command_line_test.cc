@@ -269,6 +269,12 @@ TEST_F(CommandLine, UpperCaseCNames) {
   write_file("WL_MAIN.C", "int main()\n{\n  DrawPlay();\n}\n");
   write_file("WL_DRAW.C", "DrawPlay()\n{\n}\n");
   write_file("dos_list", "WL_DRAW.C\r\nWL_MAIN.C\r\n");
+  // Sources older than any run, so that the second run reloads however
+  // soon it follows the writes.
+  for (const char* name : {"WL_MAIN.C", "WL_DRAW.C"}) {
+    struct timespec times[2] = {{1, 0}, {1000000000, 0}};
+    utimensat(AT_FDCWD, name, times, 0);
+  }
   struct {
     std::vector<std::string> args;
     std::string report;
