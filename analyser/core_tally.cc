@@ -72,12 +72,12 @@ int64_t startup_resident_bytes() {
   return bytes;
 }
 
-void report_executable_core() {
+void report_executable_core(std::FILE* report) {
   CoreTally& t = core();
   int64_t bytes = startup_resident_bytes();
   t.executable_bytes = static_cast<int32_t>(bytes);
-  std::printf("  VELMOR executable core used: %ldK\n",
-              static_cast<long>(bytes / 1024));
+  std::fprintf(report, "  VELMOR executable core used: %ldK\n",
+               static_cast<long>(bytes / 1024));
   t.logical_file_bytes = 0;
   t.physical_file_bytes = 0;
   t.physical_tree_bytes = 0;

@@ -2,6 +2,7 @@
 // "core used" figure, and the memory budget that stops a runaway run.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 
 namespace analyser {
 
@@ -48,9 +49,10 @@ bool core_allows(int64_t bytes);
 // memory once filled), with the headroom, must stay within the budget.
 bool core_allows_block(int64_t bytes, int64_t resident_growth);
 
-// Takes the process's resident size as the executable's footprint, prints
-// "  VELMOR executable core used: %ldK\n", zeroes the other counters.
-void report_executable_core();
+// Takes the process's resident size as the executable's footprint, writes
+// "  VELMOR executable core used: %ldK\n" on `report`, zeroes the other
+// counters.
+void report_executable_core(std::FILE* report);
 
 // Resident set size of this process in bytes (0 when it cannot be read).
 int64_t resident_bytes();

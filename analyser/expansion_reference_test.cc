@@ -175,7 +175,7 @@ TEST(ExpansionReference, SameTreesAndDataFilesAsThePlainWay) {
     analyser::IndexTable table;
     ASSERT_TRUE(analyser::build_index_table(lists, table));
     ::testing::internal::CaptureStdout();
-    analyser::build_logical_tree(lists, set, true, table);
+    analyser::build_logical_tree(lists, set, true, table, nullptr);
     ::testing::internal::GetCapturedStdout();
     analyser::reset_physical_levels(lists);
     analyser::fix_recur_levels(lists);

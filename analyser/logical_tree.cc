@@ -41,12 +41,13 @@ bool same_name_ignoring_case(const char* a, const char* b) {
   return *a == *b;
 }
 
-void print_level(int level, long calls) {
-  std::printf("    Level %d was processed ", level);
-  std::printf(": Number of calls = %ld", calls);
-  std::printf(": Total core used = %ldK\n",
-              static_cast<long>(core().total_bytes / 1024));
-  std::fflush(stdout);
+void print_level(std::FILE* report, int level, long calls) {
+  if (report == nullptr) return;
+  std::fprintf(report, "    Level %d was processed ", level);
+  std::fprintf(report, ": Number of calls = %ld", calls);
+  std::fprintf(report, ": Total core used = %ldK\n",
+               static_cast<long>(core().total_bytes / 1024));
+  std::fflush(report);
 }
 
 // The definition the call (or definition) `entry` goes to, or none.
@@ -309,13 +310,9 @@ bool body_of(TreeEntry* defn, TreeEntry*& first, TreeEntry*& last) {
   return true;
 }
 
-bool find_callee_body(const TreeEntry& call, const IndexTable& table,
-                      TreeEntry*& first, TreeEntry*& last) {
-  return body_of(resolve_call(call.name, call.file_index, table), first, last);
-}
-
 std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
-                               bool recursion_check, const IndexTable& table) {
+                               bool recursion_check, const IndexTable& table,
+                               std::FILE* report) {
   if (lists.physical_head == nullptr)
     report_and_exit("\n  Not a valid C file\n");
   if (find_definition("main", table) == nullptr)
@@ -327,7 +324,7 @@ std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
   if (set.brief)
     x.definitions[static_cast<size_t>(definition_of(x, source_of(lists.logical_head)))]
         .shown = true;
-  print_level(1, x.calls);
+  print_level(report, 1, x.calls);
   long total = 0;
   // The nodes of the level to expand: from the start of the pool so far.
   size_t from_run = 0;
@@ -342,9 +339,10 @@ std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
     from_run = end_run;
     from = end;
     total_core();
-    print_level(level + 1, x.calls);
+    print_level(report, level + 1, x.calls);
   }
-  std::printf("  Total number of calls in Logical Tree = %ld\n", total);
+  if (report != nullptr)
+    std::fprintf(report, "  Total number of calls in Logical Tree = %ld\n", total);
   finish_nodes(x);
   return main_source;
 }

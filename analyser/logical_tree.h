@@ -3,6 +3,7 @@
 // closes a recursion becomes RECUR and is not expanded again.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "index_table.h"
@@ -29,8 +30,8 @@ inline constexpr const char* TOO_LARGE_HINT =
 inline constexpr const char* NO_RECURSION_CHECK_HINT =
     "  Recursion checking is off (/NORECUR): a recursive call expands without end.\n";
 
-// Builds the Logical Tree from the Physical Tree and prints the progress
-// lines; returns the name of the source file that holds main(). Levels of
+// Builds the Logical Tree from the Physical Tree and writes the progress
+// lines on `report` (none when null); returns the name of the source file that holds main(). Levels of
 // RECUR nodes are left negative for fix_recur_levels. Rewrites Physical
 // Tree entries as it copies them: each body entry's level becomes the call
 // level of its latest copy (negative when that copy closes a recursion),
@@ -44,18 +45,14 @@ inline constexpr const char* NO_RECURSION_CHECK_HINT =
 // NO_RECURSION_CHECK_HINT without the recursion check), or a chain
 // would go deeper than MAX_CALL_LEVEL.
 std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
-                               bool recursion_check, const IndexTable& table);
+                               bool recursion_check, const IndexTable& table,
+                               std::FILE* report);
 
 // Makes every negative node level positive.
 void fix_recur_levels(TreeLists& lists);
 
-// The body run of the function `call` goes to (resolve_call): the entries
-// after its definition up to the next definition. False when the name is no
-// defined function or the definition has no body entries.
-bool find_callee_body(const TreeEntry& call, const IndexTable& table,
-                      TreeEntry*& first, TreeEntry*& last);
-
-// The body run of a definition (none for nullptr), as find_callee_body.
+// The body run of a definition: the entries after it up to the next
+// definition. False for nullptr or a definition without body entries.
 bool body_of(TreeEntry* definition, TreeEntry*& first, TreeEntry*& last);
 
 }  // namespace analyser

@@ -552,7 +552,8 @@ void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists,
 
 void scan_source_file(const char* file_name, TreeLists& lists,
                       int16_t file_index, int32_t& total_lines,
-                      int32_t& line_count, ReferenceStore* references) {
+                      int32_t& line_count, ReferenceStore* references,
+                      std::FILE* report) {
   ScanState state;
   state.references = references;
   if (references != nullptr) begin_reference_file(*references, file_index);
@@ -570,14 +571,16 @@ void scan_source_file(const char* file_name, TreeLists& lists,
   // The group stack goes before any stop: exit() runs no destructors.
   std::vector<ConditionalGroup>().swap(state.conditionals);
   if (state.brace_depth != 0) {
-    std::fputs(
-        "\n\n    Unmatched braces which may be due to preprocessor "
-        "directives.\n",
-        stdout);
-    std::printf("    Check %s near line %ld.\n", file_name,
-                static_cast<long>(brace_hint_line(state)));
-    std::fputs("    VELMOR aborted.\n\n", stdout);
-    std::fflush(stdout);
+    if (report != nullptr) {
+      std::fputs(
+          "\n\n    Unmatched braces which may be due to preprocessor "
+          "directives.\n",
+          report);
+      std::fprintf(report, "    Check %s near line %ld.\n", file_name,
+                   static_cast<long>(brace_hint_line(state)));
+      std::fputs("    VELMOR aborted.\n\n", report);
+      std::fflush(report);
+    }
     std::exit(1);
   }
 }

@@ -4,6 +4,7 @@
 // end of the Physical Tree. It does not parse C and does not preprocess.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "references.h"
@@ -61,14 +62,15 @@ struct ScanState {
 // Scans one file and appends its entries; adds its lines to `total_lines`
 // and returns its own line count in `line_count`. Adds each entry to the
 // CoreTally. Stops the program on unmatched braces at the end of the file
-// (that message goes to standard output), when memory or the memory budget
-// runs out, and on every failure of the source reader (load_source_chunk).
-// With `references` each line is also looked at for references to
-// functions (note_references).
+// (that message goes to `report`, the run's report, when given), when
+// memory or the memory budget runs out, and on every failure of the source
+// reader (load_source_chunk). With `references` each line is also looked
+// at for references to functions (note_references).
 void scan_source_file(const char* file_name, TreeLists& lists,
                       int16_t file_index, int32_t& total_lines,
                       int32_t& line_count,
-                      ReferenceStore* references = nullptr);
+                      ReferenceStore* references = nullptr,
+                      std::FILE* report = nullptr);
 
 // Scans the lines of one chunk or text already in memory; the reader and
 // the state belong to the caller. Used by scan_source_file and by tests.

@@ -17,9 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "analysis.h"
 #include "core_tally.h"
-#include "index_table.h"
-#include "logical_tree.h"
 #include "scanner.h"
 #include "source_set.h"
 
@@ -160,26 +159,8 @@ std::string analyse_files(
     write_file(name, text);
     analyser::add_source_name(set, name.c_str());
   }
-  int32_t total = 0;
-  analyser::ReferenceStore references;
-  for (int16_t i = 0; i < set.count; ++i) {
-    int32_t count = 0;
-    analyser::scan_source_file(set.names[i], lists, i, total, count,
-                               refs ? &references : nullptr);
-  }
-  if (refs) analyser::resolve_references(references, lists);
-  analyser::link_back(lists.physical_head);
-  analyser::remove_duplicate_definitions(lists);
-  analyser::IndexTable table;
-  analyser::build_index_table(lists, table);
-  ::testing::internal::CaptureStdout();
-  std::string main_source =
-      analyser::build_logical_tree(lists, set, recursion_check, table);
-  ::testing::internal::GetCapturedStdout();
-  analyser::reset_physical_levels(lists);
-  analyser::fix_recur_levels(lists);
-  analyser::link_back(lists.logical_head);
-  return main_source;
+  set.no_recursion_check = !recursion_check;
+  return analyser::analyse_sources(set, lists, nullptr);
 }
 
 }  // namespace testing_support

@@ -100,16 +100,6 @@ TreeEntry* counted_entry(EntryPool& pool, int32_t& counter, int32_t bytes) {
   return e;
 }
 
-const char* counted_name(NamePool& pool, int32_t& counter, const char* name,
-                         size_t length) {
-  int32_t bytes = static_cast<int32_t>(length) + 1;
-  if (!core_allows(bytes)) out_of_memory();
-  const char* copy = pool_copy_name(pool, name, length);
-  if (copy == nullptr) out_of_memory();
-  counter += bytes;
-  return copy;
-}
-
 void append_entry(TreeLists& lists, TreeEntry* entry) {
   entry->next = nullptr;
   if (lists.physical_tail == nullptr) {

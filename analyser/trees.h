@@ -86,12 +86,10 @@ const char* pool_copy_name(NamePool& pool, const char* name, size_t length);
 // caller fills it); null when memory cannot be had.
 char* pool_take_name_space(NamePool& pool, size_t bytes);
 
-// The counted forms: add `bytes` to the CoreTally counter, then take the
-// entry (or the name copy). Past the budget or without memory they stop
-// the program with the memory message.
+// The counted form: adds `bytes` to the CoreTally counter, then takes the
+// entry. Past the budget or without memory it stops the program with the
+// memory message.
 TreeEntry* counted_entry(EntryPool& pool, int32_t& counter, int32_t bytes);
-const char* counted_name(NamePool& pool, int32_t& counter, const char* name,
-                         size_t length);
 
 struct TreeLists {
   TreeEntry* physical_head = nullptr;

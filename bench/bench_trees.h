@@ -1,15 +1,15 @@
 // Helpers shared by the benchmarks that need both trees of a generated
 // program: timing, a deeply calling program, and the analysis of one
-// source file without its report.
+// source file without its report, in its two halves so that the
+// expansion can be timed alone.
 #pragma once
 #include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "analysis.h"
 #include "core_tally.h"
 #include "index_table.h"
-#include "logical_tree.h"
-#include "scanner.h"
 #include "source_set.h"
 #include "trees.h"
 
@@ -43,36 +43,26 @@ inline std::string doubling_program(int depth, const char* leaves) {
 }
 
 // Writes `text` as the source file `name`, makes it the one source of
-// `set`, scans it into the Physical Tree of `lists` and builds `table`.
-inline void scan_single_source(const char* name, const std::string& text,
-                               analyser::SourceSet& set, analyser::TreeLists& lists,
-                               analyser::IndexTable& table) {
+// `set`, and runs the first half of the analysis on it: the Physical Tree
+// of `lists` and its index table.
+inline analyser::IndexTable scan_single_source(const char* name, const std::string& text,
+                                               analyser::SourceSet& set,
+                                               analyser::TreeLists& lists) {
   std::FILE* f = std::fopen(name, "wb");
   std::fwrite(text.data(), 1, text.size(), f);
   std::fclose(f);
   analyser::add_source_name(set, name);
-  int32_t total = 0;
-  int32_t count = 0;
-  analyser::scan_source_file(name, lists, 0, total, count);
-  analyser::link_back(lists.physical_head);
-  analyser::build_index_table(lists, table);
+  return analyser::scan_sources(set, lists, nullptr);
 }
 
-// Expands the Logical Tree with its progress lines sent to /dev/null.
+// The second half of the analysis, without its report.
 inline void expand_quietly(analyser::TreeLists& lists, const analyser::SourceSet& set,
-                           const analyser::IndexTable& table) {
-  std::FILE* saved = stdout;
-  stdout = std::fopen("/dev/null", "w");
-  analyser::build_logical_tree(lists, set, true, table);
-  std::fclose(stdout);
-  stdout = saved;
+                           analyser::IndexTable& table) {
+  analyser::expand_trees(set, lists, table, nullptr);
 }
 
-// The Physical Tree levels reset and the RECUR levels made positive, as
-// the analysis leaves the trees; returns the Logical Tree's node count.
-inline long finish_trees(analyser::TreeLists& lists) {
-  analyser::reset_physical_levels(lists);
-  analyser::fix_recur_levels(lists);
+// The Logical Tree's node count.
+inline long logical_nodes(const analyser::TreeLists& lists) {
   long nodes = 0;
   for (auto* e = lists.logical_head; e; e = e->next) ++nodes;
   return nodes;

@@ -33,15 +33,13 @@ int main() {
   analyser::SourceSet set;
   set.brief = true;
   analyser::TreeLists lists;
-  analyser::IndexTable table;
   auto start = std::chrono::steady_clock::now();
-  bench::scan_single_source("brief_bench.c", text, set, lists, table);
+  analyser::IndexTable table = bench::scan_single_source("brief_bench.c", text, set, lists);
   double scan = bench::seconds_since(start);
   auto expand_start = std::chrono::steady_clock::now();
   bench::expand_quietly(lists, set, table);
   double expand = bench::seconds_since(expand_start);
-  long nodes = bench::finish_trees(lists);
-  analyser::link_back(lists.logical_head);
+  long nodes = bench::logical_nodes(lists);
   auto write_start = std::chrono::steady_clock::now();
   analyser::write_data_file("brief_bench.dtp", analyser::WhichTree::PHYSICAL, lists, set);
   analyser::write_data_file("brief_bench.dtl", analyser::WhichTree::LOGICAL, lists, set);

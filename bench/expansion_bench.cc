@@ -37,14 +37,13 @@ int main() {
       bench::doubling_program(20, "  leaf_a();\n  leaf_b();\n  leaf_c();\n");
   analyser::SourceSet set;
   analyser::TreeLists lists;
-  analyser::IndexTable table;
-  bench::scan_single_source("expansion_bench.c", text, set, lists, table);
+  analyser::IndexTable table = bench::scan_single_source("expansion_bench.c", text, set, lists);
   auto start = std::chrono::steady_clock::now();
   double user_start = user_seconds();
   bench::expand_quietly(lists, set, table);
   double expand = bench::seconds_since(start);
   double user = user_seconds() - user_start;
-  long nodes = bench::finish_trees(lists);
+  long nodes = bench::logical_nodes(lists);
   std::printf("expansion: %ld nodes in %.3f s = %.2f M nodes/s = %.1f ns per node"
               " (%.1f ns in the program, the rest in the kernel's page faults)\n",
               nodes, expand, nodes / expand / 1e6, expand * 1e9 / nodes,

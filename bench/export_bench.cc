@@ -44,10 +44,9 @@ int main() {
   }
   analyser::SourceSet set;
   analyser::TreeLists lists;
-  analyser::IndexTable table;
-  bench::scan_single_source("export_bench.c", text, set, lists, table);
+  analyser::IndexTable table = bench::scan_single_source("export_bench.c", text, set, lists);
   bench::expand_quietly(lists, set, table);
-  long nodes = bench::finish_trees(lists);
+  long nodes = bench::logical_nodes(lists);
 
   long before = peak_kb();
   auto start = std::chrono::steady_clock::now();

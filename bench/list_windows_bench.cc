@@ -26,10 +26,9 @@ void count_calls_at_a_level() {
   std::string text = bench::doubling_program(20, "  leaf_a();\n");
   analyser::SourceSet set;
   analyser::TreeLists lists;
-  analyser::IndexTable table;
-  bench::scan_single_source("list_bench.c", text, set, lists, table);
+  analyser::IndexTable table = bench::scan_single_source("list_bench.c", text, set, lists);
   bench::expand_quietly(lists, set, table);
-  long nodes = bench::finish_trees(lists);
+  long nodes = bench::logical_nodes(lists);
   viewer::ViewerState state;
   state.trees = &lists;
   state.source_set = &set;
@@ -50,8 +49,7 @@ void search_the_users_of_a_name() {
   text += "last()\n{\n  wanted();\n}\n";
   analyser::SourceSet set;
   analyser::TreeLists lists;
-  analyser::IndexTable table;
-  bench::scan_single_source("list_bench.c", text, set, lists, table);
+  bench::scan_single_source("list_bench.c", text, set, lists);
   long entries = 0;
   for (auto* e = lists.physical_head; e; e = e->next) ++entries;
   viewer::ViewerState state;

@@ -87,10 +87,9 @@ std::string wide_program() {
 long analyse(const std::string& text) {
   analyser::SourceSet set;
   analyser::TreeLists lists;
-  analyser::IndexTable table;
-  bench::scan_single_source("reload_bench.c", text, set, lists, table);
+  analyser::IndexTable table = bench::scan_single_source("reload_bench.c", text, set, lists);
   bench::expand_quietly(lists, set, table);
-  long records = bench::finish_trees(lists);
+  long records = bench::logical_nodes(lists);
   for (auto* e = lists.physical_head; e; e = e->next) ++records;
   analyser::write_data_file("reload_bench.dtp", analyser::WhichTree::PHYSICAL, lists, set);
   analyser::write_data_file("reload_bench.dtl", analyser::WhichTree::LOGICAL, lists, set);

@@ -230,8 +230,6 @@ void use_terminal(bool terminal) {
 
 bool have_terminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
-bool terminal_active() { return term_state().active; }
-
 void show_visible_page() {
   TerminalState& t = term_state();
   if (t.active && t.shown != screen().changes) show_page();

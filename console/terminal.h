@@ -29,9 +29,6 @@ inline constexpr const char* TERMINAL_UNUSABLE_MESSAGE =
 void stdout_raw();
 void stdout_cooked();
 
-// True while the terminal shows the pages.
-bool terminal_active();
-
 // Copies the visible page to the terminal now when it changed since it was
 // last shown. The terminal is otherwise given the page only when the
 // keyboard waits or now and then, so a step of a scroll drawn line by line

@@ -18,16 +18,22 @@ int main(int argc, char** argv) {
   analyser::SourceSet set;
   analyser::TreeLists lists;
   analyser::RunFiles files;
-  analyser::prepare_trees(argc, argv, set, lists, files);
-  if (!console::have_terminal()) {
-    analyser::keep_on_fatal();
-    std::fputs(analyser::NO_TERMINAL_MESSAGE, stderr);
-  } else {
+  // After a reload, a fatal stop deletes the data files until the trees
+  // are in use: shown by the viewer or, without a terminal, kept as they are.
+  analyser::prepare_trees(argc, argv, set, lists, files, stdout);
+  bool viewing = console::have_terminal();
+  viewer::ViewerState state;
+  viewer::SourceLists sources;
+  if (viewing) {
     console::use_terminal(true);
-    viewer::SourceLists sources;
-    viewer::run_viewer(lists, sources, files.main_source.c_str(),
-                       files.physical_listing, files.logical_listing, set);
+    viewer::open_viewer(state, lists, sources, files.main_source.c_str(),
+                        files.physical_listing, files.logical_listing, set);
   }
+  analyser::keep_on_fatal();
+  if (viewing)
+    viewer::run_viewer(state);
+  else
+    std::fputs(analyser::NO_TERMINAL_MESSAGE, stderr);
   analyser::check_data_files(files.data);
   // A report that could not be written (a full device) is a failed run.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) return 1;

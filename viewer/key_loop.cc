@@ -56,13 +56,15 @@ void key_loop(ViewerState& state) {
   }
 }
 
-void run_viewer(analyser::TreeLists& trees, SourceLists& sources,
-                const char* main_file, const std::string& physical_listing,
-                const std::string& logical_listing, const analyser::SourceSet& set) {
-  ViewerState state;
+void open_viewer(ViewerState& state, analyser::TreeLists& trees, SourceLists& sources,
+                 const char* main_file, const std::string& physical_listing,
+                 const std::string& logical_listing, const analyser::SourceSet& set) {
   state.physical_listing = physical_listing;
   state.logical_listing = logical_listing;
   start_viewer(state, trees, sources, set, main_file);
+}
+
+void run_viewer(ViewerState& state) {
   key_loop(state);
   restore_screen(state);
 }

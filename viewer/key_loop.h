@@ -7,11 +7,15 @@
 
 namespace viewer {
 
-// Start-up, the key loop until the exit is confirmed, and the screen given
-// back. The trees and the line lists stay with the caller.
-void run_viewer(analyser::TreeLists& trees, SourceLists& sources,
-                const char* main_file, const std::string& physical_listing,
-                const std::string& logical_listing, const analyser::SourceSet& set);
+// The viewer opened over the trees in `state` (a new one): the listings'
+// names taken and the whole start-up (start_viewer) run. The trees and the line lists stay with the
+// caller. Fatal failures end the program.
+void open_viewer(ViewerState& state, analyser::TreeLists& trees, SourceLists& sources,
+                 const char* main_file, const std::string& physical_listing,
+                 const std::string& logical_listing, const analyser::SourceSet& set);
+
+// The key loop until the exit is confirmed, then the screen given back.
+void run_viewer(ViewerState& state);
 
 // Runs keys through the key table until the exit is confirmed. Commands
 // may stop the program (a file that cannot be loaded for want of memory).

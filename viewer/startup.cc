@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "fatal.h"
 #include "pages.h"
 #include "rendering.h"
 #include "screen.h"
@@ -174,7 +173,6 @@ void start_viewer(ViewerState& state, analyser::TreeLists& trees,
                              TITLE_ROW, 0);
   console::write_attr_string(0, ATTR_NORMAL, title_row(TITLE_SEPARATOR).c_str(),
                              SEPARATOR_ROW, 0);
-  analyser::keep_on_fatal();  // the trees are in use: their files stay
 }
 
 }  // namespace viewer
