@@ -130,6 +130,61 @@ LoadResult load_lines(LineList& list, const char* file_name, int32_t& counter,
   return result;
 }
 
+LoadResult copy_lines(const LineList& from, int32_t from_counter, LineList& to,
+                      int32_t& counter) {
+  to.head = to.tail = to.walk = nullptr;
+  if (!analyser::core_allows(from_counter)) return LOAD_OUT_OF_MEMORY;
+  // The texts: each block copied as it is, so a text keeps its offset.
+  for (const auto& block : from.text_blocks) {
+    char* copy = new (std::nothrow) char[TEXT_BLOCK];
+    if (copy == nullptr) {
+      free_lines(to, counter);
+      return LOAD_OUT_OF_MEMORY;
+    }
+    to.text_blocks.emplace_back(copy);
+    size_t used = &block == &from.text_blocks.back() ? from.text_used : TEXT_BLOCK;
+    std::memcpy(copy, block.get(), used);
+  }
+  to.text_used = from.text_used;
+  // The lines, in the order made (the list's order): texts lie in the
+  // blocks in the same order, so the block a text is in only moves on.
+  size_t text_block = 0;
+  TextLine* before = nullptr;
+  for (size_t b = 0; b < from.line_blocks.size(); ++b) {
+    TextLine* copy = new (std::nothrow) TextLine[LINE_BLOCK];
+    if (copy == nullptr) {
+      free_lines(to, counter);
+      return LOAD_OUT_OF_MEMORY;
+    }
+    to.line_blocks.emplace_back(copy);
+    size_t used = b + 1 == from.line_blocks.size() ? from.lines_used : LINE_BLOCK;
+    const TextLine* line = from.line_blocks[b].get();
+    for (size_t i = 0; i < used; ++i) {
+      const char* text = line[i].text;
+      auto inside = [&](size_t k) {
+        const char* start = from.text_blocks[k].get();
+        return text >= start && text < start + TEXT_BLOCK;
+      };
+      while (!inside(text_block)) ++text_block;
+      copy[i].text = to.text_blocks[text_block].get() +
+                     (text - from.text_blocks[text_block].get());
+      copy[i].line_number = line[i].line_number;
+      copy[i].prev = before;
+      copy[i].next = nullptr;
+      if (before == nullptr)
+        to.head = &copy[i];
+      else
+        before->next = &copy[i];
+      before = &copy[i];
+    }
+  }
+  to.tail = to.walk = before;
+  to.lines_used = from.lines_used;
+  counter += from_counter;
+  analyser::total_core();
+  return LOAD_DONE;
+}
+
 void link_back(LineList& list) {
   TextLine* before = nullptr;
   for (TextLine* l = list.head; l != nullptr; l = l->next) {

@@ -58,6 +58,13 @@ struct LoadProgress {
 LoadResult load_lines(LineList& list, const char* file_name, int32_t& counter,
                       const LoadProgress& progress = {});
 
+// Makes the empty list `to` a copy of `from`, a list just loaded (its lines
+// in the order made), block by block, counting in `counter` what `from`
+// counts (`from_counter`) and linked both ways. LOAD_OUT_OF_MEMORY (and
+// `to` empty) when the budget or memory does not allow it.
+LoadResult copy_lines(const LineList& from, int32_t from_counter, LineList& to,
+                      int32_t& counter);
+
 // Sets every line's prev to the line before it.
 void link_back(LineList& list);
 

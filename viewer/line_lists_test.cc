@@ -1,6 +1,6 @@
 // The line lists on their own: a load that is stopped or cannot read
 // leaves nothing behind, the counter follows the list, lines are found by
-// their real number.
+// their real number, and a copy is the list loaded again.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -72,6 +72,41 @@ TEST(LineLists, LoadStopFreeAndFind) {
     EXPECT_EQ(list.head, nullptr);
     EXPECT_EQ(find_line(list, 1), nullptr);
   }
+}
+
+// A copy holds what a second load of the file would: the same pieces and
+// numbers in the same order, linked both ways, in blocks of its own, and
+// counted the same.
+TEST(LineLists, ACopyIsASecondLoad) {
+  testing_support::ScratchDir dir;
+  analyser::core() = analyser::CoreTally{};
+  std::string text;
+  // Past one block of lines and several of texts, with empty lines, CR
+  // LF ends and lines long enough to be kept in pieces.
+  for (int i = 1; i <= 9000; ++i)
+    text += i % 7 == 0 ? "\r\n" : std::string(static_cast<size_t>(i % 300), 'a' + i % 26) + "\n";
+  testing_support::write_file("m.c", text);
+  LineList loaded, again, copy;
+  int32_t loaded_counter = 0, again_counter = 0, copy_counter = 0;
+  ASSERT_EQ(load_lines(loaded, "m.c", loaded_counter), LOAD_DONE);
+  ASSERT_EQ(load_lines(again, "m.c", again_counter), LOAD_DONE);
+  link_back(again);
+  ASSERT_EQ(copy_lines(loaded, loaded_counter, copy, copy_counter), LOAD_DONE);
+  EXPECT_EQ(copy_counter, again_counter);
+  const TextLine* c = copy.head;
+  const TextLine* before = nullptr;
+  for (const TextLine* a = again.head; a != nullptr; a = a->next, c = c->next) {
+    ASSERT_NE(c, nullptr);
+    EXPECT_STREQ(c->text, a->text);
+    EXPECT_EQ(c->line_number, a->line_number);
+    EXPECT_EQ(c->prev, before);
+    before = c;
+  }
+  EXPECT_EQ(c, nullptr);
+  EXPECT_EQ(copy.tail, before);
+  // The copy stands alone: freeing the list it came from leaves it whole.
+  free_lines(loaded, loaded_counter);
+  EXPECT_STREQ(copy.tail->text, again.tail->text);
 }
 
 }  // namespace

@@ -107,6 +107,12 @@ LoadResult load_view_lines(ViewerState& state, int view, const char* file_name) 
   return result;
 }
 
+void copy_view_lines(ViewerState& state, int from, int to) {
+  if (copy_lines(lines_of(state, from), core_counter_of(from), lines_of(state, to),
+                 core_counter_of(to)) != LOAD_DONE)
+    abort_viewer("\nCannot allocate any more memory", state);
+}
+
 void free_view_lines(ViewerState& state, int view) {
   free_lines(lines_of(state, view), core_counter_of(view));
 }

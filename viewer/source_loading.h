@@ -20,6 +20,11 @@ int32_t& core_counter_of(int view);
 // (abort_viewer) when memory runs out or Esc is pressed while loading.
 LoadResult load_view_lines(ViewerState& state, int view, const char* file_name);
 
+// Fills the empty list of file view `to` with a copy of the list of file
+// view `from`, just loaded, as load_view_lines would have read the same
+// file; stops the program (abort_viewer) when memory runs out.
+void copy_view_lines(ViewerState& state, int from, int to);
+
 // Empties the file view's list. Nothing is drawn; the view's marks, which
 // refer to its lines, are the caller's to forget.
 void free_view_lines(ViewerState& state, int view);

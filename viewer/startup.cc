@@ -135,9 +135,10 @@ void start_viewer(ViewerState& state, analyser::TreeLists& trees,
                         STATUS_COLUMN);
   console::set_cursor(0, PROMPT_ROW, 1);
   draw_title_box();
-  if (load_view_lines(state, LOGICAL_FILE, main_file) != LOAD_DONE ||
-      load_view_lines(state, PHYSICAL_FILE, main_file) != LOAD_DONE)
+  // Both file views start on main()'s file: it is read once and copied.
+  if (load_view_lines(state, LOGICAL_FILE, main_file) != LOAD_DONE)
     abort_viewer("Open failed on srcfile or srcfile line has too many characters\n", state);
+  copy_view_lines(state, LOGICAL_FILE, PHYSICAL_FILE);
   console::clear_to_eol(0, STATUS_ROW, STATUS_COLUMN, ATTR_NORMAL);
 
   state.view = LOGICAL_TREE;
