@@ -11,11 +11,14 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "data_files.h"
 #include "fatal.h"
 #include "file_names.h"
 #include "regular_files.h"
+#include "trees.h"
 
 namespace analyser {
 
@@ -113,32 +116,50 @@ bool same_source_list(const SourceSet& set, const char* physical_file) {
   if (fd < 0)
     report_file_failure_and_exit("\nOpen failed on physical data file\n", physical_file,
                                  open_reason());
-  // The name list is at most the count and 20 slots: one read holds it.
-  unsigned char head[2 + MAX_SOURCES * NAME_SLOT];
-  ssize_t got = ::read(fd, head, sizeof head);
+  // The name list and the first record, at their widest.
+  std::vector<unsigned char> head(2 + static_cast<size_t>(MAX_MANY_SOURCES) * NAME_BYTES +
+                                  2 + MAX_NAME + 1 + ENTRY_RECORD_BYTES);
+  size_t got = 0;
+  ssize_t n;
+  while (got < head.size() && (n = ::read(fd, head.data() + got, head.size() - got)) > 0)
+    got += static_cast<size_t>(n);
   ::close(fd);
   if (got < 2) report_and_exit("\nRead failed on physical data file\n");
   int16_t count = static_cast<int16_t>(static_cast<uint16_t>(head[0] | (head[1] << 8)));
   if (count != set.count) return false;
   SourceSet stored;
   size_t first_record = 0;
-  if (!read_stored_names(head, static_cast<size_t>(got), stored, first_record))
+  if (!read_stored_names(head.data(), got, stored, first_record))
     report_and_exit("\nRead failed on physical data file\n");
   return same_names(set, stored);
+}
+
+// True when the pair was written by a run with the switches of this one:
+// the other setting of any of them gives another tree.
+bool same_switches(const SourceSet& set, const StoredFacts& physical,
+                   const StoredFacts& logical) {
+  auto switches_of = [](const StoredFacts& f) {
+    return std::make_tuple(f.tagged, f.brief, f.refs, f.no_recursion_check, f.many, f.rooted);
+  };
+  if (switches_of(physical) != switches_of(logical)) return false;
+  if (physical.brief != set.brief || physical.refs != set.refs ||
+      physical.no_recursion_check != set.no_recursion_check ||
+      physical.many != set.many || physical.rooted != !set.root.empty())
+    return false;
+  // A Logical Tree grown from a root begins with it.
+  return set.root.empty() || logical.first_name == set.root;
 }
 
 bool needs_analysis(const SourceSet& set, DataFileNames& found) {
   if (!find_data_files(set, found)) return true;
   if (!sources_unchanged(set, found)) return true;
-  // A damaged or mismatched pair is not trusted, nor one written with the
-  // other /BRIEF or /REFS setting: it goes, and the sources are analysed.
+  // A damaged or mismatched pair is not trusted, nor one written with
+  // other switches: it goes, and the sources are analysed.
   StoredFacts& physical = found.physical_facts;
   StoredFacts& logical = found.logical_facts;
   if (!data_file_is_sound(found.physical.c_str(), WhichTree::PHYSICAL, physical) ||
       !data_file_is_sound(found.logical.c_str(), WhichTree::LOGICAL, logical) ||
-      !same_names(physical.names, logical.names) || physical.tagged != logical.tagged ||
-      physical.brief != logical.brief || physical.brief != set.brief ||
-      physical.refs != logical.refs || physical.refs != set.refs) {
+      !same_names(physical.names, logical.names) || !same_switches(set, physical, logical)) {
     physical = logical = StoredFacts{};
     delete_both(found);
     return true;

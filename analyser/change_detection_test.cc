@@ -21,6 +21,7 @@
 namespace {
 
 using testing_support::file_exists;
+using testing_support::read_file;
 using testing_support::run_velmor;
 using testing_support::write_file;
 
@@ -237,6 +238,105 @@ TEST_F(ChangeDetection, ChangingRefsAnalysesAnew) {
   write_file("refs", "/REFS prog.c /REFS util.c /BRIEF /REFS\n");
   EXPECT_TRUE(analysed({"@refs"}));
   EXPECT_FALSE(analysed({"prog.c", "util.c", "/BRIEF", "/REFS"}));
+}
+
+// What a run did: "analysed STEM" or "reloaded STEM", or its error.
+std::string outcome(const std::vector<std::string>& args) {
+  auto r = run_velmor(args);
+  if (r.status != 0) return r.err;
+  const std::string created = "  Creating startup Physical Tree file ";
+  const std::string loading = "     loading ";
+  size_t at = r.out.find(created);
+  if (at != std::string::npos) {
+    at += created.size();
+    return "analysed " + r.out.substr(at, r.out.find(".dtp", at) - at);
+  }
+  at = r.out.find(loading);
+  if (at != std::string::npos && r.out.find(RELOADED) != std::string::npos) {
+    at += loading.size();
+    return "reloaded " + r.out.substr(at, r.out.find(".dtp", at) - at);
+  }
+  return r.out;
+}
+
+// The switches that change the tree are stored: a run with another setting
+// of any of them analyses anew, the same setting reloads.
+TEST_F(ChangeDetection, ChangingASwitchAnalysesAnew) {
+  write_file("util.c", "helper()\n{\n}\n");  // /NORECUR then ends
+  set_age("util.c", -100);
+  struct {
+    std::vector<std::string> args;
+    std::string outcome;
+  } runs[] = {
+      {{"prog.c", "util.c"}, "analysed prog"},
+      {{"prog.c", "util.c", "/NORECUR"}, "analysed prog"},
+      {{"/NORECUR", "prog.c", "util.c"}, "reloaded prog"},
+      {{"prog.c", "util.c"}, "analysed prog"},
+      {{"prog.c", "util.c", "/MANY"}, "analysed prog"},
+      {{"/MANY", "prog.c", "util.c"}, "reloaded prog"},
+      {{"prog.c", "util.c"}, "analysed prog"},
+      {{"prog.c", "util.c", "/ROOT=main"}, "analysed prog"},
+      {{"prog.c", "util.c", "/ROOT=main"}, "reloaded prog"},
+      {{"prog.c", "util.c", "/ROOT=helper"}, "analysed util"},
+      {{"prog.c", "util.c", "/ROOT=helper"}, "reloaded util"},
+      {{"prog.c", "util.c", "/ROOT=main", "/MANY", "/NORECUR", "/BRIEF"}, "analysed prog"},
+      {{"prog.c", "util.c", "/ROOT=main", "/MANY", "/NORECUR", "/BRIEF"}, "reloaded prog"},
+      {{"prog.c", "util.c", "/ROOT=main", "/MANY", "/BRIEF"}, "analysed prog"},
+      {{"prog.c", "util.c"}, "analysed prog"},
+      {{"prog.c", "util.c"}, "reloaded prog"},
+  };
+  for (const auto& run : runs) {
+    std::string shown;
+    for (const auto& a : run.args) shown += a + " ";
+    EXPECT_EQ(outcome(run.args), run.outcome) << shown;
+  }
+}
+
+// A library has no main(): /ROOT= names the function to grow the tree
+// from; the data files are named after its file; a name that no source
+// defines ends the run as a missing main() does.
+TEST_F(ChangeDetection, RootOfALibrary) {
+  write_file("z_inflate.c", "int inflate()\n{\n  fill_window();\n}\n");
+  write_file("z_deflate.c", "int deflate()\n{\n  fill_window();\n  flush();\n}\n"
+                            "fill_window()\n{\n  read_buf();\n}\n");
+  set_age("z_inflate.c", -100);
+  set_age("z_deflate.c", -100);
+  struct {
+    std::vector<std::string> args;
+    std::string outcome;
+  } runs[] = {
+      {{"z_inflate.c", "z_deflate.c"}, "\nUnable to find main()\n"},
+      {{"z_inflate.c", "z_deflate.c", "/ROOT=deflate"}, "analysed z_deflate"},
+      {{"z_inflate.c", "z_deflate.c", "/ROOT=deflate"}, "reloaded z_deflate"},
+      {{"z_inflate.c", "z_deflate.c", "/ROOT=inflate"}, "analysed z_inflate"},
+      // The first pair found (z_inflate's) is of another root.
+      {{"z_inflate.c", "z_deflate.c", "/ROOT=deflate"}, "analysed z_deflate"},
+      {{"z_inflate.c", "z_deflate.c", "/ROOT=read_buf"}, "\nUnable to find read_buf()\n"},
+      {{"z_inflate.c", "z_deflate.c", "/ROOT=nosuch"}, "\nUnable to find nosuch()\n"},
+  };
+  for (const auto& run : runs) EXPECT_EQ(outcome(run.args), run.outcome) << run.args.back();
+  // The tree as analysed and as reloaded begins with the root.
+  for (int i = 0; i < 2; ++i) {
+    auto r = run_velmor({"--export", "json", "z_inflate.c", "z_deflate.c", "/ROOT=deflate"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"logical\": [\n"
+                         "  {\"level\":0,\"kind\":\"defn\",\"name\":\"deflate\",\"file\":1,\"line\":1},\n"
+                         "  {\"level\":1,\"kind\":\"call\",\"name\":\"fill_window\",\"file\":1,\"line\":3},\n"
+                         "  {\"level\":2,\"kind\":\"call\",\"name\":\"read_buf\",\"file\":1,\"line\":8},\n"
+                         "  {\"level\":1,\"kind\":\"call\",\"name\":\"flush\",\"file\":1,\"line\":4}\n"
+                         "],"),
+              std::string::npos)
+        << r.out;
+    write_file("z_deflate.c", read_file("z_deflate.c"));  // analyse anew the second time
+    set_age("z_deflate.c", -100);
+  }
+  // The call graph greys what the root does not reach.
+  auto dot = run_velmor({"--export", "dot", "z_inflate.c", "z_deflate.c", "/ROOT=deflate"});
+  ASSERT_EQ(dot.status, 0) << dot.err;
+  std::string inflate = dot.out.substr(dot.out.find("\"inflate"));
+  std::string deflate = dot.out.substr(dot.out.find("\"deflate"));
+  EXPECT_NE(inflate.substr(0, inflate.find('\n')).find("gray60"), std::string::npos) << dot.out;
+  EXPECT_EQ(deflate.substr(0, deflate.find('\n')).find("gray60"), std::string::npos) << dot.out;
 }
 
 TEST_F(ChangeDetection, MissingSourceWithDataFiles) {

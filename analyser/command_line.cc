@@ -4,12 +4,14 @@
 // rule it breaks on the line after the usage line.
 #include "command_line.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "fatal.h"
+#include "trees.h"
 #include "regular_files.h"
 #include "shown_names.h"
 
@@ -21,10 +23,11 @@ const char HELP_TEXT[] =
     VELMOR_USAGE_LINES
     "      velmor --help | --version\n"
     "\n"
-    "Analyses the C files of one program (at most 20): records every function\n"
-    "definition, macro, call, goto and label (the Physical Tree), expands the\n"
-    "calls from main() level by level (the Logical Tree), and shows both trees\n"
-    "and the sources in a full-screen viewer (Esc, then y, leaves it).\n"
+    "Analyses the C files of one program (at most 20 without /MANY): records\n"
+    "every function definition, macro, call, goto and label (the Physical\n"
+    "Tree), expands the calls from main() level by level (the Logical Tree),\n"
+    "and shows both trees and the sources in a full-screen viewer (Esc, then\n"
+    "y, leaves it).\n"
     "\n"
     "  file.c        a source file: the name contains \".c\" and ends in a\n"
     "                lower-case c, or ends in \".C\"; at most 39 characters\n"
@@ -37,6 +40,9 @@ const char HELP_TEXT[] =
     "                calls show \"...\" (for call trees too large to expand)\n"
     "  /REFS         also follow functions named without a call: handed over as\n"
     "                pointers, or held in tables initialised with their names\n"
+    "  /MANY         a program of more than 20 files: up to 32767 names of up\n"
+    "                to 255 characters\n"
+    "  /ROOT=name    grow the Logical Tree from the function name, not main()\n"
     "  --export json write both trees as JSON on standard output, no viewer\n"
     "  --export dot  write the call graph for Graphviz; --no-external leaves\n"
     "                out the names that no source defines\n"
@@ -59,11 +65,6 @@ bool contains(const char* text, const char* pattern) {
   return std::strstr(text, pattern) != nullptr;
 }
 
-bool is_switch(const char* word) {
-  return contains(word, "/NORECUR") || contains(word, "/BRIEF") ||
-         contains(word, "/REFS");
-}
-
 // A name that ends in ".C": a C file of a system whose names ignored
 // letter case, taken as it is typed.
 bool has_upper_case_c_ending(const char* name) {
@@ -72,12 +73,40 @@ bool has_upper_case_c_ending(const char* name) {
 }
 
 const char* const TOO_LONG = "a source name has at most 39 characters";
+const char* const TOO_LONG_MANY = "a source name has at most 255 characters";
 const char* const TOO_LONG_SWITCH = "a switch word has at most 39 characters";
+const char* const BAD_ROOT =
+    "/ROOT= names a function: letters, digits and _, at most 32 characters";
 
-// Adds one word and stops the run once the slots are exhausted.
+// Shown for a word that is too long to be taken: its first 40 characters.
+std::string cut_for_showing(const std::string& word) {
+  return word.size() < NAME_SLOT ? word : word.substr(0, NAME_SLOT) + "...";
+}
+
+bool is_root_switch(const char* word) { return std::strncmp(word, "/ROOT=", 6) == 0; }
+
+// The function a "/ROOT=" word names must be one the scanner can record.
+bool valid_root(const char* word) {
+  const char* name = word + 6;
+  size_t len = std::strlen(name);
+  if (len == 0 || len > MAX_NAME || std::isdigit(static_cast<unsigned char>(name[0])))
+    return false;
+  for (size_t i = 0; i < len; ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i])) && name[i] != '_') return false;
+  return true;
+}
+
+// Adds one word; past the most names any run holds, the run stops.
 void add_checked(SourceSet& set, const char* word) {
-  add_source_name(set, word);
-  if (set.count > MAX_SOURCES) report_and_exit("\nToo many .c files\n");
+  if (!add_source_name(set, word)) report_and_exit("\nToo many .c files\n");
+}
+
+// The number of names a run may give, known once every switch is in.
+void check_count(const SourceSet& set) {
+  if (set.count > (set.many ? MAX_MANY_SOURCES : MAX_SOURCES))
+    report_and_exit(set.many ? "\nToo many .c files\n"
+                             : "\nToo many .c files\n"
+                               "  Use /MANY for a program of more than 20 files.\n");
 }
 
 }  // namespace
@@ -101,17 +130,22 @@ bool print_help_or_version(int argc, char** argv) {
 }
 
 void parse_command_line(int argc, char** argv, SourceSet& set) {
-  int no_recursion = 0, brief = 0, refs = 0, sources = 0;
-  for (int i = 1; i < argc; ++i)
-    if (!is_switch(argv[i])) ++sources;
+  int no_recursion = 0, brief = 0, many = 0, root = 0, refs = 0, sources = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (!is_switch_word(argv[i])) ++sources;
+    if (std::strcmp(argv[i], "/MANY") == 0) ++many;
+  }
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
-    if (is_switch(arg)) {
+    if (is_switch_word(arg)) {
       if (contains(arg, "/NORECUR")) ++no_recursion;
       if (contains(arg, "/BRIEF")) ++brief;
       if (contains(arg, "/REFS")) ++refs;
+      if (is_root_switch(arg)) ++root;
       if (sources == 0) usage_error(arg, "the switch needs a source name beside it");
-      if (no_recursion > 1 || brief > 1 || refs > 1) usage_error(arg, "the switch may be given once");
+      if (no_recursion > 1 || brief > 1 || refs > 1 || many > 1 || root > 1)
+        usage_error(arg, "the switch may be given once");
+      if (is_root_switch(arg) && !valid_root(arg)) usage_error(arg, BAD_ROOT);
       continue;
     }
     size_t len = std::strlen(arg);
@@ -122,9 +156,11 @@ void parse_command_line(int argc, char** argv, SourceSet& set) {
         usage_error(arg, "a source name must end in a lower-case c or in .C");
       if (!contains(arg, ".c")) usage_error(arg, "a source name must contain .c");
     }
-    if (len > NAME_SLOT - 1) usage_error(arg, TOO_LONG);
+    if (many == 0 && len > NAME_SLOT - 1) usage_error(arg, TOO_LONG);
+    if (len > MAX_MANY_NAME) usage_error(arg, TOO_LONG_MANY);
   }
   for (int i = 1; i < argc; ++i) add_checked(set, argv[i]);
+  check_count(set);
 }
 
 void read_command_file(int argc, char** argv, SourceSet& set) {
@@ -144,12 +180,20 @@ void read_command_file(int argc, char** argv, SourceSet& set) {
   };
   auto take_word = [&]() {
     if (word.empty()) return;
-    if (!contains(word.c_str(), ".c") && !has_upper_case_c_ending(word.c_str()) &&
-        !is_switch(word.c_str()))
+    const char* w = word.c_str();
+    if (!contains(w, ".c") && !has_upper_case_c_ending(w) && !is_switch_word(w))
       refuse(word, "a name in a command file must contain .c or end in .C");
-    if (!is_switch(word.c_str()) && word.size() > NAME_SLOT - 1)
-      refuse(word, TOO_LONG);
-    add_checked(set, word.c_str());
+    if (is_switch_word(w) && word.size() > NAME_SLOT - 1)
+      refuse(cut_for_showing(word), TOO_LONG_SWITCH);
+    if (is_root_switch(w)) {
+      if (!valid_root(w)) refuse(word, BAD_ROOT);
+      if (!set.root.empty() && set.root != w + 6)
+        refuse(word, "the root function may be named once");
+    }
+    if (!add_source_name(set, w)) {
+      std::fclose(f);
+      report_and_exit("\nToo many .c files\n");
+    }
     word.clear();
   };
   int c;
@@ -158,12 +202,14 @@ void read_command_file(int argc, char** argv, SourceSet& set) {
         c == '\f') {
       take_word();
     } else if (c == 0) {
-      // A NUL cannot be part of a name that the slots can hold.
+      // A NUL cannot be part of a name.
       refuse(file_name, "a command file holds text, not a NUL byte");
-    } else if (word.size() >= NAME_SLOT) {
-      // Already too long for a slot, the switch included: reading stops
-      // here instead of growing the word without bound.
-      refuse(word + "...", is_switch(word.c_str()) ? TOO_LONG_SWITCH : TOO_LONG);
+    } else if (word.size() >= NAME_SLOT && is_switch_word(word.c_str())) {
+      // Too long for a switch already: reading stops here instead of
+      // growing the word without bound.
+      refuse(cut_for_showing(word), TOO_LONG_SWITCH);
+    } else if (word.size() > MAX_MANY_NAME) {
+      refuse(cut_for_showing(word), set.many ? TOO_LONG_MANY : TOO_LONG);
     } else {
       word.push_back(static_cast<char>(c));
     }
@@ -171,6 +217,13 @@ void read_command_file(int argc, char** argv, SourceSet& set) {
   take_word();
   std::fclose(f);
   if (set.count == 0) usage_error(file_name, "the command file names no source file");
+  // Whether /MANY is given is known only now: the names are held to the
+  // limits of the run in the order they came.
+  if (!set.many)
+    for (int i = 0; i < set.count; ++i)
+      if (std::strlen(set.names[i]) > NAME_SLOT - 1)
+        usage_error(cut_for_showing(set.names.text[i]), TOO_LONG);
+  check_count(set);
 }
 
 void fill_source_set(int argc, char** argv, SourceSet& set) {

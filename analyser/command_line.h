@@ -7,7 +7,7 @@ namespace analyser {
 
 // The switches a run takes, as the usage line names them; a new switch is
 // added here.
-#define VELMOR_USAGE_SWITCHES "[/NORECUR] [/BRIEF] [/REFS]"
+#define VELMOR_USAGE_SWITCHES "[/NORECUR] [/BRIEF] [/REFS] [/MANY] [/ROOT=name]"
 
 // The usage lines, as the help text opens with them.
 #define VELMOR_USAGE_LINES                                            \

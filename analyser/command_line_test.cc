@@ -39,6 +39,9 @@ class CommandLine : public ::testing::Test {
 };
 
 const char* const END_RULE = "a source name must end in a lower-case c or in .C";
+const char* const BAD_ROOT =
+    "/ROOT= names a function: letters, digits and _, at most 32 characters";
+const std::string TOO_MANY = "\nToo many .c files\n";
 
 // The usage line followed by the line that names the argument and the rule.
 std::string refusal(const std::string& argument, const std::string& rule) {
@@ -55,6 +58,13 @@ TEST_F(CommandLine, RefusalsTable) {
   write_file("upper_list", "A.C X.H\n");
   write_file("long_list", std::string(50, 'x') + ".c\n");
   mkdir("folder.c", 0755);
+  std::string long_name = std::string(254, 'n') + ".c";
+  std::string names;
+  for (int i = 0; i <= analyser::MAX_MANY_SOURCES; ++i) names += "a.c ";
+  write_file("too_many", "/MANY " + names);
+  // /MANY may come last; without it, 21 names are too many.
+  write_file("many_late", names.substr(0, 21 * 4) + "\n/BRIEF\n");
+  write_file("root_twice", "a.c /ROOT=f /ROOT=f /ROOT=g\n");
   struct {
     std::vector<std::string> args;
     std::string message;
@@ -87,7 +97,21 @@ TEST_F(CommandLine, RefusalsTable) {
        refusal("/NORECUR" + std::string(32, 'x') + "...", "a switch word has at most 39 characters")},
       {{"@pipe"}, "\nUnable to open command file\n  pipe: not a regular file\n"},
       {{"@missing"}, "\nUnable to open command file\n  missing: No such file or directory\n"},
-      {many, "\nToo many .c files\n"},
+      {many, TOO_MANY + "  Use /MANY for a program of more than 20 files.\n"},
+      {{"@too_many"}, TOO_MANY},
+      {{"@many_late"}, TOO_MANY + "  Use /MANY for a program of more than 20 files.\n"},
+      {{"/MANY"}, refusal("/MANY", "the switch needs a source name beside it")},
+      {{"a.c", "/MANY", "/MANY"}, refusal("/MANY", "the switch may be given once")},
+      {{"a.c", "/ROOT=f", "/ROOT=f"}, refusal("/ROOT=f", "the switch may be given once")},
+      {{"a.c", "/ROOT="}, refusal("/ROOT=", BAD_ROOT)},
+      {{"a.c", "/ROOT=1f"}, refusal("/ROOT=1f", BAD_ROOT)},
+      {{"a.c", "/ROOT=f()"}, refusal("/ROOT=f()", BAD_ROOT)},
+      {{"a.c", "/ROOT=f/NORECUR"}, refusal("/ROOT=f/NORECUR", BAD_ROOT)},
+      {{"a.c", "/ROOT=" + std::string(33, 'f')}, refusal("/ROOT=" + std::string(33, 'f'), BAD_ROOT)},
+      {{"@root_twice"}, refusal("/ROOT=g", "the root function may be named once")},
+      {{"/MANY", long_name}, refusal(long_name, "a source name has at most 255 characters")},
+      {{"a.c", forty, "/MANY"}, "\nUnable to open input source file\n  " + forty +
+                                 ": No such file or directory\n"},
       {{"missing.c"},
        "\nUnable to open input source file\n  missing.c: No such file or directory\n"},
       {{"folder.c"}, "\nUnable to open input source file\n  folder.c: Is a directory\n"},
@@ -154,6 +178,15 @@ TEST_F(CommandLine, AcceptedForms) {
   std::vector<std::string> twenty;
   for (int i = 0; i < 19; ++i) twenty.push_back("b.c");
   twenty.insert(twenty.begin(), "a.c");
+  std::vector<std::string> twenty_one = twenty;
+  twenty_one.push_back("b.c");
+  std::vector<std::string> twenty_one_many = twenty_one;
+  twenty_one_many.push_back("/MANY");
+  std::string long_name = std::string(200, 'n') + ".c";
+  write_file(long_name, "n()\n{\n}\n");
+  std::string list;
+  for (int i = 0; i < 21; ++i) list += (i ? " b.c" : "a.c");
+  write_file("many_list", list + "\n/ROOT=f /MANY /ROOT=f\n");
   struct {
     std::vector<std::string> args;
     std::vector<std::string> processed;
@@ -167,6 +200,10 @@ TEST_F(CommandLine, AcceptedForms) {
       {{"a.c", "b.c"}, {"a.c", "b.c"}, false},
       {{"@list"}, {"a.c", "x.cpp", "b.c"}, true},
       {twenty, twenty, false},
+      {twenty_one_many, twenty_one, false},
+      {{"a.c", "b.c", "/ROOT=g"}, {"a.c", "b.c"}, false},
+      {{"/ROOT=main", "/MANY", "a.c", "/BRIEF", "/NORECUR", long_name}, {"a.c", long_name}, true},
+      {{"@many_list"}, twenty_one, false},
   };
   for (const auto& c : cases) {
     auto r = run_velmor(c.args);

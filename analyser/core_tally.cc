@@ -29,7 +29,7 @@ void total_core() {
 
 bool core_allows(int64_t bytes) {
   CoreTally& t = core();
-  int64_t sum = int64_t{t.logical_file_bytes} + t.physical_file_bytes +
+  int64_t sum = t.logical_file_bytes + t.physical_file_bytes +
                 t.physical_tree_bytes + t.logical_tree_bytes +
                 t.executable_bytes;
   if (sum + bytes > t.budget_bytes) return false;
@@ -42,7 +42,7 @@ bool core_allows(int64_t bytes) {
 
 bool core_allows_block(int64_t bytes, int64_t resident_growth) {
   CoreTally& t = core();
-  int64_t sum = int64_t{t.logical_file_bytes} + t.physical_file_bytes +
+  int64_t sum = t.logical_file_bytes + t.physical_file_bytes +
                 t.physical_tree_bytes + t.logical_tree_bytes +
                 t.executable_bytes;
   if (sum + bytes > t.budget_bytes) return false;
@@ -75,7 +75,7 @@ int64_t startup_resident_bytes() {
 void report_executable_core(std::FILE* report) {
   CoreTally& t = core();
   int64_t bytes = startup_resident_bytes();
-  t.executable_bytes = static_cast<int32_t>(bytes);
+  t.executable_bytes = bytes;
   std::fprintf(report, "  VELMOR executable core used: %ldK\n",
                static_cast<long>(bytes / 1024));
   t.logical_file_bytes = 0;

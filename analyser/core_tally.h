@@ -19,12 +19,13 @@ inline constexpr int64_t RESIDENT_LOOK_BYTES = 1024 * 1024;
 inline constexpr int64_t RESIDENT_HEADROOM_BYTES = 4 * RESIDENT_LOOK_BYTES;
 
 struct CoreTally {
-  int32_t logical_file_bytes = 0;
-  int32_t physical_file_bytes = 0;
-  int32_t physical_tree_bytes = 0;
-  int32_t logical_tree_bytes = 0;
-  int32_t executable_bytes = 0;
-  int32_t total_bytes = 0;
+  // 64-bit, so that a budget past 2 GiB (VELMOR_MEMORY) is counted whole.
+  int64_t logical_file_bytes = 0;
+  int64_t physical_file_bytes = 0;
+  int64_t physical_tree_bytes = 0;
+  int64_t logical_tree_bytes = 0;
+  int64_t executable_bytes = 0;
+  int64_t total_bytes = 0;
   int64_t budget_bytes = CORE_BUDGET_BYTES;
   int64_t next_resident_look = RESIDENT_LOOK_BYTES;  // counted total
 };

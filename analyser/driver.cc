@@ -17,6 +17,8 @@
 #include "fatal.h"
 #include "file_names.h"
 #include "index_table.h"
+#include "logical_tree.h"
+#include "memory_setting.h"
 #include "source_set.h"
 #include "shown_names.h"
 #include "trees.h"
@@ -88,12 +90,17 @@ void reload(SourceSet& set, TreeLists& lists, RunFiles& files, std::FILE* report
   files.physical_listing = listings.first;
   files.logical_listing = listings.second;
   const TreeEntry* main_entry = nullptr;
-  for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
-    if (is_main_ignoring_case(e->name)) {
-      main_entry = e;
-      break;
-    }
-  if (main_entry == nullptr) report_and_exit("\nUnable to find main()\n");
+  if (!set.root.empty()) {
+    // The Logical Tree begins with the root (change detection saw to it).
+    main_entry = lists.logical_head;
+  } else {
+    for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
+      if (is_main_ignoring_case(e->name)) {
+        main_entry = e;
+        break;
+      }
+  }
+  if (main_entry == nullptr) report_root_not_found(set);
   files.main_source = set.names[main_entry->file_index];
   // No pause before the viewer: the report stays on the terminal's normal
   // screen behind it and is there to read once the viewer ends.
@@ -106,6 +113,7 @@ bool prepare_trees(int argc, char** argv, SourceSet& set, TreeLists& lists,
                    RunFiles& files, std::FILE* report) {
   startup_resident_bytes();
   print_banner(report);
+  apply_memory_setting();
   fill_source_set(argc, argv, set);
   bool analysis = needs_analysis(set, files.data);
   report_executable_core(report);

@@ -123,6 +123,15 @@ int32_t definition_of(Expansion& x, int32_t source) {
 // While the expansion runs a node's line holds the index of its entry.
 int32_t source_of(const TreeEntry* node) { return node->line; }
 
+}  // namespace
+
+void report_root_not_found(const SourceSet& set) {
+  std::string message = std::string("\nUnable to find ") + root_name(set) + "()\n";
+  report_and_exit(message.c_str());
+}
+
+namespace {
+
 // A new Logical Tree node counted as `bytes`, a copy of sources[source]
 // with `parent` above it. Without /BRIEF, running out of the budget says
 // how to get a tree that fits, or that the recursion check is off.
@@ -153,16 +162,23 @@ TreeEntry* new_node(Expansion& x, int32_t bytes, int32_t source, int16_t level,
   return node;
 }
 
-// Copies main()'s run (main itself and its body) as the first nodes.
+// Copies the root's run (main() or the function /ROOT= names, with its
+// body) as the first nodes.
 std::string expand_main(Expansion& x, const SourceSet& set) {
   TreeLists& lists = x.lists;
   int32_t first = -1;
-  for (size_t i = 0; i < x.sources.size(); ++i)
-    if (same_name_ignoring_case(x.sources[i].entry->name, "main")) {
-      first = static_cast<int32_t>(i);
-      break;
-    }
-  if (first < 0) report_and_exit("\nUnable to find main()\n");
+  if (!set.root.empty()) {
+    // The first definition of the root, where its body follows.
+    if (const TreeEntry* defn = find_definition(set.root.c_str(), x.table))
+      first = x.definitions[static_cast<size_t>(x.definition_ids.at(defn))].body_first - 1;
+  } else {
+    for (size_t i = 0; i < x.sources.size(); ++i)
+      if (same_name_ignoring_case(x.sources[i].entry->name, "main")) {
+        first = static_cast<int32_t>(i);
+        break;
+      }
+  }
+  if (first < 0) report_root_not_found(set);
   const TreeEntry* main_entry = x.sources[static_cast<size_t>(first)].entry;
   std::string main_source = set.names[main_entry->file_index];
   lists.logical_head = lists.logical_tail = nullptr;
@@ -315,8 +331,7 @@ std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
                                std::FILE* report) {
   if (lists.physical_head == nullptr)
     report_and_exit("\n  Not a valid C file\n");
-  if (find_definition("main", table) == nullptr)
-    report_and_exit("\nUnable to find main()\n");
+  if (find_definition(root_name(set), table) == nullptr) report_root_not_found(set);
   Expansion x{lists, table, recursion_check, set.brief, 0, {}, {}, {}, {}, {}, {}};
   index_physical_tree(x);
   std::string main_source = expand_main(x, set);

@@ -31,7 +31,9 @@ inline constexpr const char* NO_RECURSION_CHECK_HINT =
     "  Recursion checking is off (/NORECUR): a recursive call expands without end.\n";
 
 // Builds the Logical Tree from the Physical Tree and writes the progress
-// lines on `report` (none when null); returns the name of the source file that holds main(). Levels of
+// lines on `report` (none when null); returns the name of the source file
+// that holds main(), or the definition of set.root when it names one (the
+// first in Physical Tree order). Levels of
 // RECUR nodes are left negative for fix_recur_levels. Rewrites Physical
 // Tree entries as it copies them: each body entry's level becomes the call
 // level of its latest copy (negative when that copy closes a recursion),
@@ -40,13 +42,17 @@ inline constexpr const char* NO_RECURSION_CHECK_HINT =
 // the CoreTally. With set.brief a function's body is copied only under
 // its first expanded node (the shallowest, leftmost at that level); its
 // later nodes stay leaves marked body_elsewhere. Stops the program when
-// the Physical Tree is empty ("Not a valid C file"), no main() is defined,
+// the Physical Tree is empty ("Not a valid C file"), the root is not defined,
 // memory runs out (without /BRIEF followed by TOO_LARGE_HINT, or by
 // NO_RECURSION_CHECK_HINT without the recursion check), or a chain
 // would go deeper than MAX_CALL_LEVEL.
 std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
                                bool recursion_check, const IndexTable& table,
                                std::FILE* report);
+
+// The stop when the root is not defined: "Unable to find main()", or the
+// function /ROOT= names in place of main.
+[[noreturn]] void report_root_not_found(const SourceSet& set);
 
 // Makes every negative node level positive.
 void fix_recur_levels(TreeLists& lists);

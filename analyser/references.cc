@@ -381,7 +381,7 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
     return out;
   };
 
-  int32_t& counter = core().physical_tree_bytes;
+  int64_t& counter = core().physical_tree_bytes;
   TreeEntry* last_place = nullptr;   // the place of the candidate before
   TreeEntry* last_made = nullptr;    // the last entry made there
   bool any_made = false;

@@ -417,7 +417,7 @@ void record_entry(const char* name, int32_t line, int16_t kind,
   if (is_reserved_name(name)) return;
   if (kind == PROTO) return;
   size_t length = std::strlen(name);
-  int32_t& counter = core().physical_tree_bytes;
+  int64_t& counter = core().physical_tree_bytes;
   TreeEntry* e = counted_entry(lists.physical_pool, counter, counted_entry_bytes(length));
   e->name = pool_copy_name(lists.names, name, length);
   if (e->name == nullptr) out_of_memory();

@@ -5,20 +5,33 @@
 
 namespace analyser {
 
-void add_source_name(SourceSet& set, const char* word) {
-  bool no_recursion = std::strstr(word, "/NORECUR") != nullptr;
-  bool brief = std::strstr(word, "/BRIEF") != nullptr;
-  if (no_recursion) set.no_recursion_check = true;
-  bool refs = std::strstr(word, "/REFS") != nullptr;
-  if (brief) set.brief = true;
-  if (refs) set.refs = true;
-  if (no_recursion || brief || refs) return;
-  if (set.count < MAX_SOURCES) {
-    char* slot = set.names[set.count];
-    std::memset(slot, 0, NAME_SLOT);
-    std::strncpy(slot, word, NAME_SLOT - 1);
+namespace {
+
+bool has_prefix(const char* word, const char* prefix) {
+  return std::strncmp(word, prefix, std::strlen(prefix)) == 0;
+}
+
+}  // namespace
+
+bool is_switch_word(const char* word) {
+  return std::strstr(word, "/NORECUR") != nullptr || std::strstr(word, "/BRIEF") != nullptr ||
+         std::strstr(word, "/REFS") != nullptr || std::strcmp(word, "/MANY") == 0 ||
+         has_prefix(word, "/ROOT=");
+}
+
+bool add_source_name(SourceSet& set, const char* word) {
+  if (is_switch_word(word)) {
+    if (std::strstr(word, "/NORECUR") != nullptr) set.no_recursion_check = true;
+    if (std::strstr(word, "/BRIEF") != nullptr) set.brief = true;
+    if (std::strstr(word, "/REFS") != nullptr) set.refs = true;
+    if (std::strcmp(word, "/MANY") == 0) set.many = true;
+    if (has_prefix(word, "/ROOT=")) set.root = word + std::strlen("/ROOT=");
+    return true;
   }
+  if (set.count >= MAX_MANY_SOURCES) return false;
+  set.names.text.emplace_back(word);
   ++set.count;
+  return true;
 }
 
 }  // namespace analyser

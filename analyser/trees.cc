@@ -92,7 +92,7 @@ const char* pool_copy_name(NamePool& pool, const char* name, size_t length) {
   return copy;
 }
 
-TreeEntry* counted_entry(EntryPool& pool, int32_t& counter, int32_t bytes) {
+TreeEntry* counted_entry(EntryPool& pool, int64_t& counter, int32_t bytes) {
   if (!core_allows(bytes)) out_of_memory();
   TreeEntry* e = pool_new_entry(pool);
   if (e == nullptr) out_of_memory();

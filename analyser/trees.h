@@ -89,7 +89,7 @@ char* pool_take_name_space(NamePool& pool, size_t bytes);
 // The counted form: adds `bytes` to the CoreTally counter, then takes the
 // entry. Past the budget or without memory it stops the program with the
 // memory message.
-TreeEntry* counted_entry(EntryPool& pool, int32_t& counter, int32_t bytes);
+TreeEntry* counted_entry(EntryPool& pool, int64_t& counter, int32_t bytes);
 
 struct TreeLists {
   TreeEntry* physical_head = nullptr;

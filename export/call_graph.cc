@@ -56,7 +56,7 @@ void mark_reachable(CallGraph& graph, int32_t start) {
 
 }  // namespace
 
-CallGraph build_call_graph(const analyser::TreeLists& lists) {
+CallGraph build_call_graph(const analyser::TreeLists& lists, const char* root) {
   CallGraph graph;
   std::unordered_map<const TreeEntry*, int32_t> function_of;
   std::unordered_map<std::string_view, const TreeEntry*> macro_definitions;
@@ -123,8 +123,8 @@ CallGraph build_call_graph(const analyser::TreeLists& lists) {
     f.callers = std::move(once);
   }
 
-  if (const TreeEntry* main_definition = analyser::find_definition("main", definitions))
-    mark_reachable(graph, function_of.at(main_definition));
+  if (const TreeEntry* root_definition = analyser::find_definition(root, definitions))
+    mark_reachable(graph, function_of.at(root_definition));
   return graph;
 }
 

@@ -30,7 +30,7 @@ int run_export(int argc, char** argv, const ExportRequest& request) {
   analyser::RunFiles files;
   analyser::prepare_trees(argc, argv, set, lists, files, stderr);
 
-  CallGraph graph = build_call_graph(lists);
+  CallGraph graph = build_call_graph(lists, analyser::root_name(set));
   bool written = request.format == ExportFormat::JSON
                      ? write_json(stdout, lists, set, graph)
                      : write_dot(stdout, set, graph, request.no_external);

@@ -23,11 +23,13 @@ namespace {
 
 // Aborts unless the accepted set is within its limits.
 void check_set(const analyser::SourceSet& set) {
-  if (set.count < 0 || set.count > analyser::MAX_SOURCES) broken("count");
+  int most = set.many ? analyser::MAX_MANY_SOURCES : analyser::MAX_SOURCES;
+  size_t longest = set.many ? analyser::MAX_MANY_NAME : analyser::NAME_SLOT - 1;
+  if (set.count < 0 || set.count > most) broken("count");
+  if (static_cast<size_t>(set.count) != set.names.text.size()) broken("count of names");
   for (int i = 0; i < set.count; ++i) {
     const char* name = set.names[i];
-    if (std::memchr(name, 0, analyser::NAME_SLOT) == nullptr)
-      broken("name without an end");
+    if (std::strlen(name) > longest) broken("name too long");
     if (name[0] == '\0') broken("empty name");
     size_t len = std::strlen(name);
     bool upper_c = len >= 2 && std::strcmp(name + len - 2, ".C") == 0;

@@ -43,7 +43,7 @@ char* text_room(LineList& list, size_t length) {
 // The state of one load, shared by the steps that store its lines.
 struct Load {
   LineList& list;
-  int32_t& counter;
+  int64_t& counter;
   const LoadProgress& progress;
 };
 
@@ -116,7 +116,7 @@ LoadResult read_lines(Load& load, std::FILE* f) {
 
 }  // namespace
 
-LoadResult load_lines(LineList& list, const char* file_name, int32_t& counter,
+LoadResult load_lines(LineList& list, const char* file_name, int64_t& counter,
                       const LoadProgress& progress) {
   list.head = list.tail = nullptr;
   std::FILE* f = std::fopen(file_name, "rb");
@@ -193,7 +193,7 @@ void link_back(LineList& list) {
   }
 }
 
-void free_lines(LineList& list, int32_t& counter) {
+void free_lines(LineList& list, int64_t& counter) {
   list.head = list.tail = list.walk = nullptr;
   list.line_blocks.clear();
   list.text_blocks.clear();

@@ -55,7 +55,7 @@ struct LoadProgress {
 // CR; a line of more than 131 characters is kept in pieces that all carry
 // its number. Anything but LOAD_DONE leaves the list empty and `counter` 0.
 // Never stops the program.
-LoadResult load_lines(LineList& list, const char* file_name, int32_t& counter,
+LoadResult load_lines(LineList& list, const char* file_name, int64_t& counter,
                       const LoadProgress& progress = {});
 
 // Makes the empty list `to` a copy of `from`, a list just loaded (its lines
@@ -70,7 +70,7 @@ void link_back(LineList& list);
 
 // Frees every line; `counter` (the list's CoreTally counter) goes back to 0
 // and the total is recomputed.
-void free_lines(LineList& list, int32_t& counter);
+void free_lines(LineList& list, int64_t& counter);
 
 // The first line whose number is `number`, or null.
 TextLine* find_line(const LineList& list, int32_t number);

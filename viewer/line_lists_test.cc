@@ -47,7 +47,7 @@ TEST(LineLists, LoadStopFreeAndFind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LineList list;
-    int32_t counter = 0;
+    int64_t counter = 0;
     Watcher w;
     w.stop_after = c.stop_after;
     EXPECT_EQ(load_lines(list, c.file, counter, {on_open, on_line, &w}), c.result);

@@ -82,7 +82,7 @@ LineList& lines_of(ViewerState& state, int view) {
   return view == LOGICAL_FILE ? state.sources->logical_lines : state.sources->physical_lines;
 }
 
-int32_t& core_counter_of(int view) {
+int64_t& core_counter_of(int view) {
   analyser::CoreTally& t = analyser::core();
   return view == LOGICAL_FILE ? t.logical_file_bytes : t.physical_file_bytes;
 }

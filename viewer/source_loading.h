@@ -11,7 +11,7 @@ namespace viewer {
 LineList& lines_of(ViewerState& state, int view);
 
 // The CoreTally counter of that list.
-int32_t& core_counter_of(int view);
+int64_t& core_counter_of(int view);
 
 // Loads `file_name` into the file view's list (which must be empty),
 // showing "You may press ESC to abort velmor. Total core used: " and the

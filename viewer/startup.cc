@@ -19,13 +19,17 @@ using console::ATTR_HIGHLIGHT;
 using console::ATTR_NORMAL;
 
 void copy_name(char* slot, const char* name) {
-  std::memset(slot, 0, analyser::NAME_SLOT);
-  std::strncpy(slot, name, analyser::NAME_SLOT - 1);
+  std::memset(slot, 0, analyser::NAME_BYTES);
+  std::strncpy(slot, name, analyser::NAME_BYTES - 1);
 }
 
-analyser::TreeEntry* first_main(analyser::TreeEntry* head) {
+// The first entry named main; with /ROOT=, the first definition of the
+// root (a call of it may come earlier, in another file).
+analyser::TreeEntry* first_main(analyser::TreeEntry* head, const analyser::SourceSet& set) {
   for (analyser::TreeEntry* e = head; e != nullptr; e = e->next)
-    if (std::strcmp(e->name, "main") == 0) return e;
+    if (std::strcmp(e->name, analyser::root_name(set)) == 0 &&
+        (set.root.empty() || e->kind == analyser::DEFN))
+      return e;
   return nullptr;
 }
 
@@ -99,12 +103,12 @@ int16_t number_width_for(const analyser::TreeLists& trees) {
 
 void locate_main(ViewerState& state) {
   analyser::TreeLists& trees = *state.trees;
-  analyser::TreeEntry* logical_main = first_main(trees.logical_head);
+  analyser::TreeEntry* logical_main = first_main(trees.logical_head, *state.source_set);
   if (logical_main == nullptr) abort_viewer("main() not found in logical tree\n", state);
   state.page_top[LOGICAL_TREE].entry = logical_main;
   state.page_bottom[LOGICAL_TREE] = bottom_from(LOGICAL_TREE, state.page_top[LOGICAL_TREE]);
 
-  analyser::TreeEntry* physical_main = first_main(trees.physical_head);
+  analyser::TreeEntry* physical_main = first_main(trees.physical_head, *state.source_set);
   if (physical_main == nullptr) abort_viewer("main() not found in physical tree\n", state);
   state.page_top[PHYSICAL_TREE].entry = physical_main;
   state.page_bottom[PHYSICAL_TREE] = bottom_from(PHYSICAL_TREE, state.page_top[PHYSICAL_TREE]);

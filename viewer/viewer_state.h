@@ -43,8 +43,8 @@ struct ViewerState {
   int16_t indent_unit = 3;
   int16_t number_width = 5;  // columns of a tree line's number
   int32_t list_count = 0;  // counts of calls run past 16 bits in large trees
-  char logical_file_name[analyser::NAME_SLOT] = {};
-  char physical_file_name[analyser::NAME_SLOT] = {};
+  char logical_file_name[analyser::NAME_BYTES] = {};
+  char physical_file_name[analyser::NAME_BYTES] = {};
   char find_name[analyser::MAX_NAME + 1] = {};
   char called_by_name[analyser::MAX_NAME + 1] = {};
   char search_string[SEARCH_STRING_SIZE] = {};
@@ -53,8 +53,8 @@ struct ViewerState {
   bool find_name_cancelled = false;
   bool called_by_name_cancelled = false;
   bool search_string_cancelled = false;
-  char mark_a_file[2][analyser::NAME_SLOT] = {};
-  char mark_b_file[2][analyser::NAME_SLOT] = {};
+  char mark_a_file[2][analyser::NAME_BYTES] = {};
+  char mark_b_file[2][analyser::NAME_BYTES] = {};
   analyser::TreeEntry* last_accepted = nullptr;
   LineRef cursor_line[VIEWS];
   LineRef page_top[VIEWS];

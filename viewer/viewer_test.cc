@@ -250,8 +250,8 @@ TEST_F(Viewer, LoadingCountsEveryLineInBothLists) {
     EXPECT_EQ(n, 200);
   }
   EXPECT_NE(sources.logical_lines.head, sources.physical_lines.head);
-  EXPECT_EQ(analyser::core().logical_file_bytes, static_cast<int32_t>(lengths + 15 * 200));
-  EXPECT_EQ(analyser::core().physical_file_bytes, static_cast<int32_t>(lengths + 15 * 200));
+  EXPECT_EQ(analyser::core().logical_file_bytes, static_cast<int64_t>(lengths + 15 * 200));
+  EXPECT_EQ(analyser::core().physical_file_bytes, static_cast<int64_t>(lengths + 15 * 200));
   EXPECT_EQ(row_text(0, 23), ">" + std::string(79, ' '));  // the note is gone
   free_lines(sources.logical_lines, analyser::core().logical_file_bytes);
   EXPECT_EQ(sources.logical_lines.head, nullptr);

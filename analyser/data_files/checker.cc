@@ -156,8 +156,13 @@ bool check_mapped(const std::shared_ptr<MappedFile>& m, WhichTree tree, StoredFa
   Record rec;
   if (read_record(p, end, facts.names.count, rec) != Next::RECORD) return false;
   facts.tagged = rec.tagged;
-  facts.brief = rec.tagged && (rec.body[SPARE_FILE_FLAGS] & FILE_BRIEF) != 0;
-  facts.refs = rec.tagged && (rec.body[SPARE_FILE_FLAGS] & FILE_REFS) != 0;
+  unsigned char flags = rec.tagged ? rec.body[SPARE_FILE_FLAGS] : 0;
+  facts.brief = (flags & FILE_BRIEF) != 0;
+  facts.refs = (flags & FILE_REFS) != 0;
+  facts.no_recursion_check = (flags & FILE_NO_RECURSION_CHECK) != 0;
+  facts.many = (flags & FILE_MANY) != 0;
+  facts.rooted = (flags & FILE_ROOT) != 0;
+  facts.first_name.assign(rec.name, static_cast<size_t>(rec.length));
   const unsigned char* field = rec.tagged ? rec.body + SPARE_CHECKSUM : nullptr;
   // Workers find record beginnings by this writer's tag, so a file without
   // it is checked by one.

@@ -55,9 +55,7 @@ TEST_F(DataFiles, RoundTripKeepsEntriesAndNames) {
   analyser::TreeLists back;
   analyser::SourceSet names;
   names.count = 3;
-  std::strcpy(names.names[0], "three.c");  // another order: the stored wins
-  std::strcpy(names.names[1], "one.c");
-  std::strcpy(names.names[2], "two.c");
+  names.names.text = {"three.c", "one.c", "two.c"};  // another order: the stored wins
   analyser::read_physical_data_file("p.dtp", back, names);
   analyser::IndexTable table;
   ASSERT_TRUE(analyser::build_index_table(back, table));

@@ -9,17 +9,24 @@
 // The line field holds the low 16 bits of the line number. This writer
 // fills the spare bytes of every record with the tag "VL", the full line
 // number (32-bit) and the entry's marks; those of the first record also
-// carry the file's flags and a checksum of the whole file seeded with its
-// kind, so a cut, a change or the other kind of file shows. Readers take
-// the full number only where the tag is present, and check files without
-// the tag by their structure alone, so files written elsewhere keep their
-// meaning.
+// carry the file's flags (the switches of the run that wrote it) and a
+// checksum of the whole file seeded with its kind, so a cut, a change or
+// the other kind of file shows. Readers take the full number only where
+// the tag is present, and check files without the tag by their structure
+// alone, so files written elsewhere keep their meaning.
+//
+// A run with /MANY writes N up to 32,767 and slots as wide as its longest
+// name and zero byte need, every byte after a name zero: the width is the
+// distance from the first name to the second (to the first record when
+// N is 1), which the first record confirms with FILE_MANY. Such files are
+// this program's alone.
 #pragma once
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "source_set.h"
@@ -41,6 +48,16 @@ inline constexpr unsigned char RECORD_TAG[2] = {'V', 'L'};
 inline constexpr unsigned char MARK_BODY_ELSEWHERE = 1;
 inline constexpr unsigned char FILE_BRIEF = 1;
 inline constexpr unsigned char FILE_REFS = 2;  // written by a run with /REFS
+inline constexpr unsigned char FILE_NO_RECURSION_CHECK = 4;  // /NORECUR
+inline constexpr unsigned char FILE_MANY = 8;  // /MANY: slots as wide as the names need
+inline constexpr unsigned char FILE_ROOT = 16;  // /ROOT=: the Logical Tree's first node
+
+// The FILE_ bits of the switches of a run.
+unsigned char switch_flags(const SourceSet& set);
+
+// How wide the writer makes the name slots for `set`: NAME_SLOT, or with
+// /MANY the longest name and its zero byte.
+size_t name_slot_width(const SourceSet& set);
 
 // A stretch of a file's records, in file order, that one worker builds:
 // where its first record begins (from the file's start), how many records
@@ -65,6 +82,10 @@ struct StoredFacts {
   bool tagged = false;   // written by this program (first record tagged)
   bool brief = false;    // written by a run with /BRIEF
   bool refs = false;     // written by a run with /REFS
+  bool no_recursion_check = false;  // written by a run with /NORECUR
+  bool many = false;     // written by a run with /MANY (wide name slots)
+  bool rooted = false;   // written by a run with /ROOT=
+  std::string first_name;  // the first record's name: the root of a Logical Tree
   long records = 0;
   std::vector<RecordRun> runs;             // every record, in order
   std::shared_ptr<const MappedFile> file;  // null once the reader is done

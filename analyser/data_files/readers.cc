@@ -30,12 +30,8 @@ using namespace data_files;
 
 // The stored names replace the SourceSet's; the switches stay.
 void take_names(SourceSet& set, const SourceSet& names) {
-  bool keep_recursion = set.no_recursion_check, keep_brief = set.brief;
-  bool keep_refs = set.refs;
-  set = names;
-  set.no_recursion_check = keep_recursion;
-  set.brief = keep_brief;
-  set.refs = keep_refs;
+  set.count = names.count;
+  set.names = names.names;
 }
 
 // What the workers of one build share: the block their entries go into,
@@ -115,13 +111,13 @@ TreeEntry* build_entries(const StoredFacts& facts, EntryPool& pool, const char* 
 // Counts a tree of `records` entries whose names take `name_bytes` into
 // `counter` at once, or stops the program with the memory message when the
 // budget cannot hold it.
-void count_tree(int32_t& counter, long records, int64_t counted_name_bytes,
+void count_tree(int64_t& counter, long records, int64_t counted_name_bytes,
                 int64_t resident_name_bytes) {
   int64_t counted = int64_t{records} * ENTRY_RECORD_BYTES + counted_name_bytes;
   int64_t resident = int64_t{records} * static_cast<int64_t>(sizeof(TreeEntry)) +
                      resident_name_bytes;
   if (!core_allows_block(counted, resident)) out_of_memory();
-  counter += static_cast<int32_t>(counted);
+  counter += counted;
 }
 
 // The checked facts of a file for a reader: `checked` when given, else

@@ -64,11 +64,6 @@ inline void put_bytes(Writer& w, const void* data, size_t size) {
   if (w.buffer.size() >= IO_BUFFER) flush(w);
 }
 
-// The switches the first record stores.
-unsigned char file_flags(const SourceSet& set) {
-  return static_cast<unsigned char>((set.brief ? FILE_BRIEF : 0) | (set.refs ? FILE_REFS : 0));
-}
-
 void put_entry(Writer& w, const TreeEntry* e, unsigned char file_flags) {
   unsigned char rec[MAX_RECORD] = {};
   put_bytes(w, rec, encode_record(rec, e, file_flags));
@@ -147,19 +142,21 @@ void write_data_file(const char* file_name, WhichTree tree,
   unsigned char header[2];
   put_le16(header, static_cast<uint16_t>(set.count));
   put_bytes(w, header, 2);
+  size_t width = name_slot_width(set);
   for (int i = 0; i < set.count; ++i) {
-    char slot[NAME_SLOT] = {};
-    std::strncpy(slot, set.names[i], NAME_SLOT - 1);
-    put_bytes(w, slot, NAME_SLOT);
+    char slot[NAME_BYTES] = {};
+    std::strncpy(slot, set.names[i], width - 1);
+    put_bytes(w, slot, width);
   }
   const TreeEntry* head =
       tree == WhichTree::PHYSICAL ? lists.physical_head : lists.logical_head;
   off_t checksum_at = -1;
   if (head != nullptr)
-    checksum_at = static_cast<off_t>(2 + NAME_SLOT * set.count + 2 +
+    checksum_at = static_cast<off_t>(2 + width * static_cast<size_t>(set.count) + 2 +
                                      std::strlen(head->name) + 1 + SPARE_CHECKSUM);
+  unsigned char flags = switch_flags(set);
   for (const TreeEntry* e = head; e != nullptr; e = e->next)
-    put_entry(w, e, e == head ? file_flags(set) : 0);
+    put_entry(w, e, e == head ? flags : 0);
   flush(w);
   if (!w.failed && checksum_at >= 0) {
     unsigned char sum[4];

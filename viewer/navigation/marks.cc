@@ -33,7 +33,7 @@ void mark_page(ViewerState& state, Mark mark) {
   mark_of(state, view, mark) = state.page_top[view];
   if (!is_tree_view(view)) {
     char* stored = mark_file_of(state, view, mark);
-    std::memcpy(stored, file_name_of(state, view), analyser::NAME_SLOT);
+    std::memcpy(stored, file_name_of(state, view), analyser::NAME_BYTES);
   }
 }
 
@@ -44,7 +44,7 @@ void show_marked_page(ViewerState& state, Mark mark) {
   if (stored.empty()) return;
   if (!is_tree_view(view) &&
       std::strncmp(mark_file_of(state, view, mark), file_name_of(state, view),
-                   analyser::NAME_SLOT) != 0) {
+                   analyser::NAME_BYTES) != 0) {
     show_status(view, view == LOGICAL_FILE ? "Different logical file "
                                            : "Different physical file ");
     return;

@@ -48,7 +48,7 @@ bool track_file(ViewerState& state, int view, const analyser::TreeEntry* entry,
   }
   char* held = view == LOGICAL_FILE ? state.logical_file_name : state.physical_file_name;
   const char* wanted = source_name(state, *entry);
-  if (std::strncmp(held, wanted, analyser::NAME_SLOT) != 0) {
+  if (std::strncmp(held, wanted, analyser::NAME_BYTES) != 0) {
     uint8_t page;
     console::get_page(page);
     show_status(page, loading_message);
@@ -56,7 +56,7 @@ bool track_file(ViewerState& state, int view, const analyser::TreeEntry* entry,
     free_view_lines(state, view);
     clear_marks(state, view);
     forget_place(state, view);
-    std::memset(held, 0, analyser::NAME_SLOT);
+    std::memset(held, 0, analyser::NAME_BYTES);
     if (load_view_lines(state, view, wanted) != LOAD_DONE) {
       std::string message = std::string("Unable to open ") + wanted;
       if (message.size() > 72) message.resize(72);
@@ -65,7 +65,7 @@ bool track_file(ViewerState& state, int view, const analyser::TreeEntry* entry,
     }
     console::clear_to_eol(page, STATUS_ROW, STATUS_COLUMN, ATTR_NORMAL);
     console::set_cursor(page, PROMPT_ROW, PROMPT_COLUMN);
-    std::strncpy(held, wanted, analyser::NAME_SLOT - 1);
+    std::strncpy(held, wanted, analyser::NAME_BYTES - 1);
   }
   TextLine* line = find_line(lines_of(state, view), entry->line);
   state.cursor_line[view].text = line;

@@ -36,7 +36,7 @@ class ViewSwitching : public ViewerTest {
 TEST_F(ViewSwitching, FourStepsFromTheStart) {
   start();
   const TextLine* logical_head = sources.logical_lines.head;
-  int32_t counted = analyser::core().logical_file_bytes;
+  int64_t counted = analyser::core().logical_file_bytes;
   press(console::SCAN_F2);
   expect_view(LOGICAL_FILE, 2);
   EXPECT_EQ(state.last_key, console::SCAN_F2);
