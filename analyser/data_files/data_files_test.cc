@@ -76,6 +76,52 @@ TEST_F(DataFiles, RoundTripKeepsEntriesAndNames) {
   EXPECT_EQ(read_file("q.dtp"), read_file("p.dtp"));
 }
 
+// With /MANY the name slots are as wide as the longest name needs, for any
+// number of names; the checker finds the width and the switches, and the
+// trees read back as written.
+TEST_F(DataFiles, WideNameSlots) {
+  struct {
+    std::vector<std::string> extra;  // names after the three of the fixture
+    size_t width;
+  } cases[] = {
+      {{}, 8},                                   // "three.c" and its zero
+      {{std::string(200, 'd') + "/x.c"}, 205},   // one long name
+      {std::vector<std::string>(40, "many.c"), 8},  // more than 20 names
+  };
+  for (const auto& c : cases) {
+    analyser::SourceSet wide = set;
+    wide.many = true;
+    wide.no_recursion_check = true;
+    for (const std::string& name : c.extra) analyser::add_source_name(wide, name.c_str());
+    analyser::write_data_file("w.dtp", analyser::WhichTree::PHYSICAL, lists, wide);
+    analyser::write_data_file("w.dtl", analyser::WhichTree::LOGICAL, lists, wide);
+    std::string bytes = read_file("w.dtp");
+    size_t first = 2 + c.width * static_cast<size_t>(wide.count);
+    EXPECT_EQ(bytes.substr(first, 6), std::string("\x04\x00main", 6)) << c.width;
+    for (auto tree : {analyser::WhichTree::PHYSICAL, analyser::WhichTree::LOGICAL}) {
+      analyser::StoredFacts facts;
+      ASSERT_TRUE(analyser::data_file_is_sound(
+          tree == analyser::WhichTree::PHYSICAL ? "w.dtp" : "w.dtl", tree, facts));
+      EXPECT_TRUE(facts.many);
+      EXPECT_TRUE(facts.no_recursion_check);
+      EXPECT_FALSE(facts.brief);
+      EXPECT_EQ(facts.names.names.text, wide.names.text);
+    }
+    analyser::TreeLists back;
+    analyser::SourceSet names;
+    analyser::read_physical_data_file("w.dtp", back, names);
+    analyser::IndexTable table;
+    ASSERT_TRUE(analyser::build_index_table(back, table));
+    analyser::read_logical_data_file("w.dtl", back, names, table);
+    EXPECT_EQ(describe(back.physical_head), describe(lists.physical_head));
+    EXPECT_EQ(describe(back.logical_head), describe(lists.logical_head));
+    EXPECT_EQ(names.names.text, wide.names.text);
+  }
+  // Without /MANY the slots stay 40 bytes wide.
+  analyser::write_data_file("n.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+  EXPECT_EQ(read_file("n.dtp").substr(2 + 3 * 40, 6), std::string("\x04\x00main", 6));
+}
+
 TEST_F(DataFiles, Layout) {
   analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
   std::string bytes = read_file("p.dtp");
