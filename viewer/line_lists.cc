@@ -130,8 +130,8 @@ LoadResult load_lines(LineList& list, const char* file_name, int64_t& counter,
   return result;
 }
 
-LoadResult copy_lines(const LineList& from, int32_t from_counter, LineList& to,
-                      int32_t& counter) {
+LoadResult copy_lines(const LineList& from, int64_t from_counter, LineList& to,
+                      int64_t& counter) {
   to.head = to.tail = to.walk = nullptr;
   if (!analyser::core_allows(from_counter)) return LOAD_OUT_OF_MEMORY;
   // The texts: each block copied as it is, so a text keeps its offset.

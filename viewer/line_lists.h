@@ -62,8 +62,8 @@ LoadResult load_lines(LineList& list, const char* file_name, int64_t& counter,
 // in the order made), block by block, counting in `counter` what `from`
 // counts (`from_counter`) and linked both ways. LOAD_OUT_OF_MEMORY (and
 // `to` empty) when the budget or memory does not allow it.
-LoadResult copy_lines(const LineList& from, int32_t from_counter, LineList& to,
-                      int32_t& counter);
+LoadResult copy_lines(const LineList& from, int64_t from_counter, LineList& to,
+                      int64_t& counter);
 
 // Sets every line's prev to the line before it.
 void link_back(LineList& list);

@@ -87,7 +87,7 @@ TEST(LineLists, ACopyIsASecondLoad) {
     text += i % 7 == 0 ? "\r\n" : std::string(static_cast<size_t>(i % 300), 'a' + i % 26) + "\n";
   testing_support::write_file("m.c", text);
   LineList loaded, again, copy;
-  int32_t loaded_counter = 0, again_counter = 0, copy_counter = 0;
+  int64_t loaded_counter = 0, again_counter = 0, copy_counter = 0;
   ASSERT_EQ(load_lines(loaded, "m.c", loaded_counter), LOAD_DONE);
   ASSERT_EQ(load_lines(again, "m.c", again_counter), LOAD_DONE);
   link_back(again);
