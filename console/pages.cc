@@ -64,7 +64,16 @@ void put_char(uint8_t page, uint8_t character) {
   if (page >= PAGES) return;
   Page& p = screen().pages[page];
   if (!inside(page, p.cursor_row, p.cursor_column)) return;
-  p.cells[p.cursor_row][p.cursor_column].character = character;
+  Cell& cell = p.cells[p.cursor_row][p.cursor_column];
+  cell.character = character;
+  cell.unicode = 0;
+  changed(page);
+}
+
+void write_cells(uint8_t page, const Cell* cells, int count, uint8_t row, uint8_t column) {
+  if (!inside(page, row, column)) return;
+  Page& p = screen().pages[page];
+  for (int i = 0; i < count && column + i < COLUMNS; ++i) p.cells[row][column + i] = cells[i];
   changed(page);
 }
 
@@ -147,7 +156,10 @@ void teletype_write(uint8_t character) {
     case '\b': if (column > 0) --column; break;
     case 7: break;  // the bell rings nothing here
     default:
-      if (inside(page, row, column)) p.cells[row][column].character = character;
+      if (inside(page, row, column)) {
+        p.cells[row][column].character = character;
+        p.cells[row][column].unicode = 0;
+      }
       ++column;
       break;
   }

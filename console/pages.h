@@ -16,9 +16,17 @@ inline constexpr uint8_t ATTR_HIGHLIGHT = 80;
 inline constexpr uint8_t TEXT_MODE = 2;   // 80 x 25, 16 grey levels
 inline constexpr uint8_t START_MODE = 3;  // what the screen is in before
 
+// The right half of a wide character: drawn by the cell before it.
+inline constexpr char32_t WIDE_TAIL = 0xFFFFFFFF;
+
 struct Cell {
   uint8_t character = ' ';
   uint8_t attribute = ATTR_NORMAL;
+  // A character from beyond the PC's set, shown instead of `character`
+  // (which holds a stand-in for whoever reads the cell as a PC's); 0 for
+  // none, WIDE_TAIL for the right half of a wide one. Every write of a
+  // PC character clears it.
+  char32_t unicode = 0;
 };
 
 struct Page {
@@ -55,6 +63,10 @@ void put_char(uint8_t page, uint8_t character);  // keeps the cell's attribute
 void write_attr_string(uint8_t page, uint8_t attribute, const char* text,
                        uint8_t row, uint8_t column);
 void write_string(uint8_t page, const char* text, uint8_t row, uint8_t column);
+// Copies `count` prepared cells to (row, column) onward, cut at the page's
+// edge; the cursor does not move. For text laid out beforehand (characters
+// beyond the PC's set, wide ones).
+void write_cells(uint8_t page, const Cell* cells, int count, uint8_t row, uint8_t column);
 // Blanks the row from `column` to its end in `attribute` and leaves the
 // cursor at (row, column); a row or column outside the page blanks nothing.
 void clear_to_eol(uint8_t page, uint8_t row, uint8_t column, uint8_t attribute);

@@ -21,6 +21,7 @@
 
 #include "glyphs.h"
 #include "terminfo.h"
+#include "utf8_sequences.h"
 #include "key_decoder.h"
 #include "keyboard.h"
 #include "pages.h"
@@ -101,6 +102,9 @@ void show_too_small() {
   refresh();
 }
 
+// A cell that shows a character from beyond the PC's set.
+bool wide_head(const Cell& cell) { return cell.unicode != 0 && cell.unicode != WIDE_TAIL; }
+
 // Copies the visible page to the terminal.
 void show_page() {
   TerminalState& t = term_state();
@@ -114,11 +118,23 @@ void show_page() {
   for (int r = 0; r < ROWS; ++r)
     for (int c = 0; c < COLUMNS; ++c) {
       const Cell& cell = page.cells[r][c];
-      wchar_t text[2] = {static_cast<wchar_t>(cp437_glyph(cell.character)), 0};
+      // A wide character covers its tail; a half without its other half
+      // (one of them written over since) shows as a blank.
+      char32_t shown = cp437_glyph(cell.character);
+      if (cell.unicode == WIDE_TAIL) {
+        const Cell& before = c > 0 ? page.cells[r][c - 1] : cell;
+        if (c > 0 && wide_head(before) && text::char_columns(before.unicode) == 2) continue;
+        shown = U' ';
+      } else if (wide_head(cell)) {
+        bool whole = text::char_columns(cell.unicode) != 2 ||
+                     (c + 1 < COLUMNS && page.cells[r][c + 1].unicode == WIDE_TAIL);
+        shown = whole ? cell.unicode : U' ';
+      }
+      wchar_t glyph[2] = {static_cast<wchar_t>(shown), 0};
       short pair;
       attr_t attrs = curses_attributes(cell.attribute, pair);
       cchar_t cc;
-      setcchar(&cc, text, attrs, pair, nullptr);
+      setcchar(&cc, glyph, attrs, pair, nullptr);
       mvadd_wch(r, c, &cc);
     }
   move(page.cursor_row < ROWS ? page.cursor_row : ROWS - 1,

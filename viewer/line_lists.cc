@@ -76,6 +76,20 @@ LoadResult add_line(Load& load, const char* piece, size_t length, int32_t number
   return LOAD_DONE;
 }
 
+// Where a full piece is cut before byte `next`: at its end, or before a
+// UTF-8 sequence that began in it and goes on with `next`.
+size_t utf8_cut(const char* piece, size_t length, char next) {
+  auto byte = [](char c) { return static_cast<unsigned char>(c); };
+  if ((byte(next) & 0xC0) != 0x80) return length;
+  for (size_t back = 1; back <= 3 && back < length; ++back) {
+    unsigned char b = byte(piece[length - back]);
+    if ((b & 0xC0) == 0x80) continue;
+    size_t needs = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
+    return needs > back ? length - back : length;
+  }
+  return length;
+}
+
 LoadResult read_lines(Load& load, std::FILE* f) {
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[READ_BUFFER]);
   if (!buffer) return LOAD_OUT_OF_MEMORY;
@@ -102,8 +116,12 @@ LoadResult read_lines(Load& load, std::FILE* f) {
         continue;
       }
       if (length == LOAD_PIECE) {
-        if ((result = add_line(load, piece, length, number)) != LOAD_DONE) return result;
-        length = 0;
+        // A UTF-8 character that the cut would part goes whole into the
+        // next piece, so each piece shows it.
+        size_t cut = utf8_cut(piece, length, c);
+        if ((result = add_line(load, piece, cut, number)) != LOAD_DONE) return result;
+        std::memmove(piece, piece + cut, length - cut);
+        length -= cut;
       }
       piece[length++] = c;
       pending = true;

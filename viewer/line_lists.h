@@ -53,8 +53,9 @@ struct LoadProgress {
 // Reads a source file into the empty list, adding each line's length + 15
 // to `counter` and keeping the CoreTally's total. Lines end at CR LF, LF or
 // CR; a line of more than 131 characters is kept in pieces that all carry
-// its number. Anything but LOAD_DONE leaves the list empty and `counter` 0.
-// Never stops the program.
+// its number (a UTF-8 character is never parted between two pieces).
+// Anything but LOAD_DONE leaves the list empty and `counter` 0. Never stops
+// the program.
 LoadResult load_lines(LineList& list, const char* file_name, int64_t& counter,
                       const LoadProgress& progress = {});
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core_tally.h"
 #include "line_lists.h"
@@ -107,6 +108,24 @@ TEST(LineLists, ACopyIsASecondLoad) {
   // The copy stands alone: freeing the list it came from leaves it whole.
   free_lines(loaded, loaded_counter);
   EXPECT_STREQ(copy.tail->text, again.tail->text);
+}
+
+// A long line is kept in pieces of 131 bytes, but a UTF-8 character that
+// a cut would part goes whole into the next piece.
+TEST(LineLists, PiecesNeverPartAUtf8Character) {
+  testing_support::ScratchDir dir;
+  analyser::core() = analyser::CoreTally{};
+  const std::string sun = "\xe6\x97\xa5";
+  testing_support::write_file("u.c", std::string(130, 'a') + sun + "x\n" +
+                                         std::string(131, 'b') + sun + "\n");
+  LineList list;
+  int64_t counter = 0;
+  ASSERT_EQ(load_lines(list, "u.c", counter), LOAD_DONE);
+  std::vector<std::string> pieces;
+  for (TextLine* l = list.head; l != nullptr; l = l->next) pieces.push_back(l->text);
+  EXPECT_EQ(pieces, (std::vector<std::string>{std::string(130, 'a'), sun + "x",
+                                              std::string(131, 'b'), sun}));
+  free_lines(list, counter);
 }
 
 }  // namespace

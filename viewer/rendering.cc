@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "pages.h"
+#include "source_text.h"
 
 namespace viewer {
 
@@ -105,10 +106,21 @@ std::string format_line(const ViewerState& state, int view, const LineRef& line)
   return line.text ? format_source_line(*line.text) : "";
 }
 
-void write_line_plain(const ViewerState& state, int view, uint8_t row, const LineRef& line) {
+void write_view_line(const ViewerState& state, int view, uint8_t row, const LineRef& line,
+                     uint8_t attribute) {
   uint8_t page = static_cast<uint8_t>(view);
-  console::clear_to_eol(page, row, 0, ATTR_NORMAL);
-  console::write_attr_string(page, ATTR_NORMAL, format_line(state, view, line).c_str(), row, 0);
+  if (!is_tree_view(view) && line.text != nullptr) {
+    console::Cell cells[console::COLUMNS];
+    lay_out_source_text(line.text->text, attribute, cells);
+    console::write_cells(page, cells, console::COLUMNS, row, 0);
+    return;
+  }
+  console::clear_to_eol(page, row, 0, attribute);
+  console::write_attr_string(page, attribute, format_line(state, view, line).c_str(), row, 0);
+}
+
+void write_line_plain(const ViewerState& state, int view, uint8_t row, const LineRef& line) {
+  write_view_line(state, view, row, line, ATTR_NORMAL);
 }
 
 void paint_page(const ViewerState& state, int view) {
@@ -116,25 +128,17 @@ void paint_page(const ViewerState& state, int view) {
   console::clear_rows(page, PAGE_FIRST_ROW, PAGE_LAST_ROW, ATTR_NORMAL);
   LineRef line = state.page_top[view];
   for (uint8_t row = PAGE_FIRST_ROW; !line.empty() && row <= PAGE_LAST_ROW; ++row) {
-    std::string text = format_line(state, view, line);
-    if (line == state.cursor_line[view]) {
-      console::clear_to_eol(page, row, 0, ATTR_HIGHLIGHT);
-      console::write_attr_string(page, ATTR_HIGHLIGHT, text.c_str(), row, 0);
-    } else {
-      console::write_attr_string(page, ATTR_NORMAL, text.c_str(), row, 0);
-    }
+    write_view_line(state, view, row, line,
+                    line == state.cursor_line[view] ? ATTR_HIGHLIGHT : ATTR_NORMAL);
     line = next_line_of(view, line);
   }
 }
 
 void highlight_cursor_line(const ViewerState& state, int view) {
-  uint8_t page = static_cast<uint8_t>(view);
   LineRef line = state.page_top[view];
   for (uint8_t row = PAGE_FIRST_ROW; !line.empty() && row <= PAGE_LAST_ROW; ++row) {
     if (line == state.cursor_line[view]) {
-      std::string text = format_line(state, view, line);
-      console::clear_to_eol(page, row, 0, ATTR_HIGHLIGHT);
-      console::write_attr_string(page, ATTR_HIGHLIGHT, text.c_str(), row, 0);
+      write_view_line(state, view, row, line, ATTR_HIGHLIGHT);
       return;
     }
     line = next_line_of(view, line);

@@ -48,6 +48,12 @@ std::string format_line(const ViewerState& state, int view, const LineRef& line)
 // page_top, the cursor line as the bar. Cannot fail.
 void paint_page(const ViewerState& state, int view);
 
+// Writes `line` on `row` of the view's page in `attribute`, the whole row:
+// a tree line as format_tree_line gives it, a source line laid out as
+// lay_out_source_text does (tabs, UTF-8, the cut mark).
+void write_view_line(const ViewerState& state, int view, uint8_t row, const LineRef& line,
+                     uint8_t attribute);
+
 // Writes `line` on `row` of the view's page in ATTR_NORMAL, the row blanked
 // first: the cursor's line without its bar before the page moves on.
 void write_line_plain(const ViewerState& state, int view, uint8_t row, const LineRef& line);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # velmor end to end on a real terminal: the sample program in tmux at 80 by
 # 25, the first screen, Scroll Lock in the header, the exit question, the
-# terminal given back, and a second run that reloads.
+# terminal given back, a second run that reloads, and a tab-indented UTF-8
+# source shown as an editor shows it.
 set -u
 velmor=$(realpath "$1")
 examples=$(realpath "$2")
@@ -129,5 +130,24 @@ tm respawn-pane -k -t run \
   "TERM=no-such-terminal $velmor calc.c lexer.c parser.c report.c; echo \"status=\$?\"; sleep 60"
 wait_for "status=1" || fail "unknown terminal: $(screen_text | tail -n 3)"
 screen_text | grep -qF "The terminal cannot show the viewer" || fail "no message for an unknown terminal"
+
+# A tab-indented UTF-8 source reads as in an editor: tabs to the next
+# multiple of 8, characters (wide ones in two columns) instead of byte
+# pairs, a line past the edge cut with its mark in the last column.
+printf '%s\n' 'int main()' '{' "$(printf '\tint x;\t/* tab */')" \
+  "$(printf '\t/* größe ¾ 日本語 */')" \
+  "$(printf '\t/* %s */' "$(printf '日本%.0s' $(seq 1 40))")" '}' > utf.c
+touch -d '2 hours ago' utf.c
+tm respawn-pane -k -t run "TERM=screen $velmor utf.c; sleep 60"
+wait_for "LOGICAL TREE" || fail "utf.c: the viewer did not start"
+tm send-keys -t run F2
+wait_for "LOGICAL FILE" || fail "utf.c: no Logical File"
+[ "$(row 5)" = "{" ] || fail "utf.c: row 5: $(row 5)"
+[ "$(row 6)" = "        int x;  /* tab */" ] || fail "utf.c: tabs: '$(row 6)'"
+[ "$(row 7)" = "        /* größe ¾ 日本語 */" ] || fail "utf.c: UTF-8: '$(row 7)'"
+case "$(row 8)" in
+  "        /* 日本日本"*"本»") ;;
+  *) fail "utf.c: cut wide line: '$(row 8)'" ;;
+esac
 
 finish "velmor in tmux"

@@ -14,6 +14,7 @@
 #include "keyboard.h"
 #include "pages.h"
 #include "rendering.h"
+#include "source_text.h"
 #include "startup.h"
 #include "test_support.h"
 #include "viewer_fixture.h"
@@ -216,17 +217,58 @@ TEST_F(Viewer, ExitQuestion) {
   EXPECT_TRUE(console::keyboard().script.empty());
 }
 
-TEST_F(Viewer, SourceLinesAsTheyAre) {
+// Source lines as an editor shows them: tabs to the next multiple of 8,
+// UTF-8 as characters (wide ones in two columns, never split at the edge),
+// other bytes as PC characters, and a cut line marked in the last column.
+TEST_F(Viewer, SourceLinesAsAnEditorShowsThem) {
   std::string wide(100, 'w');
-  start("int main()\n{\n\tx = 1;\n" + wide + "\n}\n");
+  start("int main()\n{\n\tx = 1;\t// one\n" + wide + "\n}\n");
   state.page_top[LOGICAL_FILE].text = sources.logical_lines.head;
   state.cursor_line[LOGICAL_FILE] = state.page_top[LOGICAL_FILE];
   paint_page(state, LOGICAL_FILE);
-  EXPECT_EQ(screen().pages[1].cells[6][0].character, 9);  // the tab's glyph
-  EXPECT_EQ(row_text(1, 6).substr(1, 6), "x = 1;");
-  EXPECT_EQ(row_text(1, 7), std::string(80, 'w'));
+  EXPECT_EQ(row_text(1, 6).substr(0, 24), "        x = 1;  // one  ");
+  EXPECT_EQ(row_text(1, 7), std::string(79, 'w') + "\xaf");  // the cut mark
   EXPECT_TRUE(row_all(1, 4, ATTR_HIGHLIGHT));
   EXPECT_EQ(row_text(1, 9), std::string(80, ' '));
+
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<char32_t> shown;  // from column 0; a byte's PC character below 256
+  };
+  const char32_t TAIL = console::WIDE_TAIL;
+  const Case cases[] = {
+      {"a character of two bytes", "\xc2\xbe=3/4", {0xBE, '=', '3', '/', '4'}},
+      {"wide characters", "a\xe6\x97\xa5\xe6\x9c\xac", {'a', 0x65E5, TAIL, 0x672C, TAIL, ' '}},
+      {"a tab after a wide character", "\xe6\x97\xa5\tx", {0x65E5, TAIL, ' ', ' ', ' ', ' ', ' ', ' ', 'x'}},
+      {"bytes that are not UTF-8", "\xff\xc3(", {0xFF, 0xC3, '('}},
+      {"a C1 control in UTF-8", "\xc2\x9b", {0xC2, 0x9B, ' '}},
+      {"a combining mark takes no column", "e\xcc\x81x", {'e', 'x', ' '}},
+  };
+  for (const Case& c : cases) {
+    console::Cell row[console::COLUMNS];
+    lay_out_source_text(c.text, ATTR_NORMAL, row);
+    for (size_t i = 0; i < c.shown.size(); ++i) {
+      char32_t got = row[i].unicode != 0 ? row[i].unicode : row[i].character;
+      EXPECT_EQ(static_cast<uint32_t>(got), static_cast<uint32_t>(c.shown[i])) << c.what << " " << i;
+    }
+  }
+  // A wide character that would straddle the edge gives way to the mark,
+  // whole; a line that fits exactly, or has only blanks past the edge, is
+  // not cut.
+  console::Cell row[console::COLUMNS];
+  lay_out_source_text(std::string(78, 'a') + "\xe6\x97\xa5" + "b", ATTR_NORMAL, row);
+  EXPECT_EQ(static_cast<uint32_t>(row[78].unicode), 0u);
+  EXPECT_EQ(row[78].character, ' ');
+  EXPECT_EQ(row[79].character, CUT_MARK_PC);
+  lay_out_source_text(std::string(79, 'a') + "\xe6\x97\xa5", ATTR_NORMAL, row);
+  EXPECT_EQ(row[78].character, 'a');
+  EXPECT_EQ(row[79].character, CUT_MARK_PC);
+  lay_out_source_text(std::string(78, 'a') + "\xe6\x97\xa5", ATTR_NORMAL, row);
+  EXPECT_EQ(static_cast<uint32_t>(row[78].unicode), 0x65E5u);
+  EXPECT_EQ(static_cast<uint32_t>(row[79].unicode), static_cast<uint32_t>(TAIL));
+  lay_out_source_text(std::string(80, 'a') + " \t ", ATTR_NORMAL, row);
+  EXPECT_EQ(row[79].character, 'a');
 }
 
 TEST_F(Viewer, LoadingCountsEveryLineInBothLists) {

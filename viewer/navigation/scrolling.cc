@@ -43,8 +43,7 @@ void draw_step(ViewerState& state, int view, uint8_t direction, uint8_t row,
     return;
   }
   console::scroll_window(1, ATTR_NORMAL, PAGE_FIRST_ROW, 0, PAGE_LAST_ROW, 79, direction);
-  console::write_attr_string(static_cast<uint8_t>(view), ATTR_NORMAL,
-                             format_line(state, view, line).c_str(), row, 0);
+  write_view_line(state, view, row, line, ATTR_NORMAL);
   console::show_visible_page();
 }
 
