@@ -1,6 +1,6 @@
-// The reserved name tables and their lookups: C keywords, run-time library
-// names and pragma names in a hashed set, and the type words that mark a
-// line as a declaration.
+// The reserved name tables and their lookups: C and compiler keywords and
+// run-time library names in a hashed set, and the type words that mark a
+// declaration.
 #include "name_tables.h"
 
 #include <cstdint>
@@ -19,6 +19,19 @@ const char* const keyword_names[] = {
     "long", "register", "return", "short", "signed", "sizeof", "static",
     "struct", "switch", "typedef", "union", "unsigned", "void", "volatile",
     "while",
+};
+
+// Keywords of later C standards and of the compilers, which take a
+// parenthesised group without being calls (__builtin_ names are matched by
+// their prefix).
+const char* const compiler_keyword_names[] = {
+    "_Alignas", "_Alignof", "_Atomic", "_Bool", "_Complex", "_Generic",
+    "_Imaginary", "_Noreturn", "_Pragma", "_Static_assert", "_Thread_local",
+    "__alignof", "__alignof__", "__asm", "__asm__", "__attribute",
+    "__attribute__", "__declspec", "__extension__", "__inline", "__inline__",
+    "__restrict", "__restrict__", "__typeof", "__typeof__", "__volatile__",
+    "alignas", "alignof", "asm", "inline", "restrict", "static_assert",
+    "thread_local", "typeof", "typeof_unqual",
 };
 
 const char* const library_names[] = {
@@ -84,12 +97,6 @@ const char* const library_names[] = {
     "y1", "yn",
 };
 
-const char* const pragma_names[] = {
-    "check_stack", "comment", "data_seg", "function", "intrinsic", "linesize",
-    "loop_opt", "message", "pack", "page", "pagesize", "skip", "subtitle",
-    "title",
-};
-
 const char* const type_word_names[] = {
     "char", "double", "extern", "float", "int", "long", "short", "signed",
     "unsigned", "void",
@@ -98,8 +105,8 @@ const char* const type_word_names[] = {
 }  // namespace
 
 const NameList C_KEYWORDS = {keyword_names, std::size(keyword_names)};
+const NameList COMPILER_KEYWORDS = {compiler_keyword_names, std::size(compiler_keyword_names)};
 const NameList LIBRARY_NAMES = {library_names, std::size(library_names)};
-const NameList PRAGMA_NAMES = {pragma_names, std::size(pragma_names)};
 const NameList TYPE_WORDS = {type_word_names, std::size(type_word_names)};
 
 bool name_in_list(const char* name, const NameList& list) {
@@ -133,7 +140,7 @@ bool is_type_word(const char* name, int length) {
 
 namespace {
 
-// The keyword, library and pragma names in one open-addressed hash table,
+// The keyword and library names in one open-addressed hash table,
 // built on first use: the scanner asks it for every name it records.
 constexpr size_t RESERVED_SLOTS = 1024;
 
@@ -146,7 +153,7 @@ uint32_t hash_name(const char* name) {
 struct ReservedTable {
   const char* slots[RESERVED_SLOTS] = {};
   ReservedTable() {
-    for (const NameList* list : {&C_KEYWORDS, &LIBRARY_NAMES, &PRAGMA_NAMES})
+    for (const NameList* list : {&C_KEYWORDS, &COMPILER_KEYWORDS, &LIBRARY_NAMES})
       for (int i = 0; i < list->count; ++i) {
         size_t at = hash_name(list->names[i]) % RESERVED_SLOTS;
         while (slots[at] != nullptr) at = (at + 1) % RESERVED_SLOTS;
@@ -158,6 +165,7 @@ struct ReservedTable {
 }  // namespace
 
 bool is_reserved_name(const char* name) {
+  if (name[0] == '_' && std::strncmp(name, "__builtin_", 10) == 0) return true;
   static const ReservedTable table;
   for (size_t at = hash_name(name) % RESERVED_SLOTS; table.slots[at] != nullptr;
        at = (at + 1) % RESERVED_SLOTS)

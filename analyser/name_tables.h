@@ -1,6 +1,7 @@
-// The reserved name tables: names the scanner never records (C keywords,
-// run-time library names, pragma names) and the type words that mark a
-// line as a declaration.
+// The reserved name tables: names the scanner never records (C and
+// compiler keywords, run-time library names) and the type words that mark
+// a declaration. A directive's line records nothing, so the names of
+// #pragma lines need no list.
 #pragma once
 
 namespace analyser {
@@ -11,8 +12,8 @@ struct NameList {
 };
 
 extern const NameList C_KEYWORDS;
+extern const NameList COMPILER_KEYWORDS;
 extern const NameList LIBRARY_NAMES;
-extern const NameList PRAGMA_NAMES;
 extern const NameList TYPE_WORDS;
 
 // True when `name` equals one of the list's names, byte for byte.
@@ -22,7 +23,8 @@ bool name_in_list(const char* name, const NameList& list);
 // a search: the scanner asks it at the end of every token.
 bool is_type_word(const char* name, int length);
 
-// True when the scanner drops the name: keyword, library or pragma name.
+// True when the scanner drops the name: a C or compiler keyword (or a
+// name beginning with "__builtin_") or a library name.
 bool is_reserved_name(const char* name);
 
 }  // namespace analyser

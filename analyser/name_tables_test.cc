@@ -18,10 +18,16 @@ TEST(NameTables, ListsAndTheTypeWordTest) {
   EXPECT_FALSE(analyser::is_reserved_name("main"));
   EXPECT_EQ(analyser::LIBRARY_NAMES.count, 369);
   EXPECT_EQ(analyser::C_KEYWORDS.count, 32);
-  EXPECT_EQ(analyser::PRAGMA_NAMES.count, 14);
+  // Names of #pragma lines and the compiler's words.
+  for (const char* name : {"pack", "skip", "function", "comment"})
+    EXPECT_FALSE(analyser::is_reserved_name(name)) << name;
+  for (const char* name : {"__attribute__", "_Static_assert", "__builtin_expect",
+                           "__builtin_", "asm", "_Generic", "typeof"})
+    EXPECT_TRUE(analyser::is_reserved_name(name)) << name;
+  EXPECT_FALSE(analyser::is_reserved_name("__builtin"));
   // Every listed name is found, and the fast type-word test agrees.
   for (const analyser::NameList* list :
-       {&analyser::C_KEYWORDS, &analyser::LIBRARY_NAMES, &analyser::PRAGMA_NAMES,
+       {&analyser::C_KEYWORDS, &analyser::COMPILER_KEYWORDS, &analyser::LIBRARY_NAMES,
         &analyser::TYPE_WORDS})
     for (int i = 0; i < list->count; ++i) {
       const char* name = list->names[i];

@@ -1,9 +1,9 @@
 // The scanner keeps a handful of flags per file and per line and decides
 // everything from the current character, its class and those flags. Each
 // line is examined in the line buffer, which the rules partly overwrite with
-// blanks (so that the whole-line tests below see comments and literals as
-// spaces to the left of the current column); the look-ahead for prototypes
-// reads the raw chunk instead.
+// blanks; what follows a parameter list at file level is read in the raw
+// chunk instead, by a small reader that skips comments, literals and line
+// ends as C does. Directive lines are recognised where they start.
 #include "scanner.h"
 
 #include <array>
@@ -109,6 +109,23 @@ inline bool in_comment(const ScanState& s) {
 
 inline void blank(ScanState& s, int column) { s.line[column] = ' '; }
 
+// A ";", "{" or "}" outside: a new statement starts, no group is open.
+inline void statement_ends(ScanState& s) {
+  s.statement = PREFIX_START;
+  s.parens = 0;
+}
+
+// Words that may come before a local prototype's name besides the type
+// words: storage classes and qualifiers.
+bool is_qualifier(const char* name, int length) {
+  switch (length) {
+    case 5: return std::memcmp(name, "const", 5) == 0;
+    case 6: return std::memcmp(name, "static", 6) == 0;
+    case 8: return std::memcmp(name, "register", 8) == 0 || std::memcmp(name, "volatile", 8) == 0;
+    default: return false;
+  }
+}
+
 // Names, steps 1 and 2: an identifier character joins the name.
 void take_identifier_char(ScanState& s, char c) {
   if (s.name_length == MAX_NAME) {
@@ -119,6 +136,9 @@ void take_identifier_char(ScanState& s, char c) {
     s.after_blank = 0;
     s.digit_start = 0;
     empty_name(s);
+    // A second name after the one that followed the type words: no
+    // prototype's head.
+    if (s.statement == PREFIX_NAMED) s.statement = PREFIX_NONE;
   }
   s.name[s.name_length++] = c;
   s.name[s.name_length] = '\0';
@@ -128,16 +148,33 @@ void take_identifier_char(ScanState& s, char c) {
   }
 }
 
+// A name ended by a blank or another character: type words (and the
+// qualifiers) carry a statement's declaration prefix on; a name ended by a
+// blank may still be the prototype's name.
+void end_word(ScanState& s) {
+  if (s.name_length == 0) return;
+  if (is_type_word(s.name, s.name_length) ||
+      (s.statement >= PREFIX_START && is_qualifier(s.name, s.name_length))) {
+    if (s.statement == PREFIX_START || s.statement == PREFIX_TYPES)
+      s.statement = PREFIX_TYPES;
+    else
+      s.statement = PREFIX_NONE;
+    s.after_blank = 0;
+    empty_name(s);  // a type word is never a name
+  } else if ((s.statement == PREFIX_TYPES || s.statement == PREFIX_NAMED) && s.after_blank) {
+    s.statement = PREFIX_NAMED;
+  } else {
+    s.statement = PREFIX_NONE;
+  }
+}
+
 // Names, step 3: any other character ends the token.
 void end_token(ScanState& s) {
   if (s.name_length == MAX_NAME) {
     empty_name(s);
     return;
   }
-  if (s.name_length != 0 && is_type_word(s.name, s.name_length)) {
-    s.declaration_seen = 1;
-    s.after_blank = 0;
-  }
+  end_word(s);
   if (!s.after_blank) {
     empty_name(s);
     s.digit_start = 0;
@@ -157,7 +194,7 @@ bool equals_ignoring_case(const char* name, const char* word) {
 void label_or_goto(ScanState& s, int column, TreeLists& lists,
                    int16_t file_index) {
   if (s.name_length == 0 || s.digit_start || s.case_seen ||
-      s.question_marks != 0) {
+      s.question_marks != 0 || s.directive != NO_DIRECTIVE) {
     empty_name(s);
     s.case_seen = 0;
     s.digit_start = 0;
@@ -181,31 +218,58 @@ void label_or_goto(ScanState& s, int column, TreeLists& lists,
   s.goto_seen = 0;
 }
 
+// True when the last character before `at` in the raw chunk, line ends and
+// blanks aside, is ")".
+bool group_just_closed(const unsigned char* chunk, int32_t at) {
+  for (int32_t i = at - 1, looked = 0; i >= 0 && looked < 256; --i, ++looked) {
+    unsigned char c = chunk[i];
+    if (c == ')') return true;
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
+  }
+  return false;
+}
+
+int32_t name_line(const ScanState& s, int column);
+
+// Appends an entry whose name is known not to be reserved.
+void append_recorded(const char* name, size_t length, int32_t line, int16_t kind,
+                     TreeLists& lists, int16_t file_index);
+
 // A "(" outside comments and literals: a name before it is a definition,
-// macro, call or prototype.
+// a call or a prototype; a definition's name may also be the last name of
+// the group just closed ("int (name) (void) {").
 void name_and_paren(ScanState& s, int column, const SourceReader& reader,
                     TreeLists& lists, int16_t file_index) {
+  int16_t parens_before = s.parens++;
   if (s.name_length == 0 || s.digit_start) {
     s.digit_start = 0;
+    if (s.name_length == 0 && s.brace_depth == 0 && parens_before == 0 &&
+        s.group_length != 0 && s.directive == NO_DIRECTIVE &&
+        group_just_closed(reader.chunk, s.line_start + column) &&
+        head_follows(reader.chunk, s.line_start + column + 1, reader.chunk_length) ==
+            HeadFollows::BODY)
+      append_recorded(s.group_name, static_cast<size_t>(s.group_length), s.line_number, DEFN,
+                      lists, file_index);
+    s.group_length = 0;
+    s.statement = PREFIX_NONE;
     return;
   }
-  ++s.paren_depth;
-  int16_t kind;
-  if (one_line_definition(s.line, column)) {
-    kind = DEFN;
-  } else if (s.brace_depth != 0 || text_contains(s.line, ";")) {
-    kind = s.declaration_seen ? PROTO : CALL;
-  } else if (!s.declaration_seen) {
-    kind = DEFN;
-  } else {
-    kind = prototype_follows(reader.chunk, s.line_start + column + 1,
-                             reader.chunk_length, s.paren_depth)
-               ? PROTO
-               : DEFN;
+  if (s.directive == NO_DIRECTIVE && !is_reserved_name(s.name)) {
+    int16_t kind = PROTO;
+    if (s.brace_depth != 0) {
+      // Inside a body: a call, unless the statement so far is type words,
+      // an optional "*" and this name (a local prototype).
+      if (s.statement != PREFIX_TYPES && s.statement != PREFIX_NAMED) kind = CALL;
+    } else if (parens_before == 0 &&
+               head_follows(reader.chunk, s.line_start + column + 1, reader.chunk_length) ==
+                   HeadFollows::BODY) {
+      kind = DEFN;
+    }
+    if (kind != PROTO)
+      append_recorded(s.name, static_cast<size_t>(s.name_length), name_line(s, column), kind,
+                      lists, file_index);
   }
-  if (kind == DEFN && s.define_line) kind = MACRO;
-  record_entry(s.name, s.line_number, kind, lists, file_index);
-  s.declaration_seen = 0;
+  s.statement = PREFIX_NONE;
   empty_name(s);
   s.after_blank = 0;
   s.digit_start = 0;
@@ -232,10 +296,12 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists,
     switch (k) {
       case C_RESET:
         reset(s);
+        if (!in) s.statement = PREFIX_NONE;
         break;
       case C_QUESTION:
         ++s.question_marks;
         reset(s);
+        if (!in) s.statement = PREFIX_NONE;
         break;
       case C_SQUOTE:
         if (in_comment(s) || s.in_string) {
@@ -243,12 +309,16 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists,
         } else {
           s.in_char = s.in_char ? 0 : 1;
           reset(s);
+          s.statement = PREFIX_NONE;
         }
         break;
       case C_DQUOTE:
         clear_digit_goto_case(s);
         blank(s, col);
-        if (!in_comment(s) && !s.in_char) s.in_string = s.in_string ? 0 : 1;
+        if (!in_comment(s) && !s.in_char) {
+          s.in_string = s.in_string ? 0 : 1;
+          s.statement = PREFIX_NONE;
+        }
         break;
       case C_SLASH:
         clear_digit_goto_case(s);
@@ -264,6 +334,7 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists,
           s.line_comment = true;
         } else {
           empty_name(s);
+          if (!in) s.statement = PREFIX_NONE;
         }
         break;
       case C_STAR:
@@ -273,24 +344,21 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists,
           ++col;
           s.comment_depth = 0;
         } else {
+          if (!in) {
+            // "char*f(void);": the type word before the "*" counts.
+            end_word(s);
+            if (s.statement != PREFIX_TYPES) s.statement = PREFIX_NONE;
+          }
           empty_name(s);
           if (in_comment(s)) blank(s, col);
         }
         break;
       case C_HASH:
         if (in) break;
-        if (s.name_length == MAX_NAME) {
-          empty_name(s);
-        } else {
-          s.name[s.name_length++] = '#';
-          s.name[s.name_length] = '\0';
-        }
-        if (text_contains(line, "#define")) {
-          s.define_line = true;
-          empty_name(s);
-        }
+        empty_name(s);
         s.after_blank = 0;
         s.digit_start = 0;
+        s.statement = PREFIX_NONE;
         break;
       case C_EO:
         if (in) break;
@@ -320,6 +388,8 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists,
           } else if (s.brace_depth < 0 && s.first_negative_line == 0) {
             s.first_negative_line = s.line_number;
           }
+          statement_ends(s);
+          s.group_length = 0;
           if (s.after_blank) {
             s.after_blank = 0;
             empty_name(s);
@@ -341,10 +411,16 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists,
         if (in) {
           blank(s, col);
         } else {
+          if (s.parens > 0 && --s.parens == 0 && s.brace_depth == 0 &&
+              s.directive == NO_DIRECTIVE) {
+            // The group's last name, for a definition head that follows.
+            std::memcpy(s.group_name, s.name, static_cast<size_t>(s.name_length) + 1);
+            s.group_length = s.digit_start ? 0 : s.name_length;
+          }
           empty_name(s);
-          --s.paren_depth;
           s.after_blank = 0;
           s.digit_start = 0;
+          s.statement = PREFIX_NONE;
         }
         break;
       case C_SEMI:
@@ -357,19 +433,24 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists,
           } else {
             blank(s, col);
           }
-        } else if (s.goto_seen) {
-          label_or_goto(s, col, lists, file_index);
         } else {
-          empty_name(s);
-          s.after_blank = 0;
-          s.digit_start = 0;
+          if (s.goto_seen) {
+            label_or_goto(s, col, lists, file_index);
+          } else {
+            empty_name(s);
+            s.after_blank = 0;
+            s.digit_start = 0;
+          }
+          statement_ends(s);
         }
         break;
       case C_COLON:
-        if (in)
+        if (in) {
           blank(s, col);
-        else
+        } else {
           label_or_goto(s, col, lists, file_index);
+          s.statement = PREFIX_NONE;
+        }
         break;
       case C_BLANK:
         if (in) {
@@ -390,6 +471,7 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists,
           if (k != C_BACKSLASH) blank(s, col);
         } else {
           end_token(s);
+          s.statement = PREFIX_NONE;
         }
         break;
     }
@@ -397,17 +479,74 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists,
 }
 
 void reset_line_fields(ScanState& s, bool new_line) {
-  s.paren_depth = 0;
+  // A line end ends a name as a blank does: the name stays for a "(" at
+  // the start of the next line.
+  s.carried_line = 0;
+  bool carried = false;
+  if (new_line && s.name_length != 0 && s.name_length != MAX_NAME && !s.digit_start) {
+    s.after_blank = 1;
+    end_word(s);
+    carried = s.name_length != 0;
+    if (carried) s.carried_line = s.line_number;
+  }
   s.in_string = 0;
   s.in_char = 0;
   s.question_marks = 0;
-  s.define_line = false;
-  s.declaration_seen = 0;
-  s.after_blank = 0;
   s.digit_start = 0;
   if (new_line) s.line_comment = false;
-  empty_name(s);
+  if (!carried) {
+    s.after_blank = 0;
+    empty_name(s);
+  }
   s.column = 0;
+}
+
+// The line of the name before a "(" at `column`: the line before when the
+// name was carried over and nothing but blanks stands before the "(".
+int32_t name_line(const ScanState& s, int column) {
+  if (s.carried_line == 0) return s.line_number;
+  for (int i = 0; i < column; ++i)
+    if (s.line[i] != ' ' && s.line[i] != '\t') return s.line_number;
+  return s.carried_line;
+}
+
+inline bool is_name_char(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         c == '_';
+}
+
+// At a directive's line ("#" first, `hash` pointing at it): its kind; a
+// #define of a function-like macro (its name followed at once by "(")
+// records the macro. Nothing else on a directive's lines is recorded.
+uint8_t start_directive(const char* hash, int32_t line_number, TreeLists& lists,
+                        int16_t file_index) {
+  const char* p = hash + 1;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (std::strncmp(p, "define", 6) != 0 || is_name_char(static_cast<unsigned char>(p[6])))
+    return OTHER_DIRECTIVE;
+  p += 6;
+  while (*p == ' ' || *p == '\t') ++p;
+  const char* name = p;
+  while (is_name_char(static_cast<unsigned char>(*p))) ++p;
+  size_t length = static_cast<size_t>(p - name);
+  if (*p == '(' && length != 0 && length <= static_cast<size_t>(MAX_NAME) && !is_digit(*name)) {
+    char copy[MAX_NAME + 1];
+    std::memcpy(copy, name, length);
+    copy[length] = '\0';
+    record_entry(copy, line_number, MACRO, lists, file_index);
+  }
+  return DEFINE_DIRECTIVE;
+}
+
+// Compiler keywords that take a parenthesised group and belong to a
+// declaration: "__attribute__((noreturn))" after a parameter list.
+bool is_attribute_word(const unsigned char* name, int32_t length) {
+  auto is = [&](const char* word) {
+    return std::strlen(word) == static_cast<size_t>(length) &&
+           std::memcmp(name, word, static_cast<size_t>(length)) == 0;
+  };
+  return is("__attribute__") || is("__attribute") || is("__declspec") || is("__asm__") ||
+         is("__asm") || is("asm") || is("noexcept") || is("throw");
 }
 
 }  // namespace
@@ -416,7 +555,13 @@ void record_entry(const char* name, int32_t line, int16_t kind,
                   TreeLists& lists, int16_t file_index) {
   if (is_reserved_name(name)) return;
   if (kind == PROTO) return;
-  size_t length = std::strlen(name);
+  append_recorded(name, std::strlen(name), line, kind, lists, file_index);
+}
+
+namespace {
+
+void append_recorded(const char* name, size_t length, int32_t line, int16_t kind,
+                     TreeLists& lists, int16_t file_index) {
   int64_t& counter = core().physical_tree_bytes;
   TreeEntry* e = counted_entry(lists.physical_pool, counter, counted_entry_bytes(length));
   e->name = pool_copy_name(lists.names, name, length);
@@ -430,52 +575,131 @@ void record_entry(const char* name, int32_t line, int16_t kind,
   append_entry(lists, e);
 }
 
-bool one_line_definition(const char* line, int column) {
-  // Most calls have no "{" to their right: no need to look further.
-  if (std::strchr(line + column + 1, '{') == nullptr) return false;
-  int semicolon = -1, brace = -1;
-  int dq[2] = {-1, -1}, sq[2] = {-1, -1};
-  int dq_count = 0, sq_count = 0;
-  for (int i = 0; line[i] != '\0'; ++i) {
-    char c = line[i];
-    if (c == ';' && semicolon < 0) semicolon = i;
-    if (c == '{' && brace < 0) brace = i;
-    if (i >= 1 && line[i - 1] != '\\') {
-      if (c == '"' && dq_count < 2) dq[dq_count++] = i;
-      if (c == '\'' && sq_count < 2) sq[sq_count++] = i;
+// The raw-text reader of head_follows: white space, comments and
+// directive lines are skipped; every step counts against a budget.
+struct HeadReader {
+  const unsigned char* chunk;
+  int32_t at;
+  int32_t end;    // the chunk's end
+  int32_t limit;  // the look-ahead's end
+  bool at_end() const { return at >= end; }
+  bool over() const { return at >= limit; }
+  unsigned char peek(int32_t ahead = 0) const {
+    return at + ahead < end ? chunk[at + ahead] : '\0';
+  }
+  // Skips a literal whose opening quote is at `at`; it ends at its closing
+  // quote or at the line end.
+  void skip_literal() {
+    unsigned char quote = chunk[at++];
+    while (at < end && chunk[at] != quote && chunk[at] != '\n') {
+      if (chunk[at] == '\\') ++at;
+      ++at;
+    }
+    ++at;
+  }
+  void skip_blanks() {
+    while (at < end && at < limit) {
+      unsigned char c = chunk[at];
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+        ++at;
+      } else if (c == '/' && peek(1) == '*') {
+        at += 2;
+        while (at < end && !(chunk[at] == '*' && peek(1) == '/')) ++at;
+        at += 2;
+      } else if (c == '/' && peek(1) == '/') {
+        while (at < end && chunk[at] != '\n') ++at;
+      } else if (c == '#') {  // a directive line between head and body
+        while (at < end && chunk[at] != '\n') {
+          if (chunk[at] == '\\' && peek(1) == '\n') ++at;
+          ++at;
+        }
+      } else {
+        return;
+      }
     }
   }
-  if (semicolon < 0 || brace < 0) return false;
-  if (brace > semicolon || brace <= column) return false;
-  auto between = [](int pos, const int pair[2], int count) {
-    return count == 2 && pos > pair[0] && pos < pair[1];
-  };
-  if (between(brace, dq, dq_count) || between(semicolon, dq, dq_count))
-    return false;
-  if (between(brace, sq, sq_count) || between(semicolon, sq, sq_count))
-    return false;
-  return true;
-}
+  // Skips to just after the ")" that closes a group `depth` deep.
+  void skip_group(int depth) {
+    while (at < end && at < limit && depth > 0) {
+      unsigned char c = chunk[at];
+      if (c == '"' || c == '\'') {
+        skip_literal();
+        continue;
+      }
+      if (c == '/' && (peek(1) == '*' || peek(1) == '/')) {
+        skip_blanks();
+        continue;
+      }
+      if (c == '(') ++depth;
+      if (c == ')') --depth;
+      ++at;
+    }
+  }
+};
 
-bool prototype_follows(const unsigned char* chunk, int32_t start,
-                       int32_t length, int16_t depth) {
-  int32_t index = start;
-  int looked = 0;
-  int depth32 = depth;
-  while (index < length && looked < 512) {
-    unsigned char c = chunk[index];
-    if (c == ')') {
-      --depth32;
+}  // namespace
+
+HeadFollows head_follows(const unsigned char* chunk, int32_t start, int32_t length) {
+  // Long enough for any parameter list and K&R declarations; a head that
+  // goes on further is taken as a declaration.
+  constexpr int32_t LOOK_AHEAD = 4096;
+  HeadReader r{chunk, start, length, start + LOOK_AHEAD};
+  // What the chunk does not hold is taken as a body.
+  auto ended = [&r](HeadFollows otherwise) {
+    return r.at_end() ? HeadFollows::BODY : otherwise;
+  };
+  r.skip_group(1);
+  r.skip_blanks();
+  if (r.at_end() || r.over()) return ended(HeadFollows::DECLARATION);
+  unsigned char c = r.peek();
+  if (c == '{') return HeadFollows::BODY;
+  if (c == '(') return HeadFollows::WRAPPER;
+  if (c == ';' || c == ',' || c == '=' || c == ')' || c == '[' || c == '}')
+    return HeadFollows::DECLARATION;
+  if (!is_name_char(c) && c != '*') return HeadFollows::BODY;
+  // Words after the parameter list: K&R parameter declarations ("int a;
+  // char *b;") before the body, or a declaration's attributes and macros
+  // ("__attribute__((noreturn));", "LUA_NORETURN;"), or, where the first
+  // of them is followed by "(", a declarator: the name was then a macro of
+  // the return type ("STACK_OF(X) *f(void)").
+  bool first_declaration = true;
+  int words = 0;
+  bool stars = false;
+  for (;;) {
+    r.skip_blanks();
+    if (r.at_end() || r.over()) return ended(HeadFollows::DECLARATION);
+    c = r.peek();
+    if (c == '{') return HeadFollows::BODY;
+    if (c == ';') {
+      if (first_declaration && words < 2 && !stars) return HeadFollows::DECLARATION;
+      first_declaration = false;
+      words = 0;
+      stars = false;
+      ++r.at;
+    } else if (is_name_char(c)) {
+      int32_t word = r.at;
+      while (!r.at_end() && is_name_char(r.peek())) ++r.at;
+      int32_t word_length = r.at - word;
+      bool attribute = is_attribute_word(chunk + word, word_length);
+      r.skip_blanks();
+      if (r.peek() == '(') {
+        if (first_declaration && !attribute) return HeadFollows::WRAPPER;
+        ++r.at;
+        r.skip_group(1);
+      }
+      if (!attribute && !is_digit(static_cast<char>(chunk[word]))) ++words;
+    } else if (c == '*') {
+      stars = true;
+      ++r.at;
     } else if (c == '(') {
-      ++depth32;
-    } else if (depth32 == 0) {
-      if (c == ';') return true;
-      if (c != ' ' && c != '\t' && c != '\n') return false;
+      ++r.at;
+      r.skip_group(1);
+    } else if (c == ',' || c == '[' || c == ']') {
+      ++r.at;
+    } else {
+      return HeadFollows::DECLARATION;
     }
-    ++index;
-    ++looked;
   }
-  return looked == 512;
 }
 
 void follow_conditional(ScanState& s, const char* line) {
@@ -533,20 +757,44 @@ void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists,
       ++total_lines;
       ++s.line_number;
       ++line_count;
+      if (s.directive_continues) {
+        s.directive_continues = false;  // the directive goes on
+      } else {
+        s.directive = NO_DIRECTIVE;
+        // A directive starts a source line outside a block comment.
+        if (s.comment_depth == 0) {
+          const char* p = s.line;
+          while (*p == ' ' || *p == '\t') ++p;
+          if (*p == '#') {
+            follow_conditional(s, s.line);
+            s.directive = start_directive(p, s.line_number, lists, file_index);
+          }
+        }
+      }
     }
-    // A directive starts a source line outside a block comment.
-    if (new_line && s.comment_depth == 0) follow_conditional(s, s.line);
     bool starts_line = new_line;
     new_line = !reader.line_continues;
-    if (s.references == nullptr) {
-      scan_line(s, reader, lists, file_index);
-      continue;
-    }
     int32_t depth = s.brace_depth;
     TreeEntry* before = lists.physical_tail;
-    scan_line(s, reader, lists, file_index);
-    note_references(*s.references, s.line, depth, s.line_number, starts_line,
-                    before, lists);
+    if (s.directive == NO_DIRECTIVE) {
+      scan_line(s, reader, lists, file_index);
+    } else {
+      // A directive's text is no statement: what it holds leaves the
+      // statement and the parentheses around it as they were.
+      uint8_t statement = s.statement;
+      int16_t parens = s.parens;
+      scan_line(s, reader, lists, file_index);
+      s.statement = statement;
+      s.parens = parens;
+      empty_name(s);
+      if (new_line) {
+        size_t length = std::strlen(s.line);
+        s.directive_continues = length != 0 && s.line[length - 1] == '\\';
+      }
+    }
+    if (s.references != nullptr)
+      note_references(*s.references, s.line, depth, s.line_number, starts_line,
+                      before, lists);
   } while (more);
 }
 

@@ -24,6 +24,22 @@ struct ConditionalGroup {
   int32_t first_branch_open_line = 0;
 };
 
+// Where the current statement stands, for telling a local prototype inside
+// a body (type words, an optional "*", the name, "(") from a call.
+enum StatementPrefix : uint8_t {
+  PREFIX_NONE = 0,   // something other than type words came first
+  PREFIX_START = 1,  // nothing yet since ";", "{" or "}"
+  PREFIX_TYPES = 2,  // type words and "*" only
+  PREFIX_NAMED = 3,  // type words, then one name followed by blanks
+};
+
+// What kind of preprocessor directive the current line belongs to.
+enum DirectiveKind : uint8_t {
+  NO_DIRECTIVE = 0,
+  DEFINE_DIRECTIVE = 1,
+  OTHER_DIRECTIVE = 2,
+};
+
 struct ScanState {
   // Carried from line to line.
   int32_t line_number = 0;
@@ -40,13 +56,24 @@ struct ScanState {
   int32_t last_top_open_line = 0;
   int16_t goto_seen = 0;
   int16_t case_seen = 0;
+  // Parentheses open outside comments and literals since the last "{",
+  // "}" or ";"; and at brace depth 0 the last name inside the group that
+  // last closed to none (a definition's name may be written in one).
+  int16_t parens = 0;
+  uint8_t statement = PREFIX_START;
+  char group_name[MAX_NAME + 1] = {};
+  int16_t group_length = 0;
+  // The directive the line belongs to, and whether the next line continues
+  // it (a backslash at the end).
+  uint8_t directive = NO_DIRECTIVE;
+  bool directive_continues = false;
+  // A name that ended its line stays the name being collected, since C
+  // lets a "(" follow on the next line; this is its line (0: none).
+  int32_t carried_line = 0;
   // Reset with every line.
-  int16_t paren_depth = 0;
   int16_t in_string = 0;
   int16_t in_char = 0;
   int16_t question_marks = 0;
-  bool define_line = false;  // the line holds "#define"
-  int16_t declaration_seen = 0;
   int16_t after_blank = 0;
   int16_t digit_start = 0;
   bool line_comment = false;  // after "//" up to the end of the source line
@@ -92,12 +119,15 @@ int32_t brace_hint_line(const ScanState& state);
 void record_entry(const char* name, int32_t line, int16_t kind,
                   TreeLists& lists, int16_t file_index);
 
-// True when the line shows a definition head and a body start together.
-bool one_line_definition(const char* line, int column);
-
-// True when what follows the parameter list (from `start` in the raw
-// chunk, at parenthesis depth `depth`) is a ";".
-bool prototype_follows(const unsigned char* chunk, int32_t start,
-                       int32_t length, int16_t depth);
+// What follows a parameter list at file level, read in the raw chunk from
+// `start` (just after its "(") as C reads it: comments, literals and line
+// ends skipped, nested parentheses followed.
+enum class HeadFollows : uint8_t {
+  BODY,         // a "{" (after K&R parameter declarations, if any): a definition
+  DECLARATION,  // ";", "," or "=" and the like: a prototype or declaration
+  WRAPPER,      // another "(" group or a declarator: the name only wraps it
+};
+HeadFollows head_follows(const unsigned char* chunk, int32_t start,
+                         int32_t length);
 
 }  // namespace analyser

@@ -54,9 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"one-line definition",
              "int f(void) { return g(1); }\n",
              {"DEFN f 1 0", "CALL g 1 1"}},
-        Case{"a semicolon in a comment is not blanked",
+        Case{"a semicolon in a comment counts for nothing",
              "/* ; */ f(a) { g(); }\n",
-             {"CALL f 1 1", "CALL g 1 1"}},
+             {"DEFN f 1 0", "CALL g 1 1"}},
         Case{"string with brace inside a one-line body",
              "void f(void) { g(\"}\"); }\n",
              {"DEFN f 1 0", "CALL g 1 1"}},
@@ -66,12 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"prototype over two lines, CR LF",
              "int f(int a,\r\n      int b);\r\n", {}},
         Case{"look-ahead skips LF", "int f(void)\n;\n", {}},
-        Case{"look-ahead stops at CR", "int f(void)\r\n;\r\n",
-             {"DEFN f 1 0"}},
+        Case{"look-ahead skips CR", "int f(void)\r\n;\r\n", {}},
         Case{"CR LF definition", "int f(void)\r\n{\r\n}\r\n",
              {"DEFN f 1 0"}},
-        Case{"star glued to the type hides it", "int* f(void);\n",
-             {"CALL f 1 1"}}));
+        Case{"a star glued to the type word", "int* f(void);\n", {}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Bodies, ScannerTable,
@@ -121,14 +119,73 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"function-like macro", "#define SQR(x) ((x)*(x))\n",
              {"MACRO SQR 1 0"}},
         Case{"macro with a semicolon", "#define CALLF(x) f(x);\n",
-             {"CALL CALLF 1 1", "CALL f 1 1"}},
-        Case{"# define is not #define", "# define F(x) x\n", {"DEFN F 1 0"}},
+             {"MACRO CALLF 1 0"}},
+        Case{"a blank after # is still #define", "# define F(x) x\n", {"MACRO F 1 0"}},
+        Case{"an object-like macro is none", "#define F (x)\n", {}},
         Case{"#define inside a comment", "/* #define */ f(x)\n{\n}\n",
              {"DEFN f 1 0"}},
         Case{"pragma names", "#pragma pack(1)\n", {}},
         Case{"macro after a function",
              "void f(void)\n{\n  g();\n}\n#define M(a) (a)\n",
              {"DEFN f 1 0", "CALL g 3 1", "MACRO M 5 0"}}));
+
+// Call edges as the compiler sees them, and the near misses that stay as
+// they are.
+INSTANTIATE_TEST_SUITE_P(
+    CallEdges, ScannerTable,
+    ::testing::Values(
+        Case{"a call in a declaration's initialiser",
+             body("  int c = read_key(fd);\n  (void) g(1);\n  x = (int) h(2);\n"),
+             {"DEFN m 1 0", "CALL read_key 3 1", "CALL g 4 1", "CALL h 5 1"}},
+        Case{"a real local prototype",
+             body("  int h(void);\n  static char *k(int);\n  unsigned long n (void);\n"),
+             {"DEFN m 1 0"}},
+        Case{"a function-pointer declaration and its call",
+             body("  int (*fp)(int);\n  (*fp)(1);\n"), {"DEFN m 1 0"}},
+        Case{"a call inside sizeof", body("  n = sizeof(g(1));\n"),
+             {"DEFN m 1 0", "CALL g 3 1"}},
+        Case{"prototypes at file scope, whatever words come first",
+             "void f(void)\n{\n}\nstatic cJSON_bool parse_value(cJSON *item);\n"
+             "local block_state deflate_stored(deflate_state *s, int flush);\n"
+             "static Token *parse(Token *tok);\nstatic int g(int a,\n    int b);\n",
+             {"DEFN f 1 0"}},
+        Case{"a macro call at file scope",
+             "f()\n{\n}\nLIST_HEAD(things);\nDEFINE_X(y)\nint g(void)\n{\n}\n",
+             {"DEFN f 1 0", "DEFN g 6 0"}},
+        Case{"a definition whose return type is a macro call",
+             "STACK_OF(X509) *get_certs(void)\n{\n  g();\n}\n",
+             {"DEFN get_certs 1 0", "CALL g 3 1"}},
+        Case{"K&R heads",
+             "int main(argc, argv)\nint argc;\nchar **argv;\n{\n  g();\n}\n"
+             "f(a) register a; { }\n",
+             {"DEFN main 1 0", "CALL g 5 1", "DEFN f 7 0"}},
+        Case{"braces in comments and character constants",
+             body("  check_match(ls, /*{*/ '}', '{' /*}*/, line);\n") +
+                 "void check_match(void)\n{\n}\nint f(void) /* { */\n;\n"
+                 "int g(void) /* ; */\n{\n}\n",
+             {"DEFN m 1 0", "CALL check_match 3 1", "DEFN check_match 5 0",
+              "DEFN g 10 0"}},
+        Case{"directives other than #define record nothing",
+             "#if defined(X) || defined(Y)\nint a;\n#endif\n#include <a.h>\n"
+             "#pragma pack(1)\n#error bad(x)\n" + body("#if defined(Z)\n  g();\n#endif\n"),
+             {"DEFN m 7 0", "CALL g 10 1"}},
+        Case{"a #define over several lines records its macro only",
+             "#define M(a) \\\n  do { g(a); } while (0)\n#define N \\\n  h(1)\nf()\n{\n}\n",
+             {"MACRO M 1 0", "DEFN f 5 0"}},
+        Case{"compiler keywords are no calls or definitions",
+             "static void die(const char *m) __attribute__((noreturn));\n"
+             "__declspec(dllexport) int f(void)\n{\n  __asm__(\"nop\");\n"
+             "  x = __builtin_expect(y, 0);\n  _Static_assert(1, \"\");\n  asm(\"\");\n}\n"
+             "_Static_assert(sizeof(int) == 4, \"int\");\n",
+             {"DEFN f 2 0"}},
+        Case{"a definition's name inside parentheses",
+             "LUALIB_API lua_State *(luaL_newstate) (void) {\n  g();\n}\n"
+             "int BZ_API(BZ2_bzCompress) (bz_stream *strm, int action)\n{\n}\n"
+             "LUA_API int (lua_gettop) (lua_State *L);\ntypedef void (*handler)(int);\n",
+             {"DEFN luaL_newstate 1 0", "CALL g 2 1", "DEFN BZ2_bzCompress 4 0"}},
+        Case{"a name at the end of its line and the \"(\" on the next",
+             "static\nBZFILE * open_either\n   ( const char *path )\n{\n  g\n    (1);\n}\n",
+             {"DEFN open_either 2 0", "CALL g 5 1"}}));
 
 // Comments, strings and character constants read as C reads them.
 INSTANTIATE_TEST_SUITE_P(
@@ -165,15 +222,15 @@ class Scanner : public ::testing::Test {
 };
 
 TEST_F(Scanner, LinePiecesKeepTheirLineNumber) {
-  // A 133-character piece is beyond the 132-character ";" test, so f( is a
-  // definition; the empty rest of that line is not a line of its own.
+  // A line of 133 characters is one piece and its empty rest is not a line
+  // of its own; the look-ahead reads past the piece.
   std::string exact = "f(x);" + std::string(128, ' ');
   ASSERT_EQ(exact.size(), 133u);
   std::string shorter = "f(x);" + std::string(127, ' ');
-  EXPECT_EQ(scan_text(exact + "\ng(y);\n"),
-            (Entries{"DEFN f 1 0", "CALL g 2 1"}));
-  EXPECT_EQ(scan_text(shorter + "\ng(y);\n"),
-            (Entries{"CALL f 1 1", "CALL g 2 1"}));
+  EXPECT_EQ(scan_text(exact + "\ng(y)\n{\n}\n"), (Entries{"DEFN g 2 0"}));
+  EXPECT_EQ(scan_text(shorter + "\ng(y)\n{\n}\n"), (Entries{"DEFN g 2 0"}));
+  std::string head = "int f(int a," + std::string(140, ' ') + "int b)";
+  EXPECT_EQ(scan_text(head + "\n{\n}\n"), (Entries{"DEFN f 1 0"}));
   std::string wide = "  x = 1;" + std::string(190, ' ') + "g(1);";
   EXPECT_EQ(scan_text(body(wide + "\n  h(2);\n")),
             (Entries{"DEFN m 1 0", "CALL g 3 1", "CALL h 4 1"}));
@@ -350,37 +407,41 @@ TEST_F(Scanner, MemoryBudgetStopsTheRecording) {
   analyser::core() = saved;
 }
 
-TEST(OneLineDefinition, NeedsBraceAfterColumnAndBeforeSemicolon) {
+// What follows a parameter list at file level, from just after its "(".
+TEST(HeadFollows, DefinitionDeclarationOrWrapper) {
+  using analyser::HeadFollows;
   struct {
-    const char* line;
-    int column;
-    bool expected;
+    std::string text;
+    HeadFollows expected;
   } cases[] = {
-      {"int f(void) { return 0; }", 5, true},
-      {"int f(void) { return 0; }", 13, false},  // brace left of the column
-      {"int f(void); {", 5, false},              // semicolon first
-      {"int f(void) {", 5, false},               // no semicolon
-      {"f(\"{;\")", 1, false},                   // both inside a string
-      {"f('{') ;", 1, false},                    // brace in a constant
-      {"f(x) { \";\" ; }", 1, false},  // the first semicolon is in a string
+      {"void) { return 0; }", HeadFollows::BODY},
+      {"void); {", HeadFollows::DECLARATION},
+      {"\"{;\") ;", HeadFollows::DECLARATION},  // the brace is in a string
+      {"'{') ;", HeadFollows::DECLARATION},     // and here in a constant
+      {"x) { \";\" ; }", HeadFollows::BODY},
+      {"int a, int (*g)(void));", HeadFollows::DECLARATION},
+      {"void) \t\n ;", HeadFollows::DECLARATION},
+      {"void)\r\n;", HeadFollows::DECLARATION},
+      {"void) {", HeadFollows::BODY},
+      {"void", HeadFollows::BODY},  // the chunk ends first
+      {"a" + std::string(5000, ' '), HeadFollows::DECLARATION},  // too far
+      {"void) /* ; */ {", HeadFollows::BODY},
+      {"int a /* ) */) // ;\n{", HeadFollows::BODY},
+      {"int a)\n#ifdef X\n{", HeadFollows::BODY},
+      {"a, b) int a; char *b; {", HeadFollows::BODY},
+      {"void) __attribute__((noreturn));", HeadFollows::DECLARATION},
+      {"void) NORETURN;", HeadFollows::DECLARATION},
+      {"void) __attribute__((cold)) {", HeadFollows::BODY},
+      {"void), g(void);", HeadFollows::DECLARATION},
+      {"void) = 0;", HeadFollows::DECLARATION},
+      {"X509) *get_certs(void) {", HeadFollows::WRAPPER},
+      {"BZ2_bzCompress) (bz_stream *strm) {", HeadFollows::WRAPPER},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(analyser::one_line_definition(c.line, c.column), c.expected)
-        << c.line << " at " << c.column;
-}
-
-TEST(PrototypeFollows, LooksAcrossTheParameterList) {
-  auto follows = [](const std::string& text, int16_t depth) {
-    return analyser::prototype_follows(
-        reinterpret_cast<const unsigned char*>(text.data()), 0,
-        static_cast<int32_t>(text.size()), depth);
-  };
-  EXPECT_TRUE(follows("int a, int (*g)(void));", 1));
-  EXPECT_TRUE(follows("void) \t\n ;", 1));
-  EXPECT_FALSE(follows("void)\r\n;", 1));
-  EXPECT_FALSE(follows("void) {", 1));
-  EXPECT_FALSE(follows("void", 1));                       // chunk ends first
-  EXPECT_TRUE(follows("a" + std::string(600, ' '), 1));   // 512 looked at
+    EXPECT_EQ(analyser::head_follows(reinterpret_cast<const unsigned char*>(c.text.data()), 0,
+                                     static_cast<int32_t>(c.text.size())),
+              c.expected)
+        << c.text;
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ wait_row() {
 
 # PgDn pages by 18 lines, Home comes back to the cursor's page.
 tm send-keys -t run NPage
-wait_row 4 "62                     scan_token" || fail "PgDn: row 4 is '$(row 4)'"
+wait_row 4 "27                              IS_BLANK" || fail "PgDn: row 4 is '$(row 4)'"
 tm send-keys -t run Home
 wait_row 4 "13      main" || fail "Home: row 4 is '$(row 4)'"
 
@@ -59,7 +59,7 @@ page_down_scrolls() {
   tm pipe-pane -t run -o "cat >> '$work/output'"
   sleep 0.2
   tm send-keys -t run NPage
-  wait_row 4 "62                     scan_token" || fail "PgDn ($1): row 4 is '$(row 4)'"
+  wait_row 4 "27                              IS_BLANK" || fail "PgDn ($1): row 4 is '$(row 4)'"
   sleep 0.3
   tm pipe-pane -t run
   grep -o $'\e\\[5;22r' "$work/output" | wc -l
@@ -95,7 +95,7 @@ wait_for "Enter function name, label, or ESC to cancel:" || fail "F8 asked nothi
 tm send-keys -t run scan_token Enter +
 wait_for "File:lexer.c" || fail "KeyPad+ did not find scan_token: '$(row 2)'"
 case "$(row 2)" in
-  *"Call Level: 4/ 9 FUNCTION CALL"*) ;;
+  *"Call Level: 7/ 9 FUNCTION CALL"*) ;;
   *) fail "found line header: '$(row 2)'" ;;
 esac
 tm send-keys -t run -

@@ -1,0 +1,239 @@
+#!/usr/bin/env python3
+"""Compares velmor's call edges with the compiler's parse of the same files.
+
+For each C file named, clang's syntax tree (clang -fsyntax-only -Xclang
+-ast-dump=json, with the flags given) yields the direct calls: every call
+expression whose callee is a plain reference to a named function, written
+in the file itself (a call that only a macro's replacement text holds is not
+counted; one in a macro's argument is). velmor's Physical Tree, from
+`velmor --export json`, yields each function's calls. Only calls between
+functions that the named files define count on both sides. An edge is the
+caller's file, the caller's name and the callee's name.
+
+    scripts/compare_call_edges.py --velmor build/velmor --dir PROGRAM \
+        [--cflags "-DX -Iinclude"] [--show N] file.c ...
+
+The sources are only read: velmor runs on copies in a temporary directory,
+where its data files go. Prints one line:
+program, clang's edges, missed (percent of clang's edges) and false (percent
+of velmor's edges); --show lists that many missed and false edges with
+their lines. More than 19 files are analysed by velmor in groups, each with
+a stub main() of its own (velmor takes at most 20 files).
+"""
+
+import argparse
+import json
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ProcessPoolExecutor
+
+
+class Locations:
+    """Follows the dump's locations in the order they are written: a file
+    or line is written only when it differs from the last location's."""
+
+    def __init__(self):
+        self.file = None
+        self.line = None
+
+    def bare(self, loc):
+        if "file" in loc:
+            self.file = loc["file"]
+        if "line" in loc:
+            self.line = loc["line"]
+        return (self.file, self.line)
+
+    def take(self, loc):
+        """(file, line, literal) of a location: where it was expanded, and
+        whether its text is in the file itself rather than in a macro's
+        replacement."""
+        if not loc:
+            return (None, None, False)
+        if "spellingLoc" in loc:
+            spelled = self.bare(loc["spellingLoc"])
+            expansion = loc["expansionLoc"]
+            where = self.bare(expansion)
+            literal = bool(expansion.get("isMacroArgExpansion")) and spelled[0] == where[0]
+            return (where[0], where[1], literal)
+        where = self.bare(loc)
+        return (where[0], where[1], True)
+
+
+def is_location(d):
+    return "spellingLoc" in d or "offset" in d or "tokLen" in d
+
+
+def callee_of(call):
+    """The function a call expression names directly, or None."""
+    inner = call.get("inner") or []
+    if not inner:
+        return None
+    e = inner[0]
+    while e.get("kind") == "ImplicitCastExpr" and e.get("inner"):
+        e = e["inner"][0]
+    if e.get("kind") != "DeclRefExpr":
+        return None
+    ref = e.get("referencedDecl") or {}
+    if ref.get("kind") != "FunctionDecl":
+        return None
+    return ref.get("name")
+
+
+def clang_facts(args):
+    """Definitions and calls of one file, as clang reads it."""
+    directory, cflags, name = args
+    sys.setrecursionlimit(1000000)
+    cmd = ["clang", "-fsyntax-only", "-w", "-Xclang", "-ast-dump=json"] + cflags + [name]
+    out = subprocess.run(cmd, cwd=directory, capture_output=True)
+    if not out.stdout:
+        sys.stderr.write(out.stderr.decode(errors="replace"))
+        raise SystemExit(f"clang could not read {name}")
+    errors = out.stderr.count(b" error: ")
+    if errors:
+        first = out.stderr.decode(errors="replace").splitlines()[0]
+        sys.stderr.write(f"  clang: {errors} errors in {name} ({first})\n")
+    tree = json.loads(out.stdout)
+    locs = Locations()
+
+    # First, in the order written, where each node is: its "loc", else the
+    # beginning of its "range".
+    def annotate(value):
+        if isinstance(value, list):
+            for v in value:
+                annotate(v)
+        elif isinstance(value, dict):
+            if is_location(value):
+                locs.take(value)
+                return
+            where = None
+            for k, v in value.items():
+                if k == "loc":
+                    where = locs.take(v)
+                elif k == "range" and isinstance(v, dict):
+                    begin = locs.take(v.get("begin", {}))
+                    locs.take(v.get("end", {}))
+                    if where is None:
+                        where = begin
+                else:
+                    annotate(v)
+            if "kind" in value:
+                value["_where"] = where or (None, None, False)
+
+    annotate(tree)
+    definitions = set()
+    calls = []  # (caller, callee, line)
+
+    def walk(node, caller):
+        if isinstance(node, list):
+            for v in node:
+                walk(v, caller)
+            return
+        if not isinstance(node, dict) or "kind" not in node:
+            return
+        kind = node["kind"]
+        file, line, literal = node["_where"]
+        if kind == "FunctionDecl":
+            has_body = any(c.get("kind") == "CompoundStmt" for c in node.get("inner") or [])
+            if has_body:
+                caller = None
+                if file == name and literal:
+                    definitions.add(node["name"])
+                    caller = node["name"]
+        elif kind == "CallExpr" and caller is not None:
+            callee = callee_of(node)
+            if callee is not None:
+                ref = node["inner"][0]
+                while ref.get("kind") == "ImplicitCastExpr" and ref.get("inner"):
+                    ref = ref["inner"][0]
+                rfile, rline, rliteral = ref["_where"]
+                if rfile == name and rliteral:
+                    calls.append((caller, callee, rline))
+        walk(node.get("inner") or [], caller)
+
+    walk(tree, None)
+    return name, definitions, calls
+
+
+def velmor_edges(velmor, directory, names):
+    """(file, caller, callee) -> line, from velmor's export, and the files it
+    stopped on."""
+    edges = {}
+    stopped = []
+    groups = [names[i:i + 19] for i in range(0, len(names), 19)] if len(names) > 20 else [names]
+    for group in groups:
+        with tempfile.TemporaryDirectory() as work:
+            listed = []
+            for n in group:
+                local = os.path.join(work, n.replace("/", "__"))
+                shutil.copyfile(os.path.join(directory, n), local)
+                listed.append(os.path.basename(local))
+            if len(groups) > 1:
+                with open(os.path.join(work, "zz_stub_main.c"), "w") as f:
+                    f.write("int main(void)\n{\n}\n")
+                listed.append("zz_stub_main.c")
+            out = subprocess.run([velmor, "--export", "json"] + listed + ["/BRIEF"], cwd=work,
+                                 capture_output=True)
+            if out.returncode != 0:
+                stopped.append((group, (out.stdout + out.stderr).decode(errors="replace")))
+                continue
+            doc = json.loads(out.stdout)
+            files = [group[i] if i < len(group) else "stub" for i in range(len(doc["sources"]))]
+            lines = {}
+            current = None
+            for e in doc["physical"]:
+                if e["kind"] == "defn":
+                    current = (e["file"], e["name"])
+                elif e["kind"] in ("call", "recur") and current is not None:
+                    lines.setdefault((current, e["name"]), e["line"])
+            for f in doc["functions"]:
+                for callee in f["calls"]:
+                    key = (files[f["file"]], f["name"], callee)
+                    edges.setdefault(key, lines.get(((f["file"], f["name"]), callee)))
+    return edges, stopped
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--velmor", required=True)
+    p.add_argument("--dir", required=True)
+    p.add_argument("--cflags", default="")
+    p.add_argument("--name", default=None)
+    p.add_argument("--show", type=int, default=0)
+    p.add_argument("--jobs", type=int, default=6)
+    p.add_argument("files", nargs="+")
+    a = p.parse_args()
+    cflags = shlex.split(a.cflags)
+    with ProcessPoolExecutor(max_workers=a.jobs) as pool:
+        facts = list(pool.map(clang_facts, [(a.dir, cflags, n) for n in a.files]))
+    defined = set()
+    for _, definitions, _ in facts:
+        defined |= definitions
+    clang = {}
+    for name, definitions, calls in facts:
+        for caller, callee, line in calls:
+            if callee in defined:
+                clang.setdefault((name, caller, callee), line)
+    velmor, stopped = velmor_edges(os.path.abspath(a.velmor), a.dir, a.files)
+    velmor = {k: v for k, v in velmor.items() if k[2] in defined}
+    missed = sorted(set(clang) - set(velmor))
+    false = sorted(set(velmor) - set(clang))
+    label = a.name or os.path.basename(os.path.normpath(a.dir))
+    pct = lambda n, d: 100.0 * n / d if d else 0.0
+    print(f"{label}\tclang {len(clang)}\tvelmor {len(velmor)}\t"
+          f"missed {len(missed)} ({pct(len(missed), len(clang)):.1f}%)\t"
+          f"false {len(false)} ({pct(len(false), len(velmor)):.1f}%)")
+    for group, message in stopped:
+        print(f"  velmor stopped on {' '.join(group)}: {message.strip().splitlines()[-2:]}")
+    if a.show:
+        for f, caller, callee in missed[:a.show]:
+            print(f"  missed {f}:{clang[(f, caller, callee)]} {caller} -> {callee}")
+        for f, caller, callee in false[:a.show]:
+            print(f"  false  {f}:{velmor[(f, caller, callee)]} {caller} -> {callee}")
+
+
+if __name__ == "__main__":
+    main()
