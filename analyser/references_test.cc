@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
              plus(F_G_M, {"REF f 5 1", "REF g 5 1"})},
         Case{"a function-like macro's body",
              "int f(int a) { return a; }\n#define CALLBACK(x) hook(x, f)\n",
-             {"DEFN f 1 0", "MACRO CALLBACK 2 0", "MACRO hook 2 0", "REF f 2 1"}},
+             {"DEFN f 1 0", "MACRO CALLBACK 2 0", "REF f 2 1"}},
         Case{"a macro's body on a continued line",
              "int f(int a) { return a; }\n#define CB(x) \\\n  (x + f)\nint g;\n",
              {"DEFN f 1 0", "MACRO CB 2 0", "REF f 3 1"}},
