@@ -321,6 +321,10 @@ TEST(ConditionalBranches, BalanceBracesAcrossBranches) {
        "f()\n{\n#if A\n  if (a) {\n#elif B\n  if (b) {\n#elif C\n  if (c) {\n#else\n"
        "  {\n#endif\n  }\n}\n",
        {"DEFN f 1 0"}, 0},
+      {"#elifdef and #elifndef branches",
+       "f()\n{\n#ifdef A\n  if (a) {\n#elifdef B\n  if (b) {\n#elifndef C\n  if (c) {\n"
+       "#endif\n    g();\n  }\n}\n",
+       {"DEFN f 1 0", "CALL g 10 1"}, 0},
       {"nested groups",
        "f()\n{\n#if A\n# ifdef B\n  if (b) {\n# else\n  if (c) {\n# endif\n#else\n"
        "  if (d) {\n#endif\n  }\n}\n",
@@ -366,6 +370,9 @@ TEST(UnmatchedBraces, NameTheFileAndALine) {
       // branch closed.
       {"int main()\n{\n}\n#if A\nf() {\n#else\nf() {\n}\n#endif\n",
        "    Check u.c near line 5.\n"},
+      // Both at once: the depth went below 0 on line 4, and the "{" of
+      // line 7, opened at depth 0, stays open; the first of them counts.
+      {"int main()\n{\n}\n}\nf()\n{\n{\n", "    Check u.c near line 4.\n"},
   };
   for (const auto& c : cases) {
     testing_support::write_file("u.c", c.text);

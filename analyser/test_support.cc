@@ -26,6 +26,24 @@ extern char** environ;
 
 namespace testing_support {
 
+namespace {
+
+// Every test starts from the tally a fresh process has, whatever the tests
+// before it in the same process counted: a test's memory stop then comes
+// where its own trees put it, in any order the tests run.
+class FreshCoreTally : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    analyser::core() = analyser::CoreTally{};
+  }
+};
+
+[[maybe_unused]] const bool fresh_core_tally_listens = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshCoreTally);
+  return true;
+}();
+
+}  // namespace
+
 ScratchDir::ScratchDir() {
   char tmpl[] = "/tmp/velmor-test-XXXXXX";
   path = mkdtemp(tmpl);

@@ -51,10 +51,11 @@ int main(int argc, char** argv) {
   }
   std::string text;
   while (text.size() < 20u * 1000 * 1000) text += sample;
-  srclines::use_wide_scanning(false);
+  srclines::use_block_gear(srclines::BlockGear::PORTABLE);
   std::printf("srclines counter, %.1f MB in memory: %.0f MB/s (SSE2 or bytes)",
               static_cast<double>(text.size()) / 1e6, rate(text));
-  if (srclines::use_wide_scanning(true)) std::printf(", %.0f MB/s (AVX2)", rate(text));
+  if (srclines::use_block_gear(srclines::BlockGear::WIDEST))
+    std::printf(", %.0f MB/s (AVX2)", rate(text));
   std::printf("\n");
   return 0;
 }

@@ -88,7 +88,7 @@ screen_text | grep -qF "PAGE 0" && fail "pages still on the screen"
 # A fatal signal also gives the terminal back.
 tm respawn-pane -k -t demo \
   "TERM=screen; export TERM; $demo $work/keys2.log; echo \"status=\$?\"; sleep 60"
-wait_for "PAGE 0" || fail "second run did not start"
+wait_for "PAGE 0" || give_up "second run did not start"
 pkill -TERM -f "^$demo $work/keys2.log"
 wait_for "status=143" || fail "SIGTERM: $(screen_text | tail -n 3)"
 screen_text | grep -qF "PAGE 0" && fail "pages still shown after SIGTERM"
@@ -96,7 +96,7 @@ screen_text | grep -qF "PAGE 0" && fail "pages still shown after SIGTERM"
 # A terminal too small shows a notice; the picture comes back when it grows.
 tm respawn-pane -k -t demo \
   "TERM=screen; export TERM; $demo $work/keys3.log; echo \"status=\$?\"; sleep 60"
-wait_for "PAGE 0" || fail "third run did not start"
+wait_for "PAGE 0" || give_up "third run did not start"
 tm resize-window -t demo -x 70 -y 20 >/dev/null 2>&1
 wait_for "80 columns and 25 rows" || fail "no notice on a small terminal"
 tm resize-window -t demo -x 80 -y 25 >/dev/null 2>&1
@@ -109,7 +109,7 @@ wait_for "status=0" || fail "third run did not end"
 tm respawn-pane -k -t demo "TERM=screen; export TERM; PS1='shell> ' bash --norc --noprofile -i"
 wait_for "shell>" || fail "no shell"
 tm send-keys -t demo "$demo $work/keys4.log" Enter
-wait_for "PAGE 0" || fail "fourth run did not start"
+wait_for "PAGE 0" || give_up "fourth run did not start"
 pkill -TSTP -f "^$demo $work/keys4.log"
 wait_for "Stopped" || fail "SIGTSTP did not suspend"
 screen_text | grep -qF "PAGE 0" && fail "pages shown while suspended"

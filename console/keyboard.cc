@@ -16,6 +16,9 @@ InputPump terminal_pump = nullptr;
 
 constexpr int IDLE_WAIT_MS = 100;    // an idle key loop sleeps this long
 constexpr int BLOCKING_WAIT_MS = 500;
+// Polls of a done script past which no caller can be waiting for anything
+// but a key: far more than any command looks between two keys.
+constexpr int MAX_IDLE_POLLS = 100000;
 
 // Looks for input once. A script hands in one item per look.
 void look_for_input(int wait_ms) {
@@ -63,7 +66,12 @@ void script_scroll_toggle() { keyboard().script.push_back({true, 0}); }
 uint16_t key_ready() {
   Keyboard& k = keyboard();
   if (k.buffer.empty()) look_for_input(IDLE_WAIT_MS);
-  return k.buffer.empty() ? 0 : k.buffer.front();
+  if (!k.buffer.empty()) {
+    k.idle_polls = 0;
+    return k.buffer.front();
+  }
+  if (k.scripted && k.script.empty() && ++k.idle_polls > MAX_IDLE_POLLS) script_exhausted();
+  return 0;
 }
 
 uint16_t read_key() {

@@ -23,6 +23,7 @@ struct Keyboard {
   int pending_scan = -1;  // second half of an extended key for get_key
   bool scripted = true;   // keys from `script` rather than the terminal
   std::deque<ScriptItem> script;
+  int idle_polls = 0;     // key_ready answers of 0 in a row with the script done
 };
 
 Keyboard& keyboard();
@@ -41,7 +42,10 @@ void script_text(const char* text);
 void script_scroll_toggle();
 
 // Keyboard primitives.
-uint16_t key_ready();    // the waiting key word (left in the buffer), or 0
+// The waiting key word (left in the buffer), or 0. A scripted keyboard
+// whose script is done stops the program after many answers of 0 in a
+// row, as read_key does at once: a loop polling it would wait for ever.
+uint16_t key_ready();
 uint16_t read_key();     // waits for a key and takes it
 uint8_t shift_state();   // bit 4: Scroll Lock
 int get_key();           // one character; an extended key as 0, then its scan

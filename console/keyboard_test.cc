@@ -45,4 +45,16 @@ TEST_F(Keyboard, AnEmptyScriptStopsAWaitingReader) {
   EXPECT_DEATH(read_key(), "ran out of keys");
 }
 
+// A loop that polls for a key (the key loop, the help's key list) fails
+// rather than spinning once the script is done.
+TEST_F(Keyboard, AnEmptyScriptStopsAPollingLoop) {
+  EXPECT_EQ(key_ready(), 0);  // a look or two finds nothing, as it may
+  EXPECT_DEATH(
+      {
+        while (key_ready() == 0) {
+        }
+      },
+      "ran out of keys");
+}
+
 }  // namespace

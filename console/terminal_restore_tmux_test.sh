@@ -14,7 +14,7 @@ start_demo() { start_recorded "$1" "$demo $work/$1.log"; }
 
 for sig in TERM HUP INT QUIT ABRT SEGV BUS FPE ILL USR1 USR2 ALRM PIPE; do
   start_demo "$sig"
-  wait_for "PAGE 0" || { fail "$sig: the demo did not start"; continue; }
+  wait_for "PAGE 0" || give_up "$sig: the demo did not start"
   [ "$(alternate_on)" = 1 ] || fail "$sig: no alternate screen while running"
   pid=$(pane_program)
   [ -n "$pid" ] || { fail "$sig: no process"; continue; }
@@ -24,7 +24,7 @@ done
 
 # A real fault inside the program, not a signal sent from outside.
 start_demo crash
-wait_for "PAGE 0" || fail "crash: the demo did not start"
+wait_for "PAGE 0" || give_up "crash: the demo did not start"
 tm send-keys -t "$PANE" '!'
 check_restored crash $((128 + $(kill -l SEGV))) "PAGE 0" "pages still on the screen"
 

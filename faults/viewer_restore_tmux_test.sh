@@ -20,7 +20,7 @@ gone="the viewer is still on the screen"
 
 for sig in TERM HUP INT QUIT SEGV ABRT; do
   start_velmor "$sig"
-  wait_for "LOGICAL TREE" || { fail "$sig: the viewer did not start"; continue; }
+  wait_for "LOGICAL TREE" || give_up "$sig: the viewer did not start"
   [ "$(alternate_on)" = 1 ] || fail "$sig: no alternate screen while running"
   pid=$(pane_program)
   [ -n "$pid" ] || { fail "$sig: no process"; continue; }
@@ -38,7 +38,7 @@ if wait_for "LOGICAL TREE" && pid=$(pane_program) && [ -n "$pid" ]; then
   kill -0 "$pid" 2>/dev/null && { fail "hangup: velmor still runs"; kill -KILL "$pid"; }
   [ -f calc.dtp ] && [ -f calc.dtl ] || fail "hangup: the data files went"
 else
-  fail "hangup: the viewer did not start"
+  give_up "hangup: the viewer did not start"
 fi
 
 # Killed while printing: the print command ends with velmor and no
@@ -61,7 +61,7 @@ if wait_for "LOGICAL TREE" && pid=$(pane_program) && [ -n "$pid" ]; then
   [ -z "$(ls -A "$work/tmp")" ] || fail "printkill: left in TMPDIR: $(ls -A "$work/tmp")"
   ls ./*.chp ./*.chl >/dev/null 2>&1 && fail "printkill: listing files left"
 else
-  fail "printkill: the viewer did not start"
+  give_up "printkill: the viewer did not start"
 fi
 
 # The stored trees now hold main() on a line beyond the end of calc.c; the

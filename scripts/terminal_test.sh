@@ -22,6 +22,9 @@ copy_examples() {
   cd "$work" || exit 1
 }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# Fails and ends the test at once: used where a program did not start, as
+# every later check would only wait its time out and fail too.
+give_up() { fail "$*"; exit 1; }
 screen_text() { tm capture-pane -p -t "$PANE" 2>/dev/null; }
 row() { screen_text | sed -n "$(($1 + 1))p"; }
 

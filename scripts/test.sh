@@ -14,7 +14,8 @@ for kind in plain asan clang; do
   esac
   echo "== $kind build ($dir)"
   scripts/build.sh "$kind"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs")
+  # No tests at all (GoogleTest missing) is a failure, not a pass.
+  (cd "$dir" && ctest --output-on-failure --no-tests=error -j "$jobs")
 done
 echo "== fuzz targets over their seeds (build-fuzz)"
 scripts/fuzz.sh 0

@@ -427,7 +427,11 @@ struct Sse2 {
     });
   }
 };
-#else
+#endif
+
+// One byte at a time: what any processor can do. The portable gear where
+// the processor's kind has nothing wider, and compiled everywhere, so that
+// its counts are compared with the others on every build.
 struct Bytes {
   struct Block {
     const unsigned char* p;
@@ -445,7 +449,6 @@ struct Bytes {
     return equal(b, '"', '\'') | equal(b, '/', '*') | equal(b, '#');
   }
 };
-#endif
 
 // Scans whole blocks from the input's position while a block and its
 // lookahead are held, then leaves; also leaves after handing one match to
@@ -683,6 +686,9 @@ __attribute__((always_inline)) inline void scan_blocks(Scan& s, bool tail) {
   s.st.state = mode;
 }
 
+// The fast gear one byte at a time. Never fails.
+void scan_blocks_bytes(Scan& s, bool tail) { scan_blocks<Bytes>(s, tail); }
+
 // The fast gear with what every processor of its kind has. Never fails.
 void scan_blocks_portable(Scan& s, bool tail) {
 #if defined(__SSE2__)
@@ -742,10 +748,16 @@ TextInput input;
 
 }  // namespace
 
-bool use_wide_scanning(bool wide) {
-  if (!wide) {
-    block_scanner = scan_blocks_portable;
-    return true;
+bool use_block_gear(BlockGear gear) {
+  switch (gear) {
+    case BlockGear::BYTES:
+      block_scanner = scan_blocks_bytes;
+      return true;
+    case BlockGear::PORTABLE:
+      block_scanner = scan_blocks_portable;
+      return true;
+    case BlockGear::WIDEST:
+      break;
   }
   block_scanner = widest_scanner();
   return block_scanner != scan_blocks_portable;

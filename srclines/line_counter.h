@@ -51,11 +51,18 @@ ScanOutcome count_bytes(const unsigned char* data, size_t size,
 ScanOutcome count_file(int fd, ScannerState& state, Counters& counters,
                        bool regular_file = false);
 
-// Chooses how blocks of plain text are scanned: with the processor's widest
-// instructions (the default) or with the ones every processor of its kind
-// has; the counts are the same. Returns false when `wide` was asked for and
-// the processor has nothing wider. For tests and measurements.
-bool use_wide_scanning(bool wide);
+// How blocks of plain text are scanned; the counts are the same in every
+// gear.
+enum class BlockGear : uint8_t {
+  BYTES,     // one byte at a time, as any processor can
+  PORTABLE,  // what every processor of its kind has (bytes where nothing more)
+  WIDEST,    // the processor's widest instructions (the default)
+};
+
+// Chooses the gear. Returns false when WIDEST was asked for and the
+// processor has nothing wider than the portable gear, which it then uses.
+// For tests and measurements.
+bool use_block_gear(BlockGear gear);
 
 // The lines of code: the normal lines less the directives and the lines
 // that a comment opens in column 0. Below zero where a file's skipped region

@@ -362,9 +362,28 @@ void agree_with_the_plain_reading() {
 }
 
 TEST(LineCounter, AgreesWithThePlainReadingOnGeneratedTexts) {
-  srclines::use_wide_scanning(false);
+  srclines::use_block_gear(srclines::BlockGear::BYTES);
   agree_with_the_plain_reading();
-  if (srclines::use_wide_scanning(true)) agree_with_the_plain_reading();
+  srclines::use_block_gear(srclines::BlockGear::PORTABLE);
+  agree_with_the_plain_reading();
+  if (srclines::use_block_gear(srclines::BlockGear::WIDEST)) agree_with_the_plain_reading();
+}
+
+// A line comment in column 0 before, across and after the end of the first
+// 32 KB read: no code, whichever read holds its two slashes; in every gear.
+TEST(LineCounter, AColumnZeroLineCommentAtTheEndOfARead) {
+  for (srclines::BlockGear gear : {srclines::BlockGear::BYTES, srclines::BlockGear::PORTABLE,
+                                   srclines::BlockGear::WIDEST}) {
+    srclines::use_block_gear(gear);
+    for (size_t at : {srclines::READ_BLOCK - 2, srclines::READ_BLOCK - 1, srclines::READ_BLOCK}) {
+      std::string text = std::string(at - 1, 'x') + "\n// c\ny\n";
+      EXPECT_EQ(count(text), (Figures{0, 1, 1, 0, 2, 3})) << at;
+      // Then a text longer than two reads, ending in another one.
+      text += std::string(srclines::READ_BLOCK, 'z') + "\n//\n";
+      EXPECT_EQ(count(text), (Figures{0, 2, 2, 0, 3, 5})) << at;
+    }
+  }
+  srclines::use_block_gear(srclines::BlockGear::WIDEST);
 }
 
 struct ProgramRun {

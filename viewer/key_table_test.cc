@@ -31,39 +31,43 @@ TEST_F(KeyTable, OneRowPerKey) {
 }
 
 TEST_F(KeyTable, LastKeyAndHeaderRules) {
+  // What becomes of the header after the key: the key loop rewrites it,
+  // leaves it, or the command rewrites it when it has to.
+  enum Header { KEPT, REWRITTEN, COMMANDS_OWN };
   struct Case {
     uint8_t scan;
     const char* script;  // what the command reads, if anything
     int16_t last_key;    // afterwards, from a start value of -1
+    Header header;
   } cases[] = {
-      {console::SCAN_ESC, "n", -1},  // unchanged
-      {console::SCAN_F1, "\x1b", 59},
-      {console::SCAN_PRTSC, "\x1b", 55},
-      {console::SCAN_F7, "\x1b", 65},
-      {console::SCAN_F8, "\x1b", 66},
-      {console::SCAN_F9, "", 67},
-      {console::SCAN_F10, "", 68},
-      {console::SCAN_KEYPAD_MINUS, "", 74},
-      {console::SCAN_KEYPAD_PLUS, "", 78},
-      {console::SCAN_UP, "", 72},
-      {console::SCAN_DOWN, "", 80},
-      {console::SCAN_PGUP, "", 73},
-      {console::SCAN_PGDN, "", 81},
-      {console::SCAN_HOME, "", 71},
-      {console::SCAN_END, "", 79},
-      {console::SCAN_ALT_PLUS, "", 131},
-      {console::SCAN_ALT_MINUS, "", 130},
-      {console::SCAN_CTRL_HOME, "", 119},
-      {console::SCAN_CTRL_END, "", 117},
-      {console::SCAN_H, "", 35},
-      {console::SCAN_E, "", 18},
-      {console::SCAN_F3, "\x1b", 61},
-      {console::SCAN_F4, "\x1b", 62},  // the call tree window, closed with Esc
-      {console::SCAN_F5, "\x1b", 63},
-      {console::SCAN_F6, "", 64},  // only a message in the Logical Tree
-      {console::SCAN_SHIFT_F2, "", -1},  // step 0: nothing happens
-      {console::SCAN_F2, "", 60},
-      {console::SCAN_A, "", -1},         // no row: ignored
+      {console::SCAN_ESC, "n", -1, KEPT},  // unchanged
+      {console::SCAN_F1, "\x1b", 59, KEPT},
+      {console::SCAN_PRTSC, "\x1b", 55, REWRITTEN},
+      {console::SCAN_F7, "\x1b", 65, KEPT},
+      {console::SCAN_F8, "\x1b", 66, KEPT},
+      {console::SCAN_F9, "", 67, REWRITTEN},
+      {console::SCAN_F10, "", 68, REWRITTEN},
+      {console::SCAN_KEYPAD_MINUS, "", 74, REWRITTEN},
+      {console::SCAN_KEYPAD_PLUS, "", 78, REWRITTEN},
+      {console::SCAN_UP, "", 72, REWRITTEN},
+      {console::SCAN_DOWN, "", 80, REWRITTEN},
+      {console::SCAN_PGUP, "", 73, REWRITTEN},
+      {console::SCAN_PGDN, "", 81, REWRITTEN},
+      {console::SCAN_HOME, "", 71, KEPT},
+      {console::SCAN_END, "", 79, REWRITTEN},
+      {console::SCAN_ALT_PLUS, "", 131, KEPT},
+      {console::SCAN_ALT_MINUS, "", 130, KEPT},
+      {console::SCAN_CTRL_HOME, "", 119, KEPT},
+      {console::SCAN_CTRL_END, "", 117, KEPT},
+      {console::SCAN_H, "", 35, KEPT},
+      {console::SCAN_E, "", 18, KEPT},
+      {console::SCAN_F3, "\x1b", 61, KEPT},
+      {console::SCAN_F4, "\x1b", 62, KEPT},  // the call tree window, closed with Esc
+      {console::SCAN_F5, "\x1b", 63, KEPT},
+      {console::SCAN_F6, "", 64, KEPT},  // only a message in the Logical Tree
+      {console::SCAN_SHIFT_F2, "", -1, COMMANDS_OWN},  // step 0: nothing happens
+      {console::SCAN_F2, "", 60, COMMANDS_OWN},
+      {console::SCAN_A, "", -1, KEPT},         // no row: ignored
   };
   testing_support::write_file("velmor.hlp", "#F1\nhelp\n#\n\n");  // F1 reads its Esc
   for (const Case& c : cases) {
@@ -77,12 +81,11 @@ TEST_F(KeyTable, LastKeyAndHeaderRules) {
     press(c.scan);
     EXPECT_EQ(state.last_key, c.last_key) << int(c.scan);
     EXPECT_NE(status(0), "an old message") << int(c.scan);  // blanked before the command
-    const KeyRow* row = find_key_row(c.scan);
     bool rewritten = row_text(state.view, HEADER_ROW).substr(78) != "XX";
-    if (row != nullptr && row->header == HEADER_REWRITTEN) {
+    if (c.header == REWRITTEN) {
       EXPECT_TRUE(rewritten) << int(c.scan);
     }
-    if (row == nullptr || row->header == HEADER_KEPT) {
+    if (c.header == KEPT) {
       EXPECT_FALSE(rewritten) << int(c.scan);
     }
     EXPECT_TRUE(console::keyboard().script.empty()) << int(c.scan);

@@ -15,7 +15,7 @@ run="TERM=screen; export TERM; VELMOR_PRINTER='tee -a $paper'; export VELMOR_PRI
      $velmor calc.c lexer.c parser.c report.c; echo \"status=\$?\"; sleep 60"
 
 start_pane "$run"
-wait_for "13      main" || fail "the viewer did not start: $(screen_text | head -5)"
+wait_for "13      main" || give_up "the viewer did not start: $(screen_text | head -5)"
 
 # F1: the key list from the help file beside the program, a topic, back.
 tm send-keys -t "$PANE" F1

@@ -13,7 +13,7 @@ copy_examples "$examples"
 run="TERM=screen; export TERM; $velmor calc.c lexer.c parser.c report.c; echo \"status=\$?\"; sleep 60"
 
 start_pane "$run"
-wait_for "LOGICAL TREE" || fail "the viewer did not start: $(screen_text | head -5)"
+wait_for "LOGICAL TREE" || give_up "the viewer did not start: $(screen_text | head -5)"
 wait_for "13      main" || fail "main() not painted"
 wait_for "FUNCTION DEFN  S-" || fail "Scroll Lock state not in the header"
 [ "$(row 0)" = "F1:Help F2:Logical/Physical F3:Function List F4:Call Tree F5:Function Called By" ] ||
@@ -118,7 +118,7 @@ screen_text | grep -qF "LOGICAL TREE" && fail "the pages are still shown"
 
 # A second run reloads.
 tm respawn-pane -k -t run "$run"
-wait_for "LOGICAL TREE" || fail "second run did not start"
+wait_for "LOGICAL TREE" || give_up "second run did not start"
 tm send-keys -t run Escape
 wait_for "Do you want to exit" || fail "no exit question on the second run"
 tm send-keys -t run Y

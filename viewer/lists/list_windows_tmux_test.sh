@@ -11,7 +11,7 @@ PANE=lists
 copy_examples "$examples"
 run="TERM=screen; export TERM; $velmor calc.c lexer.c parser.c report.c; echo \"status=\$?\"; sleep 60"
 start_pane "$run"
-wait_for "13      main" || fail "the viewer did not start: $(screen_text | head -5)"
+wait_for "13      main" || give_up "the viewer did not start: $(screen_text | head -5)"
 
 # F3, a wrong answer, then 1: the definitions of calc.c with its label.
 tm send-keys -t lists F3
