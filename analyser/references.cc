@@ -8,6 +8,7 @@
 // resolve_references knows the definitions of every file.
 #include "references.h"
 
+#include <array>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -22,17 +23,37 @@ namespace {
 
 using State = ReferenceLineState;
 
-inline bool is_name_start(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+// What each byte is to the look at a line: the start of a name, a digit,
+// a blank, or anything else.
+enum : uint8_t { OTHER_BYTE, NAME_START, DIGIT, BLANK };
+// Bytes that go on a name, for the loops that pass over one.
+constexpr uint8_t NAME_BIT = 0x10;
+
+constexpr std::array<uint8_t, 256> make_bytes() {
+  std::array<uint8_t, 256> t{};
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = NAME_START | NAME_BIT;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = NAME_START | NAME_BIT;
+  t['_'] = NAME_START | NAME_BIT;
+  for (int c = '0'; c <= '9'; ++c) t[c] = DIGIT | NAME_BIT;
+  t[' '] = t['\t'] = BLANK;
+  return t;
 }
 
-inline bool is_name_char(char c) {
-  return is_name_start(c) || (c >= '0' && c <= '9');
+constexpr std::array<uint8_t, 256> BYTES = make_bytes();
+
+inline uint8_t byte_class(char c) { return BYTES[static_cast<uint8_t>(c)] & 0x0f; }
+
+inline bool is_name_start(char c) { return byte_class(c) == NAME_START; }
+
+inline bool is_name_char(char c) { return (BYTES[static_cast<uint8_t>(c)] & NAME_BIT) != 0; }
+
+inline bool is_blank(char c) { return byte_class(c) == BLANK; }
+
+// A name against a word known at compile time, length first.
+template <size_t N>
+inline bool is(std::string_view name, const char (&word)[N]) {
+  return name.size() == N - 1 && std::memcmp(name.data(), word, N - 1) == 0;
 }
-
-inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-bool is(std::string_view name, const char* word) { return name == word; }
 
 // Keywords after which an expression, not a declarator, follows.
 bool expression_keyword(std::string_view n) {
@@ -124,6 +145,58 @@ State::Region region_of_brace(const State& st) {
   return State::OTHER;
 }
 
+// Words that start a statement or a declaration and never name a function.
+bool statement_word(std::string_view n) {
+  switch (n.size()) {
+    case 2: return is(n, "if");
+    case 3: return is(n, "int") || is(n, "for");
+    case 4: return is(n, "char") || is(n, "long") || is(n, "void") || is(n, "enum") ||
+                   is(n, "auto") || is(n, "NULL");
+    case 5: return is(n, "const") || is(n, "short") || is(n, "float") || is(n, "while") ||
+                   is(n, "break") || is(n, "union");
+    case 6: return is(n, "static") || is(n, "struct") || is(n, "double") ||
+                   is(n, "signed") || is(n, "switch") || is(n, "extern") || is(n, "inline");
+    case 7: return is(n, "default") || is(n, "typedef");
+    case 8: return is(n, "unsigned") || is(n, "register") || is(n, "volatile") ||
+                   is(n, "continue");
+    default: return false;
+  }
+}
+
+// The names declared in the body being read and in its head (parameters):
+// a use of one of them is that variable, whatever else bears its name.
+// A name's length and first seven bytes in one number: most names that
+// differ differ there, so a search compares numbers first.
+inline uint64_t name_key(std::string_view name) {
+  uint64_t key = static_cast<uint64_t>(name.size() < 255 ? name.size() : 255) << 56;
+  size_t n = name.size() < 7 ? name.size() : 7;
+  for (size_t b = 0; b < n; ++b)
+    key |= static_cast<uint64_t>(static_cast<uint8_t>(name[b])) << (8 * b);
+  return key;
+}
+
+void add_local(State& st, std::string_view name) {
+  if (st.local_keys.size() >= 4096) return;  // a runaway body: enough kept
+  try {
+    st.local_keys.push_back(name_key(name));
+    st.locals.emplace_back(name);
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  }
+}
+
+bool is_local(const State& st, std::string_view name) {
+  uint64_t key = name_key(name);
+  for (size_t n = 0; n < st.local_keys.size(); ++n)
+    if (st.local_keys[n] == key && (name.size() <= 7 || st.locals[n] == name)) return true;
+  return false;
+}
+
+void forget_locals(State& st) {
+  st.local_keys.clear();
+  st.locals.clear();
+}
+
 bool is_parameter(const State& st, std::string_view name) {
   for (const std::string& p : st.macro_parameters)
     if (name == p) return true;
@@ -141,6 +214,12 @@ void note_references(ReferenceStore& store, const char* line, int32_t depth,
                      int32_t line_number, bool new_line, TreeEntry* before,
                      TreeLists& lists) {
   State& st = store.line_state;
+  // The fields looked at for every byte, kept here (the line's bytes could
+  // be any object to the compiler) and stored back at the end.
+  State::Last last_token = st.last;
+  char last_punct = st.last_punct;
+  bool paren_after_word = st.paren_after_word;
+  bool skip_next_name = st.skip_next_name;
   // Where this line's own entries stand: a name the scanner recorded from
   // this line moves the place that later candidates follow.
   TreeEntry* place = before;
@@ -172,7 +251,13 @@ void note_references(ReferenceStore& store, const char* line, int32_t depth,
   const bool statements = !directive && !define_name_next && !st.in_macro;
   for (; line[i] != '\0';) {
     char c = line[i];
-    if (is_name_start(c)) {
+    uint8_t kind = byte_class(c);
+    if (kind == BLANK) {
+      ++i;
+      while (is_blank(line[i])) ++i;
+      continue;
+    }
+    if (kind == NAME_START) {
       int j = i;
       while (is_name_char(line[j])) ++j;
       std::string_view name(line + i, static_cast<size_t>(j - i));
@@ -180,11 +265,12 @@ void note_references(ReferenceStore& store, const char* line, int32_t depth,
       while (is_blank(line[k])) ++k;
       char next = line[k];
       TreeEntry* upcoming = place != nullptr ? place->next : lists.physical_head;
-      if (upcoming != nullptr && std::strncmp(upcoming->name, name.data(), name.size()) == 0 &&
+      if (upcoming != nullptr && upcoming->name[0] == c &&
+          std::strncmp(upcoming->name, name.data(), name.size()) == 0 &&
           upcoming->name[name.size()] == '\0')
         place = upcoming;
-      if (depth == 0 && !st.in_macro && !directive) st.saw_token = true;
-      bool keyword = expression_keyword(name);
+      if (depth == 0 && statements) st.saw_token = true;
+      bool keyword = name.size() <= 9 && expression_keyword(name);
       if (define_name_next) {
         define_name_next = false;
         if (line[j] == '(') {
@@ -200,43 +286,47 @@ void note_references(ReferenceStore& store, const char* line, int32_t depth,
         } catch (const std::bad_alloc&) {
           out_of_memory();
         }
-      } else if (!directive && next != '(' && !keyword && !st.skip_next_name) {
-        bool member = st.last == State::PUNCT && st.last_punct == '.';
-        bool declarator = st.last == State::WORD || st.last == State::DECLARATOR;
+      } else if (!directive && next != '(' && !keyword && !skip_next_name) {
+        bool member = last_token == State::PUNCT && last_punct == '.';
+        bool declarator = last_token == State::WORD || last_token == State::DECLARATOR;
         bool label = next == ':' && line[k + 1] != ':' &&
-                     (st.last == State::START ||
-                      (st.last == State::PUNCT &&
-                       (st.last_punct == ';' || st.last_punct == '{' || st.last_punct == '}')));
+                     (last_token == State::START ||
+                      (last_token == State::PUNCT &&
+                       (last_punct == ';' || last_punct == '{' || last_punct == '}')));
         bool in_body = (depth > 0 && st.region == State::BODY) || st.in_macro;
         if (in_body) {
-          if (!member && !declarator && !label && !(st.in_macro && is_parameter(st, name)))
+          if (declarator && !member && !st.in_macro)
+            add_local(st, name);
+          else if (!member && !label && !statement_word(name) && !is_local(st, name) &&
+                   !(st.in_macro && is_parameter(st, name)))
             add_candidate(store, name, line_number, place);
         } else if (depth == 0 || st.region == State::TABLE) {
           if (st.in_initializer) {
             if (!member && !declarator) add_table_name(st, name);
           } else if (declarator && depth == 0) {
             st.declared.assign(name);
+            add_local(st, name);  // a parameter, for the body that may follow
           }
         }
       }
-      st.skip_next_name = is(name, "case") || is(name, "goto");
-      st.last = keyword ? State::EXPRESSION_WORD : State::WORD;
-      st.paren_after_word = false;
+      skip_next_name = keyword && (is(name, "case") || is(name, "goto"));
+      last_token = keyword ? State::EXPRESSION_WORD : State::WORD;
+      paren_after_word = false;
       i = j;
       continue;
     }
-    if (c >= '0' && c <= '9') {  // a number: an operand
+    if (kind == DIGIT) {  // a number: an operand
       while (is_name_char(line[i]) || line[i] == '.') ++i;
-      st.last = State::PUNCT;
-      st.last_punct = '0';
-      st.skip_next_name = false;
+      last_token = State::PUNCT;
+      last_punct = '0';
+      skip_next_name = false;
       continue;
     }
-    if (is_blank(c) || c == '\\') {
+    if (c == '\\') {
       ++i;
       continue;
     }
-    if (depth == 0 && !st.in_macro && !directive) st.saw_token = true;
+    if (depth == 0 && statements) st.saw_token = true;
     State::Last last = State::PUNCT;
     char punct = c;
     switch (c) {
@@ -251,11 +341,15 @@ void note_references(ReferenceStore& store, const char* line, int32_t depth,
       case '}':
         if (depth > 0 && --depth == 0) {
           if (st.region != State::TABLE && statements) end_statement(store);
+          if (st.region == State::BODY && statements) forget_locals(st);
           st.region = State::NONE;
         }
         break;
       case ';':
-        if (depth == 0 && statements) end_statement(store);
+        if (depth == 0 && statements) {
+          end_statement(store);
+          forget_locals(st);
+        }
         break;
       case '=': {
         char before_char = i > 0 ? line[i - 1] : ' ';
@@ -271,9 +365,9 @@ void note_references(ReferenceStore& store, const char* line, int32_t depth,
       }
       case '(':
         if (st.macro_head) ++st.macro_parens;
-        st.paren_after_word = st.last == State::WORD;
-        st.last = State::PUNCT;
-        st.last_punct = '(';
+        paren_after_word = last_token == State::WORD;
+        last_token = State::PUNCT;
+        last_punct = '(';
         ++i;
         continue;
       case ')':
@@ -286,10 +380,10 @@ void note_references(ReferenceStore& store, const char* line, int32_t depth,
         if (depth == 0 && statements) st.saw_close_paren = true;
         break;
       case '*':
-        if (st.last == State::WORD || st.last == State::DECLARATOR ||
-            (st.last == State::PUNCT && st.last_punct == '(' && st.paren_after_word)) {
+        if (last_token == State::WORD || last_token == State::DECLARATOR ||
+            (last_token == State::PUNCT && last_punct == '(' && paren_after_word)) {
           last = State::DECLARATOR;
-          st.paren_after_word = st.paren_after_word && st.last != State::WORD;
+          paren_after_word = paren_after_word && last_token != State::WORD;
         }
         break;
       case '.':
@@ -300,12 +394,16 @@ void note_references(ReferenceStore& store, const char* line, int32_t depth,
       default:
         break;
     }
-    if (c != '*' || last != State::DECLARATOR) st.paren_after_word = false;
-    st.last = last;
-    st.last_punct = punct;
-    st.skip_next_name = false;
+    if (c != '*' || last != State::DECLARATOR) paren_after_word = false;
+    last_token = last;
+    last_punct = punct;
+    skip_next_name = false;
     ++i;
   }
+  st.last = last_token;
+  st.last_punct = last_punct;
+  st.paren_after_word = paren_after_word;
+  st.skip_next_name = skip_next_name;
   // A macro's body goes on to the next line after a backslash at the end;
   // macro_parens below 0 carries that to the next line's start.
   if (st.in_macro || st.macro_head) {
@@ -321,16 +419,26 @@ void note_references(ReferenceStore& store, const char* line, int32_t depth,
 void resolve_references(ReferenceStore& store, TreeLists& lists) {
   // The definitions by name: the first of each name, as the tree's lookup
   // finds it; a REF entry shares its name text.
+  if (store.candidates.empty()) {
+    store = ReferenceStore{};
+    return;
+  }
   std::unordered_map<std::string_view, const char*> defined;
+  size_t definitions = 0;
+  for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
+    if (e->kind == DEFN || e->kind == MACRO) ++definitions;
+  defined.reserve(definitions);
   for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
     if (e->kind == DEFN || e->kind == MACRO) defined.try_emplace(e->name, e->name);
   // The tables by name, each name's tables in file order.
   std::unordered_map<std::string_view, std::vector<int32_t>> tables;
+  tables.reserve(store.tables.size());
   for (size_t t = 0; t < store.tables.size(); ++t)
     tables[store.tables[t].name].push_back(static_cast<int32_t>(t));
   // A name met in `file`: a table of that file first, then a function,
   // then another file's table. -1 and a null name: nothing known.
   auto table_for = [&](std::string_view name, int16_t file, bool function_known) {
+    if (tables.empty()) return -1;
     auto it = tables.find(name);
     if (it == tables.end()) return -1;
     for (int32_t t : it->second)

@@ -61,6 +61,8 @@ struct ReferenceLineState {
   std::vector<std::string> macro_parameters;
   bool in_initializer = false;    // after "=" at depth 0, up to its ";"
   std::string declared;           // the last name in a declarator's place
+  std::vector<std::string> locals;  // names declared in the body and its head
+  std::vector<uint64_t> local_keys;  // their lengths and first bytes, in step
   ReferenceTable table;           // the initializer being read
   uint32_t body = 0;              // serial number of the current body
 };

@@ -1,10 +1,25 @@
-// Scanning speed: a generated C file of about 5 MB, scanned several times.
-#include <chrono>
+// Scanning speed: a generated C file of about 5 MB, scanned several times,
+// without and with references followed (/REFS: the look at each line and
+// the resolution after the scan).
+#include <time.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include "references.h"
 #include "scanner.h"
 #include "trees.h"
+
+namespace {
+
+double processor_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+}  // namespace
 
 int main() {
   std::string text;
@@ -24,21 +39,32 @@ int main() {
   std::FILE* f = std::fopen(name, "wb");
   std::fwrite(text.data(), 1, text.size(), f);
   std::fclose(f);
-  double best = 1e9;
-  size_t entries = 0;
-  for (int round = 0; round < 5; ++round) {
+  // One scan: processor seconds (a busy machine's pauses not counted) and
+  // the entries made. Rounds without and with /REFS take turns, and the
+  // best of each counts.
+  auto scan = [name](bool refs, size_t& entries) {
     analyser::TreeLists lists;
+    analyser::ReferenceStore references;
     int32_t total = 0;
     int32_t count = 0;
-    auto start = std::chrono::steady_clock::now();
-    analyser::scan_source_file(name, lists, 0, total, count);
-    double seconds = std::chrono::duration<double>(
-                         std::chrono::steady_clock::now() - start).count();
-    if (seconds < best) best = seconds;
+    double start = processor_seconds();
+    analyser::scan_source_file(name, lists, 0, total, count, refs ? &references : nullptr);
+    if (refs) analyser::resolve_references(references, lists);
+    double seconds = processor_seconds() - start;
     entries = 0;
     for (auto* e = lists.physical_head; e; e = e->next) ++entries;
+    return seconds;
+  };
+  size_t entries = 0, ref_entries = 0;
+  double best = 1e9, with_refs = 1e9;
+  for (int round = 0; round < 9; ++round) {
+    best = std::min(best, scan(false, entries));
+    with_refs = std::min(with_refs, scan(true, ref_entries));
   }
   std::remove(name);
   std::printf("scan: %.1f MB in %.3f s = %.0f MB/s (%zu entries)\n",
               text.size() / 1e6, best, text.size() / 1e6 / best, entries);
+  std::printf("scan with /REFS: %.3f s = %.0f MB/s (%zu entries), %.0f%% more time\n",
+              with_refs, text.size() / 1e6 / with_refs, ref_entries,
+              (with_refs / best - 1) * 100);
 }

@@ -2,6 +2,8 @@
 // program as every run analyses (with the recursion check, under a small
 // memory budget so that a large expansion ends with the memory stop), each
 // tree checked once it is built, and the data files written and read back.
+// Inputs of odd length are analysed with references followed (/REFS), so
+// both ways see every kind of input.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   analyser::core().budget_bytes = FUZZ_BUDGET_BYTES;
   analyser::SourceSet set;
   analyser::add_source_name(set, path.c_str());  // a short name: /tmp/vfz-XXXXXX/t.c
+  set.refs = size % 2 == 1;
   analyser::TreeLists lists;
   // The analysis in its two halves, so that the Physical Tree is checked
   // also where the expansion stops (most inputs define no main()).
