@@ -88,6 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
              with_body("  int (*f)(const void *, const void *);\n  struct s *g;\n"
                        "  unsigned f;\n"),
              F_G_M},
+        Case{"a local variable of a function's name, used later",
+             with_body("  int g = 0;\n  x = g;\n  y = f;\n"), plus(F_G_M, {"REF f 7 1"})},
         Case{"parameters", "int f(int a) { return a; }\nint m(int (*f)(int), int g) { return 0; }\n",
              {"DEFN f 1 0", "DEFN m 2 0"}},
         Case{"members after . and ->", with_body("  x = s.f + p->g;\n"), F_G_M},
