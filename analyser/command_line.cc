@@ -218,12 +218,12 @@ void read_command_file(int argc, char** argv, SourceSet& set) {
   std::fclose(f);
   if (set.count == 0) usage_error(file_name, "the command file names no source file");
   // Whether /MANY is given is known only now: the names are held to the
-  // limits of the run in the order they came.
+  // limits of the run, their number first (its hint helps with both).
+  check_count(set);
   if (!set.many)
     for (int i = 0; i < set.count; ++i)
       if (std::strlen(set.names[i]) > NAME_SLOT - 1)
         usage_error(cut_for_showing(set.names.text[i]), TOO_LONG);
-  check_count(set);
 }
 
 void fill_source_set(int argc, char** argv, SourceSet& set) {

@@ -79,6 +79,12 @@ std::string header_template(int view) {
   return row;
 }
 
+std::string fitted_file_name(const std::string& name, size_t width) {
+  if (name.size() <= width) return name;
+  if (width <= 3) return name.substr(name.size() - width);
+  return "..." + name.substr(name.size() - (width - 3));
+}
+
 std::string format_tree_line(const analyser::TreeEntry& entry, int indent_unit,
                              int number_width) {
   char number[16];
@@ -164,7 +170,7 @@ void update_header(const ViewerState& state, int view) {
   } else {
     file_name = view == LOGICAL_FILE ? state.logical_file_name : state.physical_file_name;
   }
-  if (file_name.size() > 39) file_name.resize(39);
+  file_name = fitted_file_name(file_name, 39);
   console::write_string(page, file_name.c_str(), HEADER_ROW, 6);
   char field[32];
   if (is_tree_view(view)) {

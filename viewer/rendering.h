@@ -35,6 +35,10 @@ std::string title_row(int title);
 std::string function_key_row(int view, int row);  // rows 0 and 1
 std::string header_template(int view);
 
+// A file name within `width` columns: as it is when it fits, else "..."
+// and its end, which names the file (a long path loses its folders first).
+std::string fitted_file_name(const std::string& name, size_t width);
+
 // The text of a line as a row shows it, at most 80 characters.
 // A tree line's number takes `number_width` columns (5 at least) and three
 // blanks, so names stay aligned by level. A node whose body is shown

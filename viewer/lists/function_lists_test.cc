@@ -114,6 +114,35 @@ TEST_F(FunctionLists, EachFileOnAPageOfItsOwn) {
   EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "main", "", ""}));
 }
 
+// A whole program of 300 files: the definitions of every file are reached
+// page by page, the heading names the file (a long name by its end), and
+// a Physical Tree line of a late file shows that file in the header.
+TEST_F(FunctionLists, DefinitionsByFileReachEveryFile) {
+  viewer_testing::Sources files = {{"main.c", "int main(void) { f299(); }\n"}};
+  for (int i = 1; i < 300; ++i) {
+    std::string n = std::to_string(i);
+    std::string name = i == 299 ? "a_" + std::string(70, 'l') + "_name.c" : "file" + n + ".c";
+    files.push_back({name, "int f" + n + "(void) { return " + n + "; }\n"});
+  }
+  start(files);
+  for (int file : {250, 299}) {
+    open("Press ESC to exit DEFINITIONS BY FILE ");
+    for (int i = 0; i < file; ++i) type_key(ENTER_KEY);
+    if (file < 299) type_key(ESC_KEY);  // the last file asks for nothing
+    list_definitions_by_file(0, state);
+    EXPECT_TRUE(keys_used());
+    std::string heading = file == 250 ? "file250.c  function and label list:"
+                                      : "..." + std::string(44, 'l') +
+                                            "_name.c  function and label list:";
+    EXPECT_EQ(row_trimmed(0, 4), heading);
+    EXPECT_EQ(row_trimmed(0, 5), "f" + std::to_string(file));
+  }
+  enter_view(PHYSICAL_TREE);
+  cursor_to(PHYSICAL_TREE, "f299", analyser::DEFN);
+  update_header(state, PHYSICAL_TREE);
+  EXPECT_EQ(row_text(PHYSICAL_TREE, 2).substr(6, 39), "..." + std::string(29, 'l') + "_name.c");
+}
+
 TEST_F(FunctionLists, AFileWithoutCallsHasNoPage) {
   start({{"one.c", "int main(void) { a(); }\n"}, {"two.c", "int a(void) { return 0; }\n"},
          {"three.c", "int c(void) { a(); }\n"}});

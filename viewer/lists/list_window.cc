@@ -27,17 +27,23 @@ void show_exit_text(uint8_t page) {
   console::write_string(page, "Press ESC to exit ", PROMPT_ROW, PROMPT_COLUMN);
 }
 
+// The heading of a list by file: a long file name keeps its end, so the
+// heading names the file and its list within the row.
+std::string by_file(const char* file_name, const char* list) {
+  return fitted_file_name(file_name, console::COLUMNS - std::strlen(list)) + list;
+}
+
 std::string heading(const analyser::TreeEntry* entry, const ViewerState& state,
                     ListKind kind) {
   switch (kind) {
     case LIST_FUNCTIONS_AND_LABELS:
-      return std::string(entry_file_name(state, entry)) + "  function and label list:";
+      return by_file(entry_file_name(state, entry), "  function and label list:");
     case LIST_FOUND_IN:
       return std::string(state.search_string) + "  found in:";
     case LIST_CALLED_BY:
       return std::string(state.called_by_name) + "  called by:";
     case LIST_CALLED_FUNCTIONS:
-      return std::string(entry_file_name(state, entry)) + "  called function list:";
+      return by_file(entry_file_name(state, entry), "  called function list:");
     case LIST_LEVEL_COUNTS: {
       char text[48];
       std::snprintf(text, sizeof text, "functions called at level: %d ", state.list_level);

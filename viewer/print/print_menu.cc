@@ -3,6 +3,7 @@
 // source files and the tree listings picked.
 #include "print/print_menu.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@ namespace {
 using console::ATTR_NORMAL;
 
 constexpr int FIRST_COLUMN_FILES = 13;  // rows 5 to 17
+constexpr int MENU_PAGE_FILES = 20;     // and 7 more in the second column
 constexpr uint8_t FILE_FIRST_ROW = 5;
 constexpr uint8_t SECOND_COLUMN = 40;
 constexpr size_t NAME_WIDTH = 36;  // from column 4 (or 44) to the column's end
@@ -52,9 +54,21 @@ void end_tree_print(int view, int result) {
   console::set_cursor(page_of(view), STATUS_ROW, STATUS_COLUMN);
 }
 
-bool valid_selection(int number, int files) {
-  return (number >= 0 && number < files) ||
-         (number >= SELECT_PHYSICAL_TREE && number <= SELECT_EVERYTHING);
+// The selection a typed number stands for: a file's index, one of the
+// SELECT_ codes, or -1 for none.
+int selection_of(int number, int files) {
+  if (number >= 0 && number < files) return number;
+  int first = first_tree_number(files);
+  if (number >= first && number <= first + (SELECT_EVERYTHING - SELECT_PHYSICAL_TREE))
+    return SELECT_PHYSICAL_TREE + (number - first);
+  return -1;
+}
+
+// Where a name stands after its number: four columns on, or as far as the
+// widest number of the menu needs.
+uint8_t name_offset(int files) {
+  int widest = first_tree_number(files) + (SELECT_EVERYTHING - SELECT_PHYSICAL_TREE);
+  return static_cast<uint8_t>(std::max<size_t>(4, std::to_string(widest).size() + 2));
 }
 
 // "Printer not ready", the command that was tried and how to choose
@@ -171,32 +185,52 @@ bool carry_out(ViewerState& state, int view, int selection) {
 
 }  // namespace
 
-void draw_print_menu(int view, const analyser::SourceSet& set) {
+int first_tree_number(int files) {
+  return files <= analyser::MAX_SOURCES ? SELECT_PHYSICAL_TREE : files;
+}
+
+void draw_print_menu(int view, const analyser::SourceSet& set, int first_file) {
   uint8_t page = page_of(view);
   console::clear_rows(page, PAGE_FIRST_ROW, PAGE_LAST_ROW, ATTR_NORMAL);
   console::write_attr_string(page, ATTR_NORMAL, title_row(TITLE_PRINT_MENU).c_str(), TITLE_ROW, 0);
-  for (int i = 0; i < set.count && i < analyser::MAX_SOURCES; ++i) {
-    bool first_column = i < FIRST_COLUMN_FILES;
-    uint8_t row = static_cast<uint8_t>(FILE_FIRST_ROW + (first_column ? i : i - FIRST_COLUMN_FILES));
+  uint8_t offset = name_offset(set.count);
+  size_t width = NAME_WIDTH + 4 - offset;
+  for (int k = 0; k < MENU_PAGE_FILES && first_file + k < set.count; ++k) {
+    int i = first_file + k;
+    bool first_column = k < FIRST_COLUMN_FILES;
+    uint8_t row = static_cast<uint8_t>(FILE_FIRST_ROW + (first_column ? k : k - FIRST_COLUMN_FILES));
     uint8_t column = first_column ? 0 : SECOND_COLUMN;
+    // A menu of at most 20 files cuts a long name at the column's end; of
+    // more, where paths tend to be long, shows its end.
     std::string name = set.names[i];
-    if (name.size() > NAME_WIDTH) name.resize(NAME_WIDTH);
+    if (set.count <= MENU_PAGE_FILES && name.size() > width) name.resize(width);
     write_at(view, std::to_string(i) + ".", row, column);
-    write_at(view, name, row, static_cast<uint8_t>(column + 4));
+    write_at(view, fitted_file_name(name, width), row, static_cast<uint8_t>(column + offset));
   }
-  write_at(view, "20.", 12, SECOND_COLUMN);
-  write_at(view, "Physical Tree", 12, SECOND_COLUMN + 4);
-  write_at(view, "21.", 13, SECOND_COLUMN);
-  write_at(view, "Logical Tree", 13, SECOND_COLUMN + 4);
-  write_at(view, "22. Physical and Logical Trees", 14, SECOND_COLUMN);
-  write_at(view, "23. all .c files", 15, SECOND_COLUMN);
-  write_at(view, "24. all files", 16, SECOND_COLUMN);
+  int first = first_tree_number(set.count);
+  uint8_t tree_column = static_cast<uint8_t>(SECOND_COLUMN + offset);
+  write_at(view, std::to_string(first) + ".", 12, SECOND_COLUMN);
+  write_at(view, "Physical Tree", 12, tree_column);
+  write_at(view, std::to_string(first + 1) + ".", 13, SECOND_COLUMN);
+  write_at(view, "Logical Tree", 13, tree_column);
+  write_at(view, std::to_string(first + 2) + ". Physical and Logical Trees", 14, SECOND_COLUMN);
+  write_at(view, std::to_string(first + 3) + ". all .c files", 15, SECOND_COLUMN);
+  write_at(view, std::to_string(first + 4) + ". all files", 16, SECOND_COLUMN);
+  if (set.count > MENU_PAGE_FILES) {
+    int last = std::min(first_file + MENU_PAGE_FILES, static_cast<int>(set.count)) - 1;
+    write_at(view,
+             "Files " + std::to_string(first_file) + " to " + std::to_string(last) + " of " +
+                 std::to_string(set.count) + ": ENTER at the question shows the next ones",
+             19, 0);
+  }
 }
 
 void print_menu(ViewerState& state) {
   int view = state.view;
   uint8_t page = page_of(view);
-  draw_print_menu(view, *state.source_set);
+  const analyser::SourceSet& set = *state.source_set;
+  int first_file = 0;
+  draw_print_menu(view, set, first_file);
   for (;;) {
     console::write_attr_string(page, ATTR_NORMAL, "Enter selection number or ESC to exit menu: ",
                                PROMPT_ROW, 1);
@@ -204,13 +238,21 @@ void print_menu(ViewerState& state) {
     int16_t answer = read_number_answer(page, number);
     blank_prompt_and_status(view);
     if (answer == ANSWER_ESC) break;
-    if (answer != ANSWER_GIVEN || !valid_selection(number, state.source_set->count)) {
+    if (answer == ANSWER_EMPTY && set.count > MENU_PAGE_FILES) {
+      // The next page of files, after the last one the first again.
+      first_file += MENU_PAGE_FILES;
+      if (first_file >= set.count) first_file = 0;
+      draw_print_menu(view, set, first_file);
+      continue;
+    }
+    int selection = answer == ANSWER_GIVEN ? selection_of(number, set.count) : -1;
+    if (selection < 0) {
       console::write_attr_string(page, ATTR_NORMAL, "Invalid selection number ", STATUS_ROW,
                                  STATUS_COLUMN);
       continue;
     }
     if (!wait_for_printer(view)) break;
-    if (!carry_out(state, view, number)) break;
+    if (!carry_out(state, view, selection)) break;
   }
   redraw_view(state, view);
 }

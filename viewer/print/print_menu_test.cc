@@ -157,6 +157,48 @@ TEST_F(PrintMenu, LayoutWithTwentyFiles) {
   EXPECT_EQ(row_text(2, 16).substr(40, 13), "24. all files");
 }
 
+// More than 20 files: the menu pages its files, 20 at a time, Enter at the
+// question showing the next ones; numbers are the files' own, and the tree
+// selections follow the last file's number.
+TEST_F(PrintMenu, PagesOfThreeHundredFiles) {
+  viewer_testing::Sources files = files_named(300);
+  files[299].first = "src_" + std::string(60, 'd') + "_last.c";
+  start_on(files);
+  EXPECT_EQ(first_tree_number(20), 20);
+  EXPECT_EQ(first_tree_number(300), 300);
+  draw_print_menu(0, set);
+  // The names stand where the widest number (304) leaves room.
+  EXPECT_EQ(row_text(0, 5).substr(0, 15), "0.   main.c    ");
+  EXPECT_EQ(row_text(0, 17).substr(0, 14), "12.  file12.c ");
+  EXPECT_EQ(row_text(0, 11).substr(40, 14), "19.  file19.c ");
+  EXPECT_EQ(row_text(0, 12).substr(40), "300. Physical Tree" + std::string(22, ' '));
+  EXPECT_EQ(row_text(0, 13).substr(40, 17), "301. Logical Tree");
+  EXPECT_EQ(row_text(0, 14).substr(40, 31), "302. Physical and Logical Trees");
+  EXPECT_EQ(row_text(0, 15).substr(40, 17), "303. all .c files");
+  EXPECT_EQ(row_text(0, 16).substr(40, 14), "304. all files");
+  EXPECT_EQ(row_trimmed(0, 19),
+            "Files 0 to 19 of 300: ENTER at the question shows the next ones");
+  draw_print_menu(0, set, 280);
+  EXPECT_EQ(row_text(0, 5).substr(0, 15), "280. file280.c ");
+  EXPECT_EQ(row_text(0, 11).substr(40), "299. ..." + std::string(25, 'd') + "_last.c");
+  EXPECT_EQ(row_trimmed(0, 19),
+            "Files 280 to 299 of 300: ENTER at the question shows the next ones");
+
+  // Enter pages on (after the last page the first again); a file is
+  // printed by its number; 20 is a file here, 305 nothing.
+  std::string pages;
+  for (int i = 0; i < 15; ++i) pages += "\r";
+  print_with((pages + "25\r\r\r" + "305\r").c_str());
+  EXPECT_EQ(status_before_key(1), "Invalid selection number");
+  EXPECT_EQ(printed_texts(), (std::vector<std::string>{"x;"}));
+  std::remove("paper.txt");
+  print_with("300\r");
+  std::vector<std::string> listing = printed_texts();
+  ASSERT_GT(listing.size(), 302u);
+  EXPECT_EQ(listing[0], "300");
+  EXPECT_EQ(listing[300], "src_" + std::string(60, 'd') + "_last.c");
+}
+
 TEST_F(PrintMenu, ALineRangeAndAWrongOne) {
   start_on(numbered_main(30));
   print_with("0\r10\r20\r");
