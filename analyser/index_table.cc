@@ -1,5 +1,6 @@
 // The physical tree index table: the Physical Tree's definitions sorted by
-// name, built and released by whoever needs lookups, searched by halves;
+// name, built and released by whoever needs lookups, found through a hash
+// of each name's first entry;
 // and the same definitions hashed by name, for the reload's many lookups.
 #include "index_table.h"
 
@@ -41,6 +42,23 @@ bool build_index_table(const TreeLists& lists, IndexTable& table) {
                      return std::memcmp(a.name, b.name, MAX_NAME) < 0;
                    });
   table.count = static_cast<int32_t>(table.entries.size());
+  size_t size = 16;
+  while (size < 2 * table.entries.size()) size *= 2;
+  try {
+    table.first_by_name.assign(size, -1);
+  } catch (const std::bad_alloc&) {
+    release_index_table(table);
+    return false;
+  }
+  table.mask = size - 1;
+  for (int32_t i = 0; i < table.count; ++i) {
+    const char* name = table.entries[static_cast<size_t>(i)].name;
+    if (i > 0 && std::memcmp(table.entries[static_cast<size_t>(i) - 1].name, name, MAX_NAME) == 0)
+      continue;  // not the first of its name
+    size_t at = name_hash(name, strnlen(name, MAX_NAME)) & table.mask;
+    while (table.first_by_name[at] >= 0) at = (at + 1) & table.mask;
+    table.first_by_name[at] = i;
+  }
   return true;
 }
 
@@ -48,6 +66,17 @@ namespace {
 
 // The index of the first entry named `name` (in tree order), or count.
 int32_t first_named(const char* name, const IndexTable& table) {
+  if (!table.first_by_name.empty()) {
+    size_t length = strnlen(name, MAX_NAME);
+    // A stored name is zero-padded: equal when its first `length` bytes
+    // match and the next is its end.
+    size_t compared = length < MAX_NAME ? length + 1 : MAX_NAME;
+    for (size_t at = name_hash(name, length) & table.mask;; at = (at + 1) & table.mask) {
+      int32_t i = table.first_by_name[at];
+      if (i < 0) return table.count;
+      if (std::memcmp(table.entries[static_cast<size_t>(i)].name, name, compared) == 0) return i;
+    }
+  }
   int32_t low = 0;
   int32_t high = table.count;
   while (low < high) {
@@ -88,7 +117,9 @@ TreeEntry* resolve_call(const char* name, int16_t file_index, const IndexTable& 
 
 void release_index_table(IndexTable& table) {
   std::vector<IndexEntry>().swap(table.entries);
+  std::vector<int32_t>().swap(table.first_by_name);
   table.count = 0;
+  table.mask = 0;
 }
 
 bool start_definition_hash(DefinitionHash& hash, size_t count) {

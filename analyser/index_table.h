@@ -19,6 +19,10 @@ struct IndexEntry {
 struct IndexTable {
   std::vector<IndexEntry> entries;
   int32_t count = 0;
+  // For each name, the index of its first entry, hashed by the name
+  // (name_hash; -1 marks a free slot): a lookup is one probe or a few.
+  std::vector<int32_t> first_by_name;
+  size_t mask = 0;
 };
 
 // Builds the table from the DEFN entries; false when memory cannot be had.

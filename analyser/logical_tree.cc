@@ -21,7 +21,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core_tally.h"
@@ -84,7 +84,10 @@ struct Expansion {
   long calls = 0;
   std::vector<Source> sources;  // the Physical Tree in list order
   std::vector<Definition> definitions;
-  std::unordered_map<const TreeEntry*, int32_t> definition_ids;
+  // The definitions' ids by their entries, hashed by address (a free slot
+  // holds no entry).
+  std::vector<std::pair<const TreeEntry*, int32_t>> definition_ids;
+  size_t id_mask = 0;
   std::vector<Run> runs;  // every node, in the order made
   // path[k]: the node of level k on the path to the node expanded last, and
   // the definition it counts in (NO_DEFINITION for none).
@@ -92,17 +95,35 @@ struct Expansion {
   std::vector<int32_t> path_definitions;
 };
 
+size_t address_slot(const Expansion& x, const TreeEntry* e) {
+  uint64_t h = reinterpret_cast<uintptr_t>(e);
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDULL;
+  h ^= h >> 33;
+  return static_cast<size_t>(h) & x.id_mask;
+}
+
 // Fills the two tables from the Physical Tree.
 void index_physical_tree(Expansion& x) {
-  size_t count = 0;
-  for (const TreeEntry* e = x.lists.physical_head; e != nullptr; e = e->next) ++count;
+  size_t count = 0, definitions = 0;
+  for (const TreeEntry* e = x.lists.physical_head; e != nullptr; e = e->next) {
+    ++count;
+    if (e->kind == DEFN) ++definitions;
+  }
   x.sources.reserve(count);
+  x.definitions.reserve(definitions + 1);
+  size_t size = 16;
+  while (size < 2 * definitions) size *= 2;
+  x.definition_ids.assign(size, {nullptr, NO_DEFINITION});
+  x.id_mask = size - 1;
   x.definitions.push_back(Definition{});
   for (TreeEntry* e = x.lists.physical_head; e != nullptr; e = e->next) {
     int32_t index = static_cast<int32_t>(x.sources.size());
     x.sources.push_back(Source{e, UNRESOLVED});
     if (e->kind == DEFN) {
-      x.definition_ids.emplace(e, static_cast<int32_t>(x.definitions.size()));
+      size_t at = address_slot(x, e);
+      while (x.definition_ids[at].first != nullptr) at = (at + 1) & x.id_mask;
+      x.definition_ids[at] = {e, static_cast<int32_t>(x.definitions.size())};
       x.definitions.push_back(Definition{index + 1, 0});
     } else if (x.definitions.size() > 1) {
       // Entries up to the next definition are the body of the last one.
@@ -111,11 +132,19 @@ void index_physical_tree(Expansion& x) {
   }
 }
 
+// The id of a definition of the Physical Tree.
+int32_t id_of_definition(const Expansion& x, const TreeEntry* defn) {
+  size_t at = address_slot(x, defn);
+  while (x.definition_ids[at].first != defn && x.definition_ids[at].first != nullptr)
+    at = (at + 1) & x.id_mask;
+  return x.definition_ids[at].second;  // every definition is there
+}
+
 int32_t definition_of(Expansion& x, int32_t source) {
   int32_t& id = x.sources[static_cast<size_t>(source)].definition;
   if (id == UNRESOLVED) {
     const TreeEntry* defn = resolve_entry(*x.sources[static_cast<size_t>(source)].entry, x.table);
-    id = defn == nullptr ? NO_DEFINITION : x.definition_ids.at(defn);
+    id = defn == nullptr ? NO_DEFINITION : id_of_definition(x, defn);
   }
   return id;
 }
@@ -170,7 +199,7 @@ std::string expand_main(Expansion& x, const SourceSet& set) {
   if (!set.root.empty()) {
     // The first definition of the root, where its body follows.
     if (const TreeEntry* defn = find_definition(set.root.c_str(), x.table))
-      first = x.definitions[static_cast<size_t>(x.definition_ids.at(defn))].body_first - 1;
+      first = x.definitions[static_cast<size_t>(id_of_definition(x, defn))].body_first - 1;
   } else {
     for (size_t i = 0; i < x.sources.size(); ++i)
       if (same_name_ignoring_case(x.sources[i].entry->name, "main")) {
@@ -332,7 +361,7 @@ std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
   if (lists.physical_head == nullptr)
     report_and_exit("\n  Not a valid C file\n");
   if (find_definition(root_name(set), table) == nullptr) report_root_not_found(set);
-  Expansion x{lists, table, recursion_check, set.brief, 0, {}, {}, {}, {}, {}, {}};
+  Expansion x{lists, table, recursion_check, set.brief, 0, {}, {}, {}, 0, {}, {}, {}};
   index_physical_tree(x);
   std::string main_source = expand_main(x, set);
   // main()'s body is the first one shown.

@@ -64,7 +64,7 @@ void search_the_users_of_a_name() {
 
   // The same program's source file for the string search.
   viewer::SourceLists sources;
-  int32_t counter = 0;
+  int64_t counter = 0;
   viewer::load_lines(sources.logical_lines, "list_bench.c", counter);
   viewer::link_back(sources.logical_lines);
   long lines = 0;
@@ -78,7 +78,7 @@ void search_the_users_of_a_name() {
   took = bench::seconds_since(start);
   std::printf("string found in: %ld lines of %d functions searched in %.3f s = %.1f M lines/s\n",
               lines, functions + 2, took, lines / took / 1e6);
-  int32_t freed = 0;
+  int64_t freed = 0;
   viewer::free_lines(sources.logical_lines, freed);
   std::remove("list_bench.c");
 }

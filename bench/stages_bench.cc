@@ -1,0 +1,79 @@
+// The analysis of one program in stages, in process: the scan of its
+// sources (MB/s over their bytes) and the expansion of its Logical Tree
+// (ns per node), each the best of three rounds; for the benchmark script's
+// table of programs.
+//
+//   stages_bench [/BRIEF] [/REFS] file.c ...
+//
+// The expansion's time is also given as the part spent in the program
+// itself: the rest is the kernel filling fresh pages, whose speed depends
+// on the machine's state more than on the program.
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "analysis.h"
+#include "core_tally.h"
+#include "source_set.h"
+#include "trees.h"
+
+namespace {
+
+double user_seconds() {
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec) + usage.ru_utime.tv_usec / 1e6;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  analyser::SourceSet set;
+  long bytes = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "/BRIEF") == 0) {
+      set.brief = true;
+    } else if (std::strcmp(argv[i], "/REFS") == 0) {
+      set.refs = true;
+    } else {
+      analyser::add_source_name(set, argv[i]);
+      struct stat st;
+      if (stat(argv[i], &st) == 0) bytes += static_cast<long>(st.st_size);
+    }
+  }
+  if (set.count == 0) {
+    std::fprintf(stderr, "usage: stages_bench [/BRIEF] [/REFS] file.c ...\n");
+    return 2;
+  }
+  double scan = 1e9, expand = 1e9, expand_user = 1e9;
+  long nodes = 0;
+  for (int round = 0; round < 3; ++round) {
+    analyser::core() = analyser::CoreTally{};
+    analyser::TreeLists lists;
+    auto start = std::chrono::steady_clock::now();
+    analyser::IndexTable table = analyser::scan_sources(set, lists, nullptr);
+    double s = seconds_since(start);
+    start = std::chrono::steady_clock::now();
+    double user_start = user_seconds();
+    analyser::expand_trees(set, lists, table, nullptr);
+    double e = seconds_since(start);
+    double u = user_seconds() - user_start;
+    nodes = 0;
+    for (const analyser::TreeEntry* n = lists.logical_head; n != nullptr; n = n->next) ++nodes;
+    if (s < scan) scan = s;
+    if (e < expand) expand = e;
+    if (u < expand_user) expand_user = u;
+  }
+  std::printf("stages: %.2f MB scanned at %.0f MB/s; %ld nodes expanded at %.1f ns per node"
+              " (%.1f ns in the program)\n",
+              bytes / 1e6, bytes / 1e6 / scan, nodes, expand * 1e9 / nodes,
+              expand_user * 1e9 / nodes);
+}
