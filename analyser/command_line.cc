@@ -76,7 +76,7 @@ const char* const TOO_LONG = "a source name has at most 39 characters";
 const char* const TOO_LONG_MANY = "a source name has at most 255 characters";
 const char* const TOO_LONG_SWITCH = "a switch word has at most 39 characters";
 const char* const BAD_ROOT =
-    "/ROOT= names a function: letters, digits and _, at most 32 characters";
+    "/ROOT= names a function: letters, digits and _, at most 255 characters";
 
 // Shown for a word that is too long to be taken: its first 40 characters.
 std::string cut_for_showing(const std::string& word) {

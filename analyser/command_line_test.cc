@@ -40,7 +40,7 @@ class CommandLine : public ::testing::Test {
 
 const char* const END_RULE = "a source name must end in a lower-case c or in .C";
 const char* const BAD_ROOT =
-    "/ROOT= names a function: letters, digits and _, at most 32 characters";
+    "/ROOT= names a function: letters, digits and _, at most 255 characters";
 const std::string TOO_MANY = "\nToo many .c files\n";
 
 // The usage line followed by the line that names the argument and the rule.
@@ -107,7 +107,7 @@ TEST_F(CommandLine, RefusalsTable) {
       {{"a.c", "/ROOT=1f"}, refusal("/ROOT=1f", BAD_ROOT)},
       {{"a.c", "/ROOT=f()"}, refusal("/ROOT=f()", BAD_ROOT)},
       {{"a.c", "/ROOT=f/NORECUR"}, refusal("/ROOT=f/NORECUR", BAD_ROOT)},
-      {{"a.c", "/ROOT=" + std::string(33, 'f')}, refusal("/ROOT=" + std::string(33, 'f'), BAD_ROOT)},
+      {{"a.c", "/ROOT=" + std::string(256, 'f')}, refusal("/ROOT=" + std::string(256, 'f'), BAD_ROOT)},
       {{"@root_twice"}, refusal("/ROOT=g", "the root function may be named once")},
       {{"/MANY", long_name}, refusal(long_name, "a source name has at most 255 characters")},
       {{"a.c", forty, "/MANY"}, "\nUnable to open input source file\n  " + forty +

@@ -13,10 +13,8 @@ namespace analyser {
 
 namespace {
 
-// Byte order over at most 32 bytes; a name ends at its zero byte or at 32.
-int compare_names(const char* a, const char* b) {
-  return std::strncmp(a, b, MAX_NAME);
-}
+// Byte order; a name ends at its zero byte.
+int compare_names(const char* a, const char* b) { return std::strcmp(a, b); }
 
 }  // namespace
 
@@ -26,8 +24,7 @@ bool build_index_table(const TreeLists& lists, IndexTable& table) {
     for (TreeEntry* e = lists.physical_head; e != nullptr; e = e->next) {
       if (e->kind != DEFN) continue;
       IndexEntry& ie = table.entries.emplace_back();
-      std::memset(ie.name, 0, sizeof ie.name);
-      std::memcpy(ie.name, e->name, strnlen(e->name, sizeof ie.name));
+      ie.name = e->name;
       ie.definition = e;
     }
   } catch (const std::bad_alloc&) {
@@ -35,11 +32,9 @@ bool build_index_table(const TreeLists& lists, IndexTable& table) {
     table.count = 0;
     return false;
   }
-  // Names are zero-padded to the same width, so comparing all their bytes
-  // orders them as comparing up to the zero byte does.
   std::stable_sort(table.entries.begin(), table.entries.end(),
                    [](const IndexEntry& a, const IndexEntry& b) {
-                     return std::memcmp(a.name, b.name, MAX_NAME) < 0;
+                     return std::strcmp(a.name, b.name) < 0;
                    });
   table.count = static_cast<int32_t>(table.entries.size());
   size_t size = 16;

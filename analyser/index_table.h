@@ -12,7 +12,7 @@
 namespace analyser {
 
 struct IndexEntry {
-  char name[MAX_NAME];  // zero-padded; a 32-character name has no zero byte
+  const char* name;  // the definition's own name text
   TreeEntry* definition;
 };
 

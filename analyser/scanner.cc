@@ -129,7 +129,9 @@ bool is_qualifier(const char* name, int length) {
 // Names, steps 1 and 2: an identifier character joins the name.
 void take_identifier_char(ScanState& s, char c) {
   if (s.name_length == MAX_NAME) {
+    // Longer than any name kept: the token is no name, as a number is not.
     empty_name(s);
+    s.digit_start = 1;
     return;
   }
   if (s.after_blank) {
@@ -170,10 +172,6 @@ void end_word(ScanState& s) {
 
 // Names, step 3: any other character ends the token.
 void end_token(ScanState& s) {
-  if (s.name_length == MAX_NAME) {
-    empty_name(s);
-    return;
-  }
   end_word(s);
   if (!s.after_blank) {
     empty_name(s);
@@ -481,20 +479,23 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists,
 void reset_line_fields(ScanState& s, bool new_line) {
   // A line end ends a name as a blank does: the name stays for a "(" at
   // the start of the next line.
-  s.carried_line = 0;
-  bool carried = false;
-  if (new_line && s.name_length != 0 && s.name_length != MAX_NAME && !s.digit_start) {
-    s.after_blank = 1;
-    end_word(s);
-    carried = s.name_length != 0;
-    if (carried) s.carried_line = s.line_number;
+  // A piece of the same line goes on with the name it was collecting.
+  bool kept = !new_line;
+  if (new_line) {
+    s.carried_line = 0;
+    if (s.name_length != 0 && !s.digit_start) {
+      s.after_blank = 1;
+      end_word(s);
+      kept = s.name_length != 0;
+      if (kept) s.carried_line = s.line_number;
+    }
+    s.digit_start = 0;
+    s.line_comment = false;
   }
   s.in_string = 0;
   s.in_char = 0;
   s.question_marks = 0;
-  s.digit_start = 0;
-  if (new_line) s.line_comment = false;
-  if (!carried) {
+  if (!kept) {
     s.after_blank = 0;
     empty_name(s);
   }

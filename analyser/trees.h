@@ -22,7 +22,11 @@ enum EntryKind : int16_t {
   REF = 7,  // a function named in a body without a call: it may run from there
 };
 
-inline constexpr int MAX_NAME = 32;
+// The longest name kept whole (a record's length field allows it); data
+// files of the original layout, which carry no tag, hold at most
+// UNTAGGED_NAME_LIMIT characters.
+inline constexpr int MAX_NAME = 255;
+inline constexpr int UNTAGGED_NAME_LIMIT = 32;
 
 struct TreeEntry {
   int16_t level = 0;
@@ -31,7 +35,7 @@ struct TreeEntry {
   int16_t tally = 0;
   int16_t file_index = 0;
   bool body_elsewhere = false;  // a CALL whose body the tree shows elsewhere
-  const char* name = nullptr;  // zero-terminated, at most 32 characters
+  const char* name = nullptr;  // zero-terminated, at most MAX_NAME characters
   TreeEntry* next = nullptr;
   TreeEntry* prev = nullptr;
 };

@@ -13,7 +13,7 @@ namespace fuzzing {
 inline constexpr int64_t UNLIMITED_BUDGET = INT64_MAX / 4;
 
 // Aborts unless every entry from `head` has a known kind, a name of 1 to
-// 32 characters and a file index within `file_count`.
+// MAX_NAME characters and a file index within `file_count`.
 void check_entries(const analyser::TreeEntry* head, int file_count);
 
 // Writes both trees to data files in the scratch directory, reads them

@@ -67,7 +67,7 @@ const char* question_of(PromptKind kind) {
 // The refusal of a typed name, or null for a valid C identifier.
 const char* name_refusal(const char* name) {
   if (std::strlen(name) > static_cast<size_t>(analyser::MAX_NAME))
-    return "Function name must be 32 charaters or less ";
+    return "Function name must be 255 charaters or less ";
   if (name[0] >= '0' && name[0] <= '9') return "Function name cannot begin with a digit ";
   for (const char* c = name; *c; ++c) {
     bool fits = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') ||

@@ -60,7 +60,7 @@ enum PromptKind : uint8_t {
 };
 
 // Asks on row 23 of `page` for a function name or label (checked: at most
-// 32 characters, a C identifier) or a string (not checked), until one is
+// 255 characters, a C identifier) or a string (not checked), until one is
 // given or Esc is pressed, and stores it in find_name, called_by_name or
 // search_string; Esc sets that field's cancelled flag instead and keeps
 // its text. Refusals are written on the status line.

@@ -231,6 +231,7 @@ TEST_F(DataFiles, DamagedFilesAreNotSound) {
       {"count 0", 0, std::string("\x00\x00", 2)},
       {"count 21", 0, std::string("\x15\x00", 2)},
       {"name slot without its zero byte", 2, std::string(40, 'x')},
+      {"name length 256", 122, std::string("\x00\x01", 2)},
       {"name length 33", 122, std::string("\x21\x00", 2)},
       {"name without its zero byte", 128, "n"},
       {"kind 7", 131, std::string("\x07\x00", 2)},
@@ -269,6 +270,37 @@ TEST_F(DataFiles, DamagedFilesAreNotSound) {
   // A FIFO is refused at once instead of waiting for a writer.
   ASSERT_EQ(mkfifo("fifo.dtp", 0644), 0);
   EXPECT_FALSE(analyser::data_file_is_sound("fifo.dtp", WhichTree::PHYSICAL, facts));
+}
+
+// Names are stored whole: a 60-character name reads back as written; the
+// original layout, without the tag, holds no name past 32 characters.
+TEST(LongNames, SixtyCharactersRoundTripWhole) {
+  testing_support::ScratchDir dir;
+  const std::string name(60, 'n');
+  ASSERT_EQ(name.size(), 60u);
+  analyser::TreeLists lists;
+  testing_support::analyse_files(
+      {{"l.c", "int main()\n{\n  " + name + "(1);\n}\n" + name + "(int a)\n{\n  g(a);\n}\n"}},
+      lists);
+  analyser::SourceSet set;
+  analyser::add_source_name(set, "l.c");
+  EXPECT_EQ(describe(lists.logical_head),
+            (std::vector<std::string>{"DEFN main 1 0", "CALL " + name + " 3 1", "CALL g 7 2"}));
+  analyser::write_data_file("l.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+  analyser::write_data_file("l.dtl", analyser::WhichTree::LOGICAL, lists, set);
+  analyser::StoredFacts facts;
+  ASSERT_TRUE(analyser::data_file_is_sound("l.dtp", analyser::WhichTree::PHYSICAL, facts));
+  analyser::TreeLists back;
+  analyser::SourceSet names;
+  analyser::read_physical_data_file("l.dtp", back, names);
+  analyser::IndexTable table;
+  ASSERT_TRUE(analyser::build_index_table(back, table));
+  analyser::read_logical_data_file("l.dtl", back, names, table);
+  EXPECT_EQ(describe(back.physical_head), describe(lists.physical_head));
+  EXPECT_EQ(describe(back.logical_head), describe(lists.logical_head));
+  EXPECT_EQ(analyser::find_definition(name.c_str(), table)->name, back.logical_head->next->name);
+  testing_support::write_file("plain.dtp", without_tags(read_file("l.dtp")));
+  EXPECT_FALSE(analyser::data_file_is_sound("plain.dtp", analyser::WhichTree::PHYSICAL, facts));
 }
 
 // A reload that cannot be used (here: past the memory budget) deletes the

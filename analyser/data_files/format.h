@@ -150,6 +150,8 @@ inline Next read_record(const unsigned char*& p, const unsigned char* end,
   if (p == end) return Next::END;
   if (end - p < 2) return Next::DAMAGED;
   rec.length = get16(p);
+  // Names are whole up to MAX_NAME in a tagged record; the checks below
+  // hold an untagged one to the original layout's limit.
   if (rec.length < 1 || rec.length > MAX_NAME) return Next::DAMAGED;
   size_t need = 2 + static_cast<size_t>(rec.length) + 1 + RECORD_BYTES;
   if (static_cast<size_t>(end - p) < need) return Next::DAMAGED;
@@ -162,6 +164,7 @@ inline Next read_record(const unsigned char*& p, const unsigned char* end,
   for (int i = 0; i < 5; ++i) rec.fields[i] = get16(body + 2 * i);
   rec.line = rec.fields[2];
   rec.tagged = body[SPARE_TAG] == RECORD_TAG[0] && body[SPARE_TAG + 1] == RECORD_TAG[1];
+  if (!rec.tagged && rec.length > UNTAGGED_NAME_LIMIT) return Next::DAMAGED;
   if (rec.tagged) {
     rec.line = get32(body + SPARE_LINE);
     // The two forms of the number must agree.

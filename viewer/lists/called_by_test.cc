@@ -71,6 +71,19 @@ TEST_F(CalledBy, UsersInTwoFilesEachOnce) {
   EXPECT_EQ(row_trimmed(0, 23), ">Press ESC to exit CALLED BY");
 }
 
+// F5 takes the whole name, however long; the list cuts a long user's
+// name at its column's edge.
+TEST_F(CalledBy, LongNamesWholeInTheSearchCutInTheList) {
+  const std::string callee(60, 'c'), user(50, 'u');
+  start({{"l.c", "int main(void) { " + user + "(); }\nint " + user + "(void) { " + callee +
+                     "(); }\nint " + callee + "(void) { return 0; }\n"}});
+  search(callee.c_str());
+  EXPECT_EQ(row_trimmed(0, 4), callee + "  called by:");
+  EXPECT_EQ(row_text(0, 5).substr(0, 40), user.substr(0, 39) + " ");
+  search(callee.substr(0, 59).c_str());
+  EXPECT_EQ(row_trimmed(0, 24), "Status: No function name found in Physical Tree");
+}
+
 TEST_F(CalledBy, NobodyUsesIt) {
   start({{"one.c", FIRST}, {"two.c", SECOND}});
   search("other_thing");

@@ -101,7 +101,14 @@ bool write_list_entry(uint8_t page, const analyser::TreeEntry* entry,
   bool left = n <= LIST_PAGE_ENTRIES / 2;
   uint8_t row = static_cast<uint8_t>(left ? n + 4 : n - 13);
   uint8_t column = left ? LEFT_COLUMN : RIGHT_COLUMN;
-  console::write_string(page, entry->name, row, column);
+  // A long name is cut at its column's edge, or before the mark that
+  // follows it.
+  bool marked = (kind == LIST_FUNCTIONS_AND_LABELS && entry->kind == analyser::LABEL) ||
+                kind == LIST_LEVEL_COUNTS;
+  size_t room = marked ? MARK_OFFSET - 1 : left ? RIGHT_COLUMN - LEFT_COLUMN - 1 : 80 - RIGHT_COLUMN;
+  std::string name = entry->name;
+  if (name.size() > room) name.resize(room);
+  console::write_string(page, name.c_str(), row, column);
   uint8_t mark_column = static_cast<uint8_t>(column + MARK_OFFSET);
   if (kind == LIST_FUNCTIONS_AND_LABELS && entry->kind == analyser::LABEL) {
     console::write_string(page, ":LABEL", row, mark_column);
