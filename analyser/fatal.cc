@@ -35,6 +35,15 @@ void write_message(const char* message) {
   if (length == 0 || message[length - 1] != '\n') std::fputc('\n', stderr);
 }
 
+FatalHandler& fatal_handler() {
+  static FatalHandler handler = nullptr;
+  return handler;
+}
+
+void call_fatal_handler(int status) {
+  if (fatal_handler() != nullptr) fatal_handler()(status);
+}
+
 // Deletes the data files that discard_on_fatal named, says so, and ends.
 [[noreturn]] void finish() {
   if (!discard_physical().empty()) {
@@ -58,13 +67,22 @@ void keep_on_fatal() {
   discard_logical().clear();
 }
 
+void set_fatal_handler(FatalHandler handler) { fatal_handler() = handler; }
+
+void fatal_exit(int status) {
+  call_fatal_handler(status);
+  std::exit(status);
+}
+
 void report_and_exit(const char* message) {
+  call_fatal_handler(1);
   write_message(message);
   finish();
 }
 
 void report_file_failure_and_exit(const char* message, const char* file_name,
                                   const char* reason) {
+  call_fatal_handler(1);
   write_message(message);
   std::fprintf(stderr, "  %s: %s\n", text::shown_name(file_name).c_str(), reason);
   finish();

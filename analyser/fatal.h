@@ -8,6 +8,17 @@ namespace analyser {
 // has none of its own, and ends the process with status 1. Never returns.
 [[noreturn]] void report_and_exit(const char* message);
 
+// Called first at every fatal stop with the status the process would end
+// with; when it returns, the stop goes on as usual (its message, the data
+// files, the end). None by default. A caller that must outlive a stop (a
+// fuzz target, which throws it back to itself) sets one; null takes it away.
+using FatalHandler = void (*)(int status);
+void set_fatal_handler(FatalHandler handler);
+
+// Ends the process with `status` through the fatal handler: the stop of a
+// caller that has written its own message. Never returns.
+[[noreturn]] void fatal_exit(int status);
+
 // The line a fatal stop adds when it has deleted the data files.
 inline constexpr const char* ANALYSE_ANEW_MESSAGE =
     "  The data files were deleted: the next run analyses the sources anew.\n";

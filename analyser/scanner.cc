@@ -830,7 +830,7 @@ void scan_source_file(const char* file_name, TreeLists& lists,
       std::fputs("    VELMOR aborted.\n\n", report);
       std::fflush(report);
     }
-    std::exit(1);
+    fatal_exit(1);
   }
 }
 

@@ -5,7 +5,7 @@
 set -u
 demo=$(realpath "$1")
 PANE=demo
-. "$(dirname "$0")/../scripts/terminal_test.sh"
+. "$(dirname "$0")/../testing/terminal_test.sh"
 
 # Sends one tmux key and checks the key word the program received.
 expect_key() {

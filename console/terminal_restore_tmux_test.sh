@@ -7,7 +7,7 @@
 set -u
 demo=$(realpath "$1")
 PANE=restore
-. "$(dirname "$0")/../scripts/terminal_test.sh"
+. "$(dirname "$0")/../testing/terminal_test.sh"
 
 # Starts the demo, its log kept in the scratch directory.
 start_demo() { start_recorded "$1" "$demo $work/$1.log"; }

@@ -10,7 +10,7 @@ set -u
 velmor=$(realpath "$1")
 examples=$(realpath "$2")
 PANE=viewer
-. "$(dirname "$0")/../scripts/terminal_test.sh"
+. "$(dirname "$0")/../testing/terminal_test.sh"
 
 copy_examples "$examples"
 sources="calc.c lexer.c parser.c report.c"

@@ -1,9 +1,4 @@
-// Fatal stops and scratch files for the fuzz targets. The targets link with
-// the linker's --wrap=exit, so every exit() in the code under test lands in
-// __wrap_exit here; the analyser's fatal stops are replaced outright
-// (these definitions are found before the library's), so that the exception
-// leaves through code compiled to unwind, and every destructor on the way
-// runs.
+// The depth of guarded() runs and scratch files for the fuzz targets.
 #include "fuzz_support.h"
 
 #include <sys/stat.h>
@@ -58,35 +53,3 @@ std::string scratch_file(const char* name, const uint8_t* data, size_t size) {
 }
 
 }  // namespace fuzzing
-
-extern "C" [[noreturn]] void __real_exit(int status);
-
-// Every exit() of the code under test: thrown back to the target while it
-// runs one input, a real exit otherwise (the fuzzer's own, at the end).
-extern "C" [[noreturn]] void __wrap_exit(int status) {
-  if (fuzzing::guard_depth() > 0) throw fuzzing::FatalStop{status};
-  __real_exit(status);
-}
-
-namespace analyser {
-
-// The analyser's fatal stop under the fuzzer: the message is dropped (the
-// fuzzer's output would drown in it) and the stop thrown back.
-[[noreturn]] void report_and_exit(const char* message) {
-  std::fflush(stdout);
-  if (fuzzing::guard_depth() > 0) throw fuzzing::FatalStop{1};
-  std::fputs(message, stderr);
-  __real_exit(1);
-}
-
-// The same for the stop that names a file and the system's reason.
-[[noreturn]] void report_file_failure_and_exit(const char* message,
-                                               const char* file_name,
-                                               const char* reason) {
-  std::fflush(stdout);
-  if (fuzzing::guard_depth() > 0) throw fuzzing::FatalStop{1};
-  std::fprintf(stderr, "%s  %s: %s\n", message, file_name, reason);
-  __real_exit(1);
-}
-
-}  // namespace analyser

@@ -7,7 +7,7 @@ set -u
 velmor=$(realpath "$1")
 examples=$(realpath "$2")
 PANE=print
-. "$(dirname "$0")/../scripts/terminal_test.sh"
+. "$(dirname "$0")/../testing/terminal_test.sh"
 
 copy_examples "$examples"
 paper=$work/paper.txt

@@ -6,7 +6,7 @@ set -u
 velmor=$(realpath "$1")
 examples=$(realpath "$2")
 PANE=lists
-. "$(dirname "$0")/../../scripts/terminal_test.sh"
+. "$(dirname "$0")/../../testing/terminal_test.sh"
 
 copy_examples "$examples"
 run="TERM=screen; export TERM; $velmor calc.c lexer.c parser.c report.c; echo \"status=\$?\"; sleep 60"
