@@ -4,7 +4,7 @@
 //   program_generator DIR LINES
 //
 // The program has about LINES lines in files of at most 15,000 lines (up
-// to 20); function i calls functions 4i+1 .. 4i+4, so every function is
+// to 20; past 300,000 lines the 20 files grow); function i calls functions 4i+1 .. 4i+4, so every function is
 // reached once and the Logical Tree holds each call once.
 #include <cstdio>
 #include <cstdlib>
@@ -41,16 +41,13 @@ std::string tree_function(long i, long count) {
 }
 
 // Writes the files into `dir` and prints their names; 1 when a file cannot
-// be written or the program would need more than 20 files.
+// be written.
 int tree_program(const std::string& dir, long lines) {
   long count = lines / FUNCTION_LINES;
   if (count < 1) count = 1;
   long files = (lines + FILE_LINES - 1) / FILE_LINES;
   if (files < 1) files = 1;
-  if (files > MAX_FILES) {
-    std::fprintf(stderr, "at most %ld lines\n", MAX_FILES * FILE_LINES);
-    return 1;
-  }
+  if (files > MAX_FILES) files = MAX_FILES;  // larger files then
   long per_file = (count + files - 1) / files;
   std::vector<std::string> names;
   for (long f = 0; f < files; ++f) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # srclines against `wc -l` and cloc on the same files, timed side by side
-# by hyperfine: a generated tree of about 50 MB and a real tree (the C
+# by hyperfine: a generated tree of about 50 MB, the same bytes as one big
+# file, and a real tree (the C
 # headers of the system's C library and kernel, about 10 MB). Prints each
 # program's median time and throughput, and two ratios per tree: srclines'
 # throughput over wc -l's, and cloc's time over srclines'. Medians, since a
@@ -74,5 +75,9 @@ bench_tree() {
 
 mapfile -t gen_files < <(cd "$work/gen" && ls d*/*.c)
 mapfile -t real_files < "$work/real.list"
+# One big file: the generated tree's bytes in one file.
+mkdir -p "$work/big"
+(cd "$work/gen" && cat "${gen_files[@]}") > "$work/big/big.c"
 bench_tree generated "$work/gen" "${gen_files[@]}"
+bench_tree "one big file" "$work/big" big.c
 bench_tree real "$work/real" "${real_files[@]}"

@@ -2,12 +2,16 @@
 # Builds the benchmarks and prints their figures, then the ratios against
 # the tools a user would otherwise pick, measured side by side with
 # hyperfine (nothing here is a test):
-#   - velmor's analysis against cflow -b --main=main on the same files: the
-#     examples and generated programs of 10,000, 100,000 and 300,000 lines;
-#   - velmor's reload against its analysis, whole runs and in process (the
-#     reload benchmark's large tree and 256,000-line program);
-#   - srclines against wc -l and cloc on a generated tree of about 50 MB
-#     and on the system's C headers (bench/srclines_bench.sh);
+#   - a table of programs (the examples, generated programs of 10,000 to
+#     1,000,000 lines, real programs): analysis and reload as whole
+#     processes, the ratio to cflow -b --main=main (velmor with /BRIEF),
+#     scanner MB/s, expansion ns per node, peak resident size;
+#   - start-up (velmor --version);
+#   - velmor's reload against its analysis in process (the reload
+#     benchmark's large tree and 256,000-line program);
+#   - srclines against wc -l and cloc on a generated tree of about 50 MB,
+#     the same bytes as one big file, and on the system's C headers (many
+#     small files) (bench/srclines_bench.sh);
 #   - the viewer's keys on a Logical Tree of 1.1 million nodes and its
 #     start-up on a 100,000-line main file (scripted console);
 #   - the runaway expansion's memory stop (time and peak resident size).
@@ -29,7 +33,7 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_BENCHMARKS=ON \
       -DVELMOR_TESTS=OFF >/dev/null
-cmake --build build-bench
+cmake --build build-bench -j "${VELMOR_JOBS:-$(nproc)}"
 bin="$root/build-bench"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -55,31 +59,77 @@ measure() {
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
 
-echo "== velmor's analysis and reload against cflow -b --main=main"
-for program in examples 10000 100000 300000; do
+echo "== programs: velmor against cflow -b --main=main, stage by stage"
+# Each program in a folder of its own: the shipped example, generated
+# programs and real ones (from /work/real when it is there). velmor runs
+# with /BRIEF, as cflow -b prints each function's calls once; the reload
+# is timed as a whole process that reloads and ends (its first screen
+# follows at once: the viewer's start-up is timed below). The scan and
+# expansion figures are in process (bench/stages_bench), on the full tree
+# where it fits in the memory budget, else on the brief one.
+programs=(examples 10000 100000 300000 1000000)
+real_root=${VELMOR_REAL:-/work/real}
+declare -A real_files=(
+  [lua]="lua.c lapi.c lauxlib.c lbaselib.c lcode.c ldebug.c ldo.c ldump.c lfunc.c lgc.c linit.c llex.c lmem.c lobject.c lparser.c lstate.c lstring.c ltable.c lvm.c lundump.c"
+  [zlib]="test/minigzip.c adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c gzread.c gzwrite.c infback.c inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c"
+  [bzip2]="bzip2.c blocksort.c bzlib.c compress.c crctable.c decompress.c huffman.c randtable.c"
+  [chibicc]="main.c codegen.c hashmap.c parse.c preprocess.c strings.c tokenize.c type.c unicode.c"
+)
+for name in lua zlib bzip2 chibicc; do
+  [ -d "$real_root/$name" ] && programs+=("$name")
+done
+table=()
+table_row() { table+=("$(printf '%-22s %9s %10s %9s %9s %10s %10s %9s' "$@")"); }
+table_row program lines "analysis" "vs cflow" reload "scan MB/s" "ns/node" "peak MB"
+for program in "${programs[@]}"; do
   dir="$work/p-$program"
   mkdir -p "$dir"
-  if [ "$program" = examples ]; then
-    cp examples/*.c examples/*.h "$dir"/
-    files="calc.c lexer.c parser.c report.c"
-    label="examples ($(cat "$dir"/*.c | wc -l) lines)"
-    runs=20
-  else
-    files=$("$bin/bench/program_generator" "$dir" "$program")
-    label="$program lines"
-    case "$program" in 10000) runs=10 ;; 100000) runs=3 ;; *) runs=2 ;; esac
-  fi
+  case "$program" in
+    examples)
+      cp examples/*.c examples/*.h "$dir"/
+      files="calc.c lexer.c parser.c report.c"; runs=20 ;;
+    [0-9]*)
+      files=$("$bin/bench/program_generator" "$dir" "$program")
+      case "$program" in 10000) runs=10 ;; 100000) runs=5 ;; *) runs=3 ;; esac ;;
+    *)
+      # The sources flat in one folder, as velmor names them.
+      files=""
+      for f in ${real_files[$program]}; do
+        cp "$real_root/$program/$f" "$dir/"
+        files+="${files:+ }$(basename "$f")"
+      done
+      cp "$real_root/$program"/*.h "$dir/" 2>/dev/null || true
+      runs=10 ;;
+  esac
   cd "$dir"
+  lines=$(cat $files | wc -l)
   measure "$runs" --prepare "find . -maxdepth 1 -name '*.dt[pl]' -delete" \
-    -n "velmor analysis on $label" "$bin/velmor $files" \
-    -n "cflow on $label" "cflow -b --main=main $files"
+    -n "velmor /BRIEF on $program" "$bin/velmor $files /BRIEF" \
+    -n "cflow on $program" "cflow -b --main=main $files"
   analysis=${means[0]} cflow_mean=${means[1]}
-  row "analysis vs cflow, $label" "$(ratio "$cflow_mean" "$analysis")x" "at least 100x"
-  "$bin/velmor" $files </dev/null >/dev/null 2>&1
-  measure $((runs * 5)) -n "velmor reload on $label" "$bin/velmor $files"
-  row "reload vs analysis, $label" "$(ratio "$analysis" "${means[0]}")x" "at least 10x"
+  "$bin/velmor" $files /BRIEF </dev/null >/dev/null 2>&1
+  measure $((runs * 3)) -n "velmor reload on $program" "$bin/velmor $files /BRIEF"
+  reload=${means[0]}
+  rm -f ./*.dt[pl]
+  /usr/bin/time -f '%M' -o "$work/peak" "$bin/velmor" $files /BRIEF </dev/null >/dev/null 2>&1 || true
+  peak=$(tail -n 1 "$work/peak")
+  stages=$("$bin/bench/stages_bench" $files 2>/dev/null || "$bin/bench/stages_bench" /BRIEF $files)
+  scan=$(sed -n 's/.* scanned at \([0-9]*\) MB\/s.*/\1/p' <<<"$stages")
+  per_node=$(sed -n 's/.* expanded at \([0-9.]*\) ns per node.*/\1/p' <<<"$stages")
+  table_row "$program" "$lines" "$(awk -v s="$analysis" 'BEGIN { printf "%.1f ms", s * 1000 }')" \
+    "$(ratio "$cflow_mean" "$analysis")x" "$(awk -v s="$reload" 'BEGIN { printf "%.1f ms", s * 1000 }')" \
+    "$scan" "$per_node" "$((peak / 1024))"
+  row "analysis vs cflow, $program" "$(ratio "$cflow_mean" "$analysis")x" "at least 100x"
+  row "reload to first screen, $program" "$(awk -v s="$reload" 'BEGIN { printf "%.1f ms", s * 1000 }')" "at most 15 ms"
+  row "scanner, $program" "$scan MB/s" "at least 1000 MB/s on real C"
+  row "expansion, $program" "$per_node ns/node" "at most 25 ns/node"
   cd "$root"
 done
+printf '%s\n' "${table[@]}"
+
+echo "== start-up"
+measure 200 -n "velmor --version" "$bin/velmor --version"
+row "start-up, velmor --version" "$(awk -v s="${means[0]}" 'BEGIN { printf "%.2f ms", s * 1000 }')" "at most 0.9 ms"
 
 echo "== srclines against wc -l and cloc"
 bench/srclines_bench.sh "$bin/srclines" | tee "$work/srclines.txt"
@@ -88,6 +138,12 @@ for peer in "wc -l" cloc; do
     on && index($0, "srclines / " p " throughput:") { print $(NF - 4) }' "$work/srclines.txt")
   row "srclines vs $peer, generated 50 MB tree" "${figure}x" \
       "$([ "$peer" = cloc ] && echo "at least 50x" || echo "at least 0.5x")"
+done
+for tree in "one big file" "real"; do
+  figure=$(awk -v t="$tree tree" 'index($0, t) == 1 { on = 1; next } /tree:/ { on = 0 }
+    on && index($0, "srclines / wc -l throughput:") { print $(NF - 4) }' "$work/srclines.txt")
+  row "srclines vs wc -l, $tree$([ "$tree" = real ] && echo " headers (many small files)")" \
+      "${figure}x" "$([ "$tree" = "one big file" ] && echo "at least 0.8x" || echo "at least 0.5x")"
 done
 
 # The reload benchmark's two kinds of program, in process (no start-up):
