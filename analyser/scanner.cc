@@ -273,6 +273,12 @@ void name_and_paren(ScanState& s, int column, const SourceReader& reader,
   s.digit_start = 0;
 }
 
+// Characters that do nothing inside a comment or literal but be blanked
+// (letters, digits, blanks, characters of no rule) or stay (e E o O, #).
+inline bool plain_inside(uint8_t k) {
+  return k == C_IDENT || k == C_BLANK || k == C_OTHER || k == C_EO || k == C_HASH;
+}
+
 void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists,
                int16_t file_index) {
   char* line = s.line;
@@ -280,6 +286,32 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists,
     char c = line[col];
     uint8_t k = class_of(c);
     bool in = inside(s);
+    // Runs that the rules below would take one character at a time with
+    // nothing else changing: taken here in a tight loop, and the character
+    // that ends the run goes on to the rules.
+    if (in) {
+      if (plain_inside(k)) {
+        do {
+          if (k != C_EO && k != C_HASH) blank(s, col);
+          c = line[++col];
+          k = class_of(c);
+        } while (c != '\0' && plain_inside(k));
+        if (c == '\0') break;
+      }
+    } else if (k == C_IDENT) {
+      do {
+        take_identifier_char(s, c);
+        c = line[++col];
+        k = class_of(c);
+      } while (k == C_IDENT);
+      if (c == '\0') break;
+    } else if (k == C_BLANK) {
+      // After the first blank of a run the others change nothing.
+      s.after_blank = 1;
+      end_token(s);
+      while (class_of(line[col + 1]) == C_BLANK) ++col;
+      continue;
+    }
     if (in && k == C_BACKSLASH && (s.in_string || s.in_char) &&
         !in_comment(s)) {
       // An escape: the next character is text of the literal.
