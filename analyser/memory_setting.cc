@@ -18,8 +18,8 @@ bool parse_memory_size(const char* text, int64_t& bytes) {
   if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
   int64_t number = 0;
   for (; std::isdigit(static_cast<unsigned char>(*p)); ++p) {
+    if (number > (LIMIT - (*p - '0')) / 10) return false;
     number = number * 10 + (*p - '0');
-    if (number > LIMIT) return false;
   }
   int shift = 0;
   switch (*p) {
