@@ -75,6 +75,11 @@ inline uint8_t class_of(char c) { return CLASS[static_cast<uint8_t>(c)]; }
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+inline bool is_name_char(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         c == '_';
+}
+
 inline bool is_white(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
          c == '\r';
@@ -393,13 +398,16 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists,
       case C_EO:
         if (in) break;
         take_identifier_char(s, c);
-        if ((c == 'e' || c == 'E') && equals_ignoring_case(s.name, "case")) {
-          s.case_seen = 1;
-          empty_name(s);
-        } else if ((c == 'o' || c == 'O') &&
-                   equals_ignoring_case(s.name, "goto")) {
-          s.goto_seen = 1;
-          empty_name(s);
+        // "case" and "goto" are words only where the name ends: "gotostat"
+        // and "case_insensitive" are names.
+        if (s.name_length == 4 && !is_name_char(static_cast<unsigned char>(line[col + 1]))) {
+          if ((c == 'e' || c == 'E') && equals_ignoring_case(s.name, "case")) {
+            s.case_seen = 1;
+            empty_name(s);
+          } else if ((c == 'o' || c == 'O') && equals_ignoring_case(s.name, "goto")) {
+            s.goto_seen = 1;
+            empty_name(s);
+          }
         }
         s.after_blank = 0;
         s.digit_start = 0;
@@ -541,11 +549,6 @@ int32_t name_line(const ScanState& s, int column) {
   for (int i = 0; i < column; ++i)
     if (s.line[i] != ' ' && s.line[i] != '\t') return s.line_number;
   return s.carried_line;
-}
-
-inline bool is_name_char(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == '_';
 }
 
 // At a directive's line ("#" first, `hash` pointing at it): its kind; a

@@ -4,8 +4,9 @@
 For each C file named, clang's syntax tree (clang -fsyntax-only -Xclang
 -ast-dump=json, with the flags given) yields the direct calls: every call
 expression whose callee is a plain reference to a named function, written
-in the file itself (a call that only a macro's replacement text holds is not
-counted; one in a macro's argument is). velmor's Physical Tree, from
+in the file itself, name and parentheses (a call that only a macro's
+replacement text holds is not counted, nor a name handed to a macro that
+calls it; a call in a macro's argument is). velmor's Physical Tree, from
 `velmor --export json`, yields each function's calls. Only calls between
 functions that the named files define count on both sides. An edge is the
 caller's file, the caller's name and the callee's name.
@@ -45,19 +46,22 @@ class Locations:
             self.file = loc["file"]
         if "line" in loc:
             self.line = loc["line"]
-        return (self.file, self.line)
+        return (self.file, self.line, loc.get("offset", -1))
 
     def take(self, loc):
         """(file, line, literal) of a location: where it was expanded, and
         whether its text is in the file itself rather than in a macro's
-        replacement."""
+        replacement. A macro's argument is text of the file: it is spelt
+        after the macro's name, where a replacement text is spelt in the
+        macro's definition, before."""
         if not loc:
             return (None, None, False)
         if "spellingLoc" in loc:
             spelled = self.bare(loc["spellingLoc"])
             expansion = loc["expansionLoc"]
             where = self.bare(expansion)
-            literal = bool(expansion.get("isMacroArgExpansion")) and spelled[0] == where[0]
+            literal = (bool(expansion.get("isMacroArgExpansion")) and spelled[0] == where[0]
+                       and spelled[2] > where[2])
             return (where[0], where[1], literal)
         where = self.bare(loc)
         return (where[0], where[1], True)
@@ -110,18 +114,20 @@ def clang_facts(args):
                 locs.take(value)
                 return
             where = None
+            end = None
             for k, v in value.items():
                 if k == "loc":
                     where = locs.take(v)
                 elif k == "range" and isinstance(v, dict):
                     begin = locs.take(v.get("begin", {}))
-                    locs.take(v.get("end", {}))
+                    end = locs.take(v.get("end", {}))
                     if where is None:
                         where = begin
                 else:
                     annotate(v)
             if "kind" in value:
                 value["_where"] = where or (None, None, False)
+                value["_end"] = end or (None, None, False)
 
     annotate(tree)
     definitions = set()
@@ -150,7 +156,11 @@ def clang_facts(args):
                 while ref.get("kind") == "ImplicitCastExpr" and ref.get("inner"):
                     ref = ref["inner"][0]
                 rfile, rline, rliteral = ref["_where"]
-                if rfile == name and rliteral:
+                # The name and the call's closing parenthesis both written
+                # in the file: a name handed to a macro that calls it is no
+                # call written there.
+                efile, _, eliteral = node.get("_end", (None, None, False))
+                if rfile == name and rliteral and efile == name and eliteral:
                     calls.append((caller, callee, rline))
         walk(node.get("inner") or [], caller)
 
