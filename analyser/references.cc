@@ -286,7 +286,9 @@ void note_references(ReferenceStore& store, const char* line, int32_t depth,
         } catch (const std::bad_alloc&) {
           out_of_memory();
         }
-      } else if (!directive && next != '(' && !keyword && !skip_next_name) {
+      } else if (!directive && (next != '(' || st.in_macro) && !keyword && !skip_next_name) {
+        // In a macro's replacement text the scanner records no calls: a
+        // function named there, called or not, is a reference.
         bool member = last_token == State::PUNCT && last_punct == '.';
         bool declarator = last_token == State::WORD || last_token == State::DECLARATOR;
         bool label = next == ':' && line[k + 1] != ':' &&

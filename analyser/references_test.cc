@@ -74,6 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a function-like macro's body",
              "int f(int a) { return a; }\n#define CALLBACK(x) hook(x, f)\n",
              {"DEFN f 1 0", "MACRO CALLBACK 2 0", "REF f 2 1"}},
+        Case{"a call in a macro's body, where the scanner records none",
+             "int f(int a) { return a; }\n#define OPEN(x) f(x)\n"
+             "void m(void) { OPEN(1); }\n",
+             {"DEFN f 1 0", "MACRO OPEN 2 0", "REF f 2 1", "DEFN m 3 0", "CALL OPEN 3 1"}},
         Case{"a macro's body on a continued line",
              "int f(int a) { return a; }\n#define CB(x) \\\n  (x + f)\nint g;\n",
              {"DEFN f 1 0", "MACRO CB 2 0", "REF f 3 1"}},
