@@ -210,8 +210,8 @@ void begin_reference_file(ReferenceStore& store, int16_t file_index) {
   store.file_index = file_index;
 }
 
-void note_references(ReferenceStore& store, const char* line, int32_t depth,
-                     int32_t line_number, bool new_line, TreeEntry* before,
+void note_references(ReferenceStore& store, const char* line, ReferenceComment comment,
+                     int32_t depth, int32_t line_number, bool new_line, TreeEntry* before,
                      TreeLists& lists) {
   State& st = store.line_state;
   // The fields looked at for every byte, kept here (the line's bytes could
@@ -224,6 +224,11 @@ void note_references(ReferenceStore& store, const char* line, int32_t depth,
   // this line moves the place that later candidates follow.
   TreeEntry* place = before;
   int i = 0;
+  if (comment == REFERENCE_LINE_COMMENT) i = static_cast<int>(std::strlen(line));
+  if (comment == REFERENCE_BLOCK_COMMENT) {
+    const char* end = std::strstr(line, "*/");
+    i = end != nullptr ? static_cast<int>(end - line) + 2 : static_cast<int>(std::strlen(line));
+  }
   while (is_blank(line[i])) ++i;
   bool directive = false;  // a preprocessor line other than a macro's head
   bool define_name_next = false;
@@ -274,6 +279,7 @@ void note_references(ReferenceStore& store, const char* line, int32_t depth,
       if (define_name_next) {
         define_name_next = false;
         if (line[j] == '(') {
+          st.macro_name.assign(name);
           st.macro_head = true;
           st.macro_parens = 0;
           st.macro_parameters.clear();
@@ -328,6 +334,23 @@ void note_references(ReferenceStore& store, const char* line, int32_t depth,
       ++i;
       continue;
     }
+    if (c == '/' && (line[i + 1] == '/' || line[i + 1] == '*')) {  // a comment
+      if (line[i + 1] == '/') break;
+      const char* end = std::strstr(line + i + 2, "*/");
+      if (end == nullptr) break;
+      i = static_cast<int>(end - line) + 2;
+      continue;
+    }
+    if (c == '"' || c == '\'') {  // a literal: an operand, passed over
+      int j = i + 1;
+      while (line[j] != '\0' && line[j] != c) j += line[j] == '\\' && line[j + 1] != '\0' ? 2 : 1;
+      i = line[j] == c ? j + 1 : j;
+      last_token = State::PUNCT;
+      last_punct = '0';
+      skip_next_name = false;
+      paren_after_word = false;
+      continue;
+    }
     if (depth == 0 && statements) st.saw_token = true;
     State::Last last = State::PUNCT;
     char punct = c;
@@ -378,6 +401,8 @@ void note_references(ReferenceStore& store, const char* line, int32_t depth,
           st.macro_parens = 0;
           st.in_macro = true;
           st.body = ++store.bodies;
+          make_room(store.macros, 1, sizeof(ReferenceMacro));
+          store.macros.push_back({st.macro_name, store.file_index, st.body, {}});
         }
         if (depth == 0 && statements) st.saw_close_paren = true;
         break;
@@ -425,13 +450,13 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
     store = ReferenceStore{};
     return;
   }
-  std::unordered_map<std::string_view, const char*> defined;
+  std::unordered_map<std::string_view, const TreeEntry*> defined;
   size_t definitions = 0;
   for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
     if (e->kind == DEFN || e->kind == MACRO) ++definitions;
   defined.reserve(definitions);
   for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
-    if (e->kind == DEFN || e->kind == MACRO) defined.try_emplace(e->name, e->name);
+    if (e->kind == DEFN || e->kind == MACRO) defined.try_emplace(e->name, e);
   // The tables by name, each name's tables in file order.
   std::unordered_map<std::string_view, std::vector<int32_t>> tables;
   tables.reserve(store.tables.size());
@@ -483,9 +508,9 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
           make_room(path, 1, sizeof(Step));
           path.push_back({inner, 0});
         }
-      } else if (function != defined.end() && seen.insert(function->second).second) {
+      } else if (function != defined.end() && seen.insert(function->second->name).second) {
         make_room(out, 1, sizeof(const char*));
-        out.push_back(function->second);
+        out.push_back(function->second->name);
       }
     }
     return out;
@@ -516,10 +541,26 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
     last_made = e;
     any_made = true;
   };
+  // The macros' bodies by serial number, and the macros by name.
+  std::unordered_map<uint32_t, size_t> macro_of_body;
+  std::unordered_map<std::string_view, std::vector<int32_t>> macros;
+  for (size_t m = 0; m < store.macros.size(); ++m) {
+    macro_of_body.emplace(store.macros[m].body, m);
+    macros[store.macros[m].name].push_back(static_cast<int32_t>(m));
+  }
   // Tables used once per body.
   std::unordered_set<uint64_t> used;
   for (const ReferenceCandidate& c : store.candidates) {
     std::string_view name(store.text.data() + c.text_offset, c.length);
+    if (!macro_of_body.empty()) {
+      auto macro = macro_of_body.find(c.body);
+      if (macro != macro_of_body.end()) {
+        auto& names = store.macros[macro->second].names;
+        make_room(names, 1, sizeof(std::string));
+        names.emplace_back(name);
+        continue;
+      }
+    }
     auto function = defined.find(name);
     int32_t t = table_for(name, c.file_index, function != defined.end());
     if (t >= 0) {
@@ -527,7 +568,86 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
       if (!used.insert(key).second) continue;
       for (const char* f : flatten(t)) make_ref(c, f);
     } else if (function != defined.end()) {
-      make_ref(c, function->second);
+      make_ref(c, function->second->name);
+    }
+  }
+  if (macros.empty()) {
+    store = ReferenceStore{};
+    return;
+  }
+  // A name used in `file` that is a macro with a body: that file's first.
+  auto macro_for = [&](std::string_view name, int16_t file) {
+    auto it = macros.find(name);
+    if (it == macros.end()) return -1;
+    for (int32_t m : it->second)
+      if (store.macros[static_cast<size_t>(m)].file_index == file) return m;
+    return it->second.front();
+  };
+  // Each macro's functions, through the macros and tables it names, each
+  // once; a macro met again on the way adds nothing.
+  std::vector<std::vector<const char*>> macro_flat(store.macros.size());
+  std::vector<uint8_t> macro_made(store.macros.size(), 0);
+  std::vector<uint32_t> macro_visited(store.macros.size(), 0);
+  uint32_t macro_walk = 0;
+  auto flatten_macro = [&](int32_t top) -> const std::vector<const char*>& {
+    std::vector<const char*>& out = macro_flat[static_cast<size_t>(top)];
+    if (macro_made[static_cast<size_t>(top)]) return out;
+    macro_made[static_cast<size_t>(top)] = 1;
+    ++macro_walk;
+    std::unordered_set<const char*> seen;
+    auto add = [&](const char* f) {
+      if (!seen.insert(f).second) return;
+      make_room(out, 1, sizeof(const char*));
+      out.push_back(f);
+    };
+    struct Step {
+      int32_t macro;
+      size_t next;
+    };
+    std::vector<Step> path{{top, 0}};
+    macro_visited[static_cast<size_t>(top)] = macro_walk;
+    while (!path.empty()) {
+      Step& step = path.back();
+      const ReferenceMacro& macro = store.macros[static_cast<size_t>(step.macro)];
+      if (step.next == macro.names.size()) {
+        path.pop_back();
+        continue;
+      }
+      const std::string& name = macro.names[step.next++];
+      auto function = defined.find(name);
+      bool is_function = function != defined.end() && function->second->kind == DEFN;
+      int32_t t = table_for(name, macro.file_index, is_function);
+      if (t >= 0) {
+        for (const char* f : flatten(t)) add(f);
+        continue;
+      }
+      if (function == defined.end()) continue;
+      if (is_function) add(function->second->name);
+      int32_t inner = macro_for(name, macro.file_index);
+      if (inner >= 0 && macro_visited[static_cast<size_t>(inner)] != macro_walk) {
+        macro_visited[static_cast<size_t>(inner)] = macro_walk;
+        make_room(path, 1, sizeof(Step));
+        path.push_back({inner, 0});
+      }
+    }
+    return out;
+  };
+  // Each use of a macro with a body is followed by its functions.
+  for (TreeEntry* e = lists.physical_head; e != nullptr; e = e->next) {
+    if (e->kind != CALL && e->kind != REF) continue;
+    int32_t m = macro_for(e->name, e->file_index);
+    if (m < 0) continue;
+    for (const char* f : flatten_macro(m)) {
+      TreeEntry* r = counted_entry(lists.physical_pool, counter, counted_entry_bytes(std::strlen(f)));
+      r->name = f;
+      r->kind = REF;
+      r->level = 1;
+      r->line = e->line;
+      r->file_index = e->file_index;
+      r->next = e->next;
+      e->next = r;
+      if (r->next == nullptr) lists.physical_tail = r;
+      e = r;  // the entries made here are not looked at again
     }
   }
   store = ReferenceStore{};

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "source_reader.h"
 #include "trees.h"
 
 namespace analyser {
@@ -39,6 +40,15 @@ struct ReferenceTable {
   std::vector<std::string> names;
 };
 
+// A function-like macro: its name, file and body serial; the names its
+// replacement text holds are gathered from the candidates of that body.
+struct ReferenceMacro {
+  std::string name;
+  int16_t file_index = 0;
+  uint32_t body = 0;
+  std::vector<std::string> names;
+};
+
 // Where the look at the lines of one file stands; carried from line to line.
 struct ReferenceLineState {
   enum Region : uint8_t { NONE, BODY, TABLE, OTHER };
@@ -59,6 +69,7 @@ struct ReferenceLineState {
   int16_t macro_parens = 0;       // open parentheses of the macro's head
   bool macro_head = false;        // inside "#define NAME(...)"
   std::vector<std::string> macro_parameters;
+  std::string macro_name;         // the macro whose head or body is read
   bool in_initializer = false;    // after "=" at depth 0, up to its ";"
   std::string declared;           // the last name in a declarator's place
   std::vector<std::string> locals;  // names declared in the body and its head
@@ -67,10 +78,20 @@ struct ReferenceLineState {
   uint32_t body = 0;              // serial number of the current body
 };
 
+// Where a line begins: in code, inside a block comment, or in a piece that
+// goes on with a "//" comment.
+enum ReferenceComment : uint8_t {
+  REFERENCE_CODE,
+  REFERENCE_BLOCK_COMMENT,
+  REFERENCE_LINE_COMMENT
+};
+
 struct ReferenceStore {
+  char raw_line[LINE_BUFFER_CHARS + 1] = {};  // the line as read, for the look
   std::string text;  // candidate names, back to back
   std::vector<ReferenceCandidate> candidates;
   std::vector<ReferenceTable> tables;
+  std::vector<ReferenceMacro> macros;
   // Each table's place in `tables` by its name and file.
   std::unordered_map<std::string, size_t> table_index;
   ReferenceLineState line_state;
@@ -81,17 +102,22 @@ struct ReferenceStore {
 // Starts a new file: the state of the lines goes back to file scope.
 void begin_reference_file(ReferenceStore& store, int16_t file_index);
 
-// Looks at one scanned line (or piece of one) in the scanner's line buffer:
-// `depth` is the brace depth at its start, `line_number` its line, and
+// Looks at one scanned line (or piece of one) as it was read (`line`, zero-
+// terminated; `comment` says where it begins): `depth` is the brace depth
+// at its start, `line_number` its line, and
 // `before` the Physical Tree's last entry before the scanner read it (the
 // entries after it are those the line gave). `new_line` is false for a
 // piece that goes on with the same source line. Stops the program with the
 // memory message when the candidates cannot grow.
-void note_references(ReferenceStore& store, const char* line, int32_t depth,
-                     int32_t line_number, bool new_line, TreeEntry* before,
+void note_references(ReferenceStore& store, const char* line, ReferenceComment comment,
+                     int32_t depth, int32_t line_number, bool new_line, TreeEntry* before,
                      TreeLists& lists);
 
-// After every file is scanned: each candidate that names a table (the
+// After every file is scanned: the names in a function-like macro's
+// replacement text stay with the macro, and each use of the macro (a call
+// or a reference, its own file's macro first) is followed by a REF entry
+// to each function the macro names (through tables and macros it names,
+// each once). Each other candidate that names a table (the
 // caller's own file's first, else another file's when no function has the
 // name) becomes a REF entry to each function the table holds (through
 // tables it names, each once), once per body; one that names a defined

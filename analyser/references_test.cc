@@ -71,16 +71,20 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a local table in a body",
              with_body("  static const struct r t[] = {{\"f\", f}, {\"g\", g}, {0, 0}};\n"),
              plus(F_G_M, {"REF f 5 1", "REF g 5 1"})},
-        Case{"a function-like macro's body",
-             "int f(int a) { return a; }\n#define CALLBACK(x) hook(x, f)\n",
-             {"DEFN f 1 0", "MACRO CALLBACK 2 0", "REF f 2 1"}},
-        Case{"a call in a macro's body, where the scanner records none",
-             "int f(int a) { return a; }\n#define OPEN(x) f(x)\n"
+        Case{"a function-like macro's body, at each use of the macro",
+             "int f(int a) { return a; }\n#define CALLBACK(x) hook(x, f)\n"
+             "void m(void) { CALLBACK(1); g = CALLBACK; }\n",
+             {"DEFN f 1 0", "MACRO CALLBACK 2 0", "DEFN m 3 0", "CALL CALLBACK 3 1",
+              "REF f 3 1", "REF CALLBACK 3 1", "REF f 3 1"}},
+        Case{"a call in a macro's body, where the scanner records none, through macros",
+             "int f(int a) { return a; }\nint g(int a) { return a; }\n"
+             "#define OPEN(x) f(x) + INNER(x)\n#define INNER(x) g(OPEN(x))\n"
              "void m(void) { OPEN(1); }\n",
-             {"DEFN f 1 0", "MACRO OPEN 2 0", "REF f 2 1", "DEFN m 3 0", "CALL OPEN 3 1"}},
+             {"DEFN f 1 0", "DEFN g 2 0", "MACRO OPEN 3 0", "MACRO INNER 4 0", "DEFN m 5 0",
+              "CALL OPEN 5 1", "REF f 5 1", "REF g 5 1"}},
         Case{"a macro's body on a continued line",
-             "int f(int a) { return a; }\n#define CB(x) \\\n  (x + f)\nint g;\n",
-             {"DEFN f 1 0", "MACRO CB 2 0", "REF f 3 1"}},
+             "int f(int a) { return a; }\n#define CB(x) \\\n  (x + f)\nvoid m(void) { CB(2); }\n",
+             {"DEFN f 1 0", "MACRO CB 2 0", "DEFN m 4 0", "CALL CB 4 1", "REF f 4 1"}},
         Case{"a name defined later in the file",
              "void m(void)\n{\n  atexit(late);\n}\nvoid late(void) {}\n",
              {"DEFN m 1 0", "REF late 3 1", "DEFN late 5 0"}}));
@@ -148,6 +152,11 @@ INSTANTIATE_TEST_SUITE_P(
              "#endif\nvoid m(void) { use(t); }\n",
              {"DEFN f 1 0", "DEFN g 2 0", "DEFN m 8 0", "CALL use 8 1", "REF f 8 1",
               "REF g 8 1"}},
+        Case{"punctuation in comments and strings at file scope",
+             "/* one = two, three; 'x */\nint f(int a) { return a; }\n"
+             "// a = b\nstatic const struct r t[] = { {\"a;b\", f}, {\"=\", 0} };\n"
+             "char c = ';';\nvoid m(void) { use(t); }\n",
+             {"DEFN f 2 0", "DEFN m 6 0", "CALL use 6 1", "REF f 6 1"}},
         Case{"a use in a call's place is not a use of the table",
              "int f(int a) { return a; }\nstatic int (*hook)(int) = f;\n"
              "void m(void) { hook(1); }\n",

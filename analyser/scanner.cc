@@ -812,6 +812,15 @@ void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists,
     new_line = !reader.line_continues;
     int32_t depth = s.brace_depth;
     TreeEntry* before = lists.physical_tail;
+    // The look for references reads the line as it came, comments and
+    // literals whole: the rules below blank only some of their bytes.
+    ReferenceComment comment = REFERENCE_CODE;
+    if (s.references != nullptr) {
+      std::memcpy(s.references->raw_line, s.line, std::strlen(s.line) + 1);
+      comment = s.comment_depth != 0 ? REFERENCE_BLOCK_COMMENT
+                : s.line_comment     ? REFERENCE_LINE_COMMENT
+                                     : REFERENCE_CODE;
+    }
     if (s.directive == NO_DIRECTIVE) {
       scan_line(s, reader, lists, file_index);
     } else {
@@ -829,8 +838,8 @@ void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists,
       }
     }
     if (s.references != nullptr)
-      note_references(*s.references, s.line, depth, s.line_number, starts_line,
-                      before, lists);
+      note_references(*s.references, s.references->raw_line, comment, depth, s.line_number,
+                      starts_line, before, lists);
   } while (more);
 }
 
