@@ -18,6 +18,7 @@
 #include "fatal.h"
 #include "file_names.h"
 #include "regular_files.h"
+#include "source_facts.h"
 #include "trees.h"
 
 namespace analyser {
@@ -164,9 +165,24 @@ bool needs_analysis(const SourceSet& set, DataFileNames& found) {
     delete_both(found);
     return true;
   }
-  if (same_names(set, physical.names)) return false;
-  physical = logical = StoredFacts{};
-  return true;
+  if (!same_names(set, physical.names)) {
+    physical = logical = StoredFacts{};
+    return true;
+  }
+  // A source whose size or change time differs from when the trees were
+  // made was changed, whatever its date says.
+  // (A file of a single record has no room for the digest: its partner's
+  // stands for both.)
+  uint32_t now = 0;
+  bool digest = (physical.has_source_facts || logical.has_source_facts) &&
+                source_facts_digest(set, now);
+  if ((physical.has_source_facts && (!digest || now != physical.source_facts)) ||
+      (logical.has_source_facts && (!digest || now != logical.source_facts))) {
+    physical = logical = StoredFacts{};
+    delete_both(found);
+    return true;
+  }
+  return false;
 }
 
 void check_data_files(const DataFileNames& files) {

@@ -72,8 +72,36 @@ TEST_F(ChangeDetection, AnalyseThenReloadUntilASourceChanges) {
   set_age("util.c", 100);  // saved again (and newer than any data file)
   EXPECT_TRUE(analysed({"prog.c", "util.c"}));
   EXPECT_TRUE(analysed({"prog.c", "util.c"}));
+  // Dated back, it has still been touched since the trees were made (its
+  // change time says so): analysed once more, then reloaded.
   set_age("util.c", -100);
+  EXPECT_TRUE(analysed({"prog.c", "util.c"}));
   EXPECT_FALSE(analysed({"prog.c", "util.c"}));
+}
+
+// Dates can be copied (cp -p, tar, rsync -t, touch -d); sizes and change
+// times cannot: a source edited and dated back, or data files dated in
+// the future, are analysed anew.
+TEST_F(ChangeDetection, CopiedDatesDoNotHideAChange) {
+  struct stat before;
+  EXPECT_TRUE(analysed({"prog.c", "util.c"}));
+  ASSERT_EQ(stat("util.c", &before), 0);
+  write_file("util.c", "helper()\n{\n  helper(); helper();\n}\n");
+  struct timespec back[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, "util.c", back, 0), 0);
+  EXPECT_TRUE(analysed({"prog.c", "util.c"}));
+  EXPECT_FALSE(analysed({"prog.c", "util.c"}));
+  // The same size, the data files dated far ahead: the change time shows.
+  struct timespec pause = {0, 20 * 1000 * 1000};  // past the clock's tick
+  nanosleep(&pause, nullptr);
+  ASSERT_EQ(stat("util.c", &before), 0);
+  write_file("util.c", "helper()\n{\n  helper(); helpex();\n}\n");
+  back[0] = before.st_atim;
+  back[1] = before.st_mtim;
+  ASSERT_EQ(utimensat(AT_FDCWD, "util.c", back, 0), 0);
+  set_age("prog.dtp", 100000);
+  set_age("prog.dtl", 100000);
+  EXPECT_TRUE(analysed({"prog.c", "util.c"}));
 }
 
 TEST_F(ChangeDetection, AnotherListAnalyses) {
@@ -186,10 +214,10 @@ TEST_F(ChangeDetection, UnusableDataFilesAreDeleted) {
   analyser::SourceSet set;
   analyser::add_source_name(set, "prog.c");
   analyser::add_source_name(set, "util.c");
-  analyser::write_data_file("prog.dtp", analyser::WhichTree::PHYSICAL, lists, set);
-  analyser::write_data_file("prog.dtl", analyser::WhichTree::LOGICAL, lists, set);
   set_age("prog.c", -100);
   set_age("util.c", -100);
+  analyser::write_data_file("prog.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+  analyser::write_data_file("prog.dtl", analyser::WhichTree::LOGICAL, lists, set);
   auto r = run_velmor({"prog.c", "util.c"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, std::string("\nUnable to find main()\n") + analyser::ANALYSE_ANEW_MESSAGE);

@@ -95,18 +95,18 @@ TEST(DataFileKill, KilledWritesLeaveNoPairALaterRunTrusts) {
 
     // Whatever stands under a final name is whole.
     if (file_exists(dtp)) {
-      EXPECT_EQ(read_file(dtp), physical) << "torn .dtp";
+      EXPECT_EQ(faults::same_trees(read_file(dtp)), faults::same_trees(physical)) << "torn .dtp";
     }
     if (file_exists(dtl)) {
-      EXPECT_EQ(read_file(dtl), logical) << "torn .dtl";
+      EXPECT_EQ(faults::same_trees(read_file(dtl)), faults::same_trees(logical)) << "torn .dtl";
     }
 
     // The next run reloads or analyses, and leaves the right pair.
     faults::Run next = faults::run_velmor(work.path, names);
     ASSERT_TRUE(next.exited) << next.err;
     EXPECT_EQ(next.status, 0) << next.err;
-    EXPECT_EQ(read_file(dtp), physical);
-    EXPECT_EQ(read_file(dtl), logical);
+    EXPECT_EQ(faults::same_trees(read_file(dtp)), faults::same_trees(physical));
+    EXPECT_EQ(faults::same_trees(read_file(dtl)), faults::same_trees(logical));
   }
   // The kills did meet the writes.
   EXPECT_GT(killed_while_writing, runs / 4);

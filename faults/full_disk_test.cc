@@ -94,8 +94,8 @@ TEST(FullDisk, DataFileWritesFailWholeAndLeaveNoFile) {
   resize(dir.path, sources + pages(physical.size()) + pages(logical.size()) + 4);
   faults::Run run = faults::run_velmor(dir.path, names);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(faults::read_file(dir.path + "/g0.dtp"), physical);
-  EXPECT_EQ(faults::read_file(dir.path + "/g0.dtl"), logical);
+  EXPECT_EQ(faults::same_trees(faults::read_file(dir.path + "/g0.dtp")), faults::same_trees(physical));
+  EXPECT_EQ(faults::same_trees(faults::read_file(dir.path + "/g0.dtl")), faults::same_trees(logical));
   umount2(dir.path.c_str(), MNT_DETACH);
 }
 

@@ -121,4 +121,24 @@ std::vector<std::string> write_sources(const std::string& dir,
   return names;
 }
 
+// A data file's bytes less what differs between two copies of the same
+// sources: the digest of their sizes and change times (in the second
+// record) and the checksum that covers it (in the first).
+std::string same_trees(std::string bytes) {
+  auto le16 = [&bytes](size_t at) {
+    return static_cast<size_t>(static_cast<unsigned char>(bytes[at]) |
+                               (static_cast<unsigned char>(bytes[at + 1]) << 8));
+  };
+  if (bytes.size() < 2) return bytes;
+  size_t first = 2 + 40 * le16(0);
+  if (first + 2 > bytes.size()) return bytes;
+  size_t body = first + 2 + le16(first) + 1;
+  if (body + 22 + 2 > bytes.size()) return bytes;
+  bytes.replace(body + 18, 4, 4, '\0');
+  size_t second = body + 22;
+  size_t body2 = second + 2 + le16(second) + 1;
+  if (body2 + 22 <= bytes.size()) bytes.replace(body2 + 17, 4, 4, '\0');
+  return bytes;
+}
+
 }  // namespace faults

@@ -75,4 +75,9 @@ SourceFiles layered_program(int files, int depth, int fan_out, int padding);
 std::vector<std::string> write_sources(const std::string& dir,
                                        const SourceFiles& sources);
 
+// A data file's bytes less what differs between two copies of the same
+// sources (the digest of their sizes and change times and the checksum
+// over it), for comparing the trees of runs in different folders.
+std::string same_trees(std::string bytes);
+
 }  // namespace faults

@@ -64,9 +64,21 @@ else
   give_up "printkill: the viewer did not start"
 fi
 
-# The stored trees now hold main() on a line beyond the end of calc.c; the
-# file is made older than the data files, so they are reloaded.
+# The stored trees now hold main() on a line beyond the end of calc.c. The
+# data files are brought to the original layout (every record's spare bytes
+# zero: no sizes and change times of the sources stored, so dates alone
+# decide) and calc.c is made older than them, so they are reloaded.
 [ -f calc.dtp ] && [ -f calc.dtl ] || fail "no data files from the runs before"
+perl -e 'for my $f (@ARGV) {
+  open(my $in, "<:raw", $f) or die; local $/; my $d = <$in>; close $in;
+  my $p = 2 + 40 * unpack("v", $d);
+  while ($p + 2 <= length $d) {
+    $p += 2 + unpack("v", substr($d, $p, 2)) + 1;
+    substr($d, $p + 10, 12) = "\0" x 12;
+    $p += 22;
+  }
+  open(my $out, ">:raw", $f) or die; print $out $d; close $out;
+}' calc.dtp calc.dtl || fail "fatal: the data files could not be rewritten"
 main_line=$(grep -n '^int main' calc.c | cut -d: -f1)
 head -n $((main_line - 1)) calc.c > calc.short && mv calc.short calc.c
 touch -d '2 hours ago' calc.c

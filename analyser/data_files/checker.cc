@@ -163,6 +163,14 @@ bool check_mapped(const std::shared_ptr<MappedFile>& m, WhichTree tree, StoredFa
   facts.many = (flags & FILE_MANY) != 0;
   facts.rooted = (flags & FILE_ROOT) != 0;
   facts.first_name.assign(rec.name, static_cast<size_t>(rec.length));
+  if ((flags & FILE_SOURCE_FACTS) != 0) {
+    Record second;
+    const unsigned char* q = p;
+    if (read_record(q, end, facts.names.count, second) != Next::RECORD || !second.tagged)
+      return false;
+    facts.has_source_facts = true;
+    facts.source_facts = static_cast<uint32_t>(get32(second.body + SPARE_SOURCE_FACTS));
+  }
   const unsigned char* field = rec.tagged ? rec.body + SPARE_CHECKSUM : nullptr;
   // Workers find record beginnings by this writer's tag, so a file without
   // it is checked by one.

@@ -129,11 +129,11 @@ TEST_F(DataFiles, Layout) {
   EXPECT_EQ(bytes.substr(0, 2), std::string("\x03\x00", 2));
   EXPECT_EQ(bytes.substr(42, 40), std::string("two.c") + std::string(35, '\0'));
   // First record at 2 + 3 * 40: DEFN main, line 1, file 0; the spare
-  // bytes hold the tag, the full line number, no marks, no file flags and
-  // the checksum.
+  // bytes hold the tag, the full line number, no marks, the file flag that
+  // says the second record carries the sources' digest, and the checksum.
   std::string main_record = std::string("\x04\x00main\x00", 7) +
                             std::string("\x00\x00\x02\x00\x01\x00\x00\x00\x00\x00", 10) +
-                            std::string("VL\x01\x00\x00\x00\x00\x00", 8);
+                            std::string("VL\x01\x00\x00\x00\x00\x20", 8);
   EXPECT_EQ(bytes.substr(122, main_record.size()), main_record);
   EXPECT_NE(bytes.substr(122 + main_record.size(), 4), std::string(4, '\0'));
   main_record += bytes.substr(122 + main_record.size(), 4);

@@ -44,6 +44,11 @@ inline constexpr int SPARE_LINE = 12;        // 4 bytes, the full line number
 inline constexpr int SPARE_MARKS = 16;       // 1 byte, MARK_ bits of the entry
 inline constexpr int SPARE_FILE_FLAGS = 17;  // first record: FILE_ bits
 inline constexpr int SPARE_CHECKSUM = 18;    // first record: 4 bytes
+// The first record's spare bytes are all taken, so the digest of the
+// sources' sizes and change times (see source_facts.h) goes where the
+// second record has room: the bytes that carry the flags and checksum in
+// the first.
+inline constexpr int SPARE_SOURCE_FACTS = 17;  // second record: 4 bytes
 inline constexpr unsigned char RECORD_TAG[2] = {'V', 'L'};
 inline constexpr unsigned char MARK_BODY_ELSEWHERE = 1;
 inline constexpr unsigned char FILE_BRIEF = 1;
@@ -51,6 +56,7 @@ inline constexpr unsigned char FILE_REFS = 2;  // written by a run with /REFS
 inline constexpr unsigned char FILE_NO_RECURSION_CHECK = 4;  // /NORECUR
 inline constexpr unsigned char FILE_MANY = 8;  // /MANY: slots as wide as the names need
 inline constexpr unsigned char FILE_ROOT = 16;  // /ROOT=: the Logical Tree's first node
+inline constexpr unsigned char FILE_SOURCE_FACTS = 32;  // the second record holds the digest
 
 // The FILE_ bits of the switches of a run.
 unsigned char switch_flags(const SourceSet& set);
@@ -86,6 +92,8 @@ struct StoredFacts {
   bool many = false;     // written by a run with /MANY (wide name slots)
   bool rooted = false;   // written by a run with /ROOT=
   std::string first_name;  // the first record's name: the root of a Logical Tree
+  bool has_source_facts = false;  // the file stores the sources' digest
+  uint32_t source_facts = 0;      // the digest of their sizes and change times
   long records = 0;
   std::vector<RecordRun> runs;             // every record, in order
   std::shared_ptr<const MappedFile> file;  // null once the reader is done

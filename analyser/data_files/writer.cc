@@ -18,6 +18,7 @@
 
 #include "data_files.h"
 #include "data_files/checksum.h"
+#include "source_facts.h"
 #include "core_tally.h"
 #include "fatal.h"
 
@@ -155,8 +156,19 @@ void write_data_file(const char* file_name, WhichTree tree,
     checksum_at = static_cast<off_t>(2 + width * static_cast<size_t>(set.count) + 2 +
                                      std::strlen(head->name) + 1 + SPARE_CHECKSUM);
   unsigned char flags = switch_flags(set);
-  for (const TreeEntry* e = head; e != nullptr; e = e->next)
-    put_entry(w, e, e == head ? flags : 0);
+  uint32_t facts = 0;
+  bool with_facts = head != nullptr && head->next != nullptr && source_facts_digest(set, facts);
+  if (with_facts) flags |= FILE_SOURCE_FACTS;
+  for (const TreeEntry* e = head; e != nullptr; e = e->next) {
+    if (e == head || e != head->next || !with_facts) {
+      put_entry(w, e, e == head ? flags : 0);
+      continue;
+    }
+    unsigned char rec[MAX_RECORD] = {};
+    size_t size = encode_record(rec, e, 0);
+    put_le32(rec + 2 + std::strlen(e->name) + 1 + SPARE_SOURCE_FACTS, facts);
+    put_bytes(w, rec, size);
+  }
   flush(w);
   if (!w.failed && checksum_at >= 0) {
     unsigned char sum[4];
