@@ -68,6 +68,7 @@ echo "== programs: velmor against cflow -b --main=main, stage by stage"
 # expansion figures are in process (bench/stages_bench), on the full tree
 # where it fits in the memory budget, else on the brief one.
 programs=(examples 10000 100000 300000 1000000)
+cflow_limit=${CFLOW_LIMIT:-60}  # seconds for cflow on a program past 500,000 lines
 real_root=${VELMOR_REAL:-/work/real}
 declare -A real_files=(
   [lua]="lua.c lapi.c lauxlib.c lbaselib.c lcode.c ldebug.c ldo.c ldump.c lfunc.c lgc.c linit.c llex.c lmem.c lobject.c lparser.c lstate.c lstring.c ltable.c lvm.c lundump.c"
@@ -103,10 +104,23 @@ for program in "${programs[@]}"; do
   esac
   cd "$dir"
   lines=$(cat $files | wc -l)
-  measure "$runs" --prepare "find . -maxdepth 1 -name '*.dt[pl]' -delete" \
-    -n "velmor /BRIEF on $program" "$bin/velmor $files /BRIEF" \
-    -n "cflow on $program" "cflow -b --main=main $files"
-  analysis=${means[0]} cflow_mean=${means[1]}
+  if [ "$lines" -lt 500000 ]; then
+    measure "$runs" --prepare "find . -maxdepth 1 -name '*.dt[pl]' -delete" \
+      -n "velmor /BRIEF on $program" "$bin/velmor $files /BRIEF" \
+      -n "cflow on $program" "cflow -b --main=main $files"
+    analysis=${means[0]} cflow_mean=${means[1]} cflow_bound=""
+  else
+    # cflow's time grows faster than the program: one run, cut off.
+    measure "$runs" --prepare "find . -maxdepth 1 -name '*.dt[pl]' -delete" \
+      -n "velmor /BRIEF on $program" "$bin/velmor $files /BRIEF"
+    analysis=${means[0]} cflow_bound=""
+    start=$(date +%s.%N)
+    if timeout "$cflow_limit" cflow -b --main=main $files >/dev/null 2>&1; then
+      cflow_mean=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')
+    else
+      cflow_mean=$cflow_limit cflow_bound=">"
+    fi
+  fi
   "$bin/velmor" $files /BRIEF </dev/null >/dev/null 2>&1
   measure $((runs * 3)) -n "velmor reload on $program" "$bin/velmor $files /BRIEF"
   reload=${means[0]}
@@ -117,9 +131,10 @@ for program in "${programs[@]}"; do
   scan=$(sed -n 's/.* scanned at \([0-9]*\) MB\/s.*/\1/p' <<<"$stages")
   per_node=$(sed -n 's/.* expanded at \([0-9.]*\) ns per node.*/\1/p' <<<"$stages")
   table_row "$program" "$lines" "$(awk -v s="$analysis" 'BEGIN { printf "%.1f ms", s * 1000 }')" \
-    "$(ratio "$cflow_mean" "$analysis")x" "$(awk -v s="$reload" 'BEGIN { printf "%.1f ms", s * 1000 }')" \
+    "$cflow_bound$(ratio "$cflow_mean" "$analysis")x" "$(awk -v s="$reload" 'BEGIN { printf "%.1f ms", s * 1000 }')" \
     "$scan" "$per_node" "$((peak / 1024))"
-  row "analysis vs cflow, $program" "$(ratio "$cflow_mean" "$analysis")x" "at least 100x"
+  row "analysis vs cflow, $program" "$cflow_bound$(ratio "$cflow_mean" "$analysis")x" "at least 100x"
+  row "reload vs analysis, $program" "$(ratio "$analysis" "$reload")x" "at least 10x"
   row "reload to first screen, $program" "$(awk -v s="$reload" 'BEGIN { printf "%.1f ms", s * 1000 }')" "at most 15 ms"
   row "scanner, $program" "$scan MB/s" "at least 1000 MB/s on real C"
   row "expansion, $program" "$per_node ns/node" "at most 25 ns/node"
