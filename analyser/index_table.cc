@@ -1,7 +1,7 @@
 // The physical tree index table: the Physical Tree's definitions sorted by
 // name, built and released by whoever needs lookups, found through a hash
-// of each name's first entry;
-// and the same definitions hashed by name, for the reload's many lookups.
+// of each name's first entry; and the same definitions hashed by name, for
+// the reload's many lookups.
 #include "index_table.h"
 
 #include <algorithm>
@@ -48,9 +48,9 @@ bool build_index_table(const TreeLists& lists, IndexTable& table) {
   table.mask = size - 1;
   for (int32_t i = 0; i < table.count; ++i) {
     const char* name = table.entries[static_cast<size_t>(i)].name;
-    if (i > 0 && std::memcmp(table.entries[static_cast<size_t>(i) - 1].name, name, MAX_NAME) == 0)
+    if (i > 0 && compare_names(table.entries[static_cast<size_t>(i) - 1].name, name) == 0)
       continue;  // not the first of its name
-    size_t at = name_hash(name, strnlen(name, MAX_NAME)) & table.mask;
+    size_t at = name_hash(name, std::strlen(name)) & table.mask;
     while (table.first_by_name[at] >= 0) at = (at + 1) & table.mask;
     table.first_by_name[at] = i;
   }
@@ -62,14 +62,11 @@ namespace {
 // The index of the first entry named `name` (in tree order), or count.
 int32_t first_named(const char* name, const IndexTable& table) {
   if (!table.first_by_name.empty()) {
-    size_t length = strnlen(name, MAX_NAME);
-    // A stored name is zero-padded: equal when its first `length` bytes
-    // match and the next is its end.
-    size_t compared = length < MAX_NAME ? length + 1 : MAX_NAME;
+    size_t length = std::strlen(name);
     for (size_t at = name_hash(name, length) & table.mask;; at = (at + 1) & table.mask) {
       int32_t i = table.first_by_name[at];
       if (i < 0) return table.count;
-      if (std::memcmp(table.entries[static_cast<size_t>(i)].name, name, compared) == 0) return i;
+      if (compare_names(table.entries[static_cast<size_t>(i)].name, name) == 0) return i;
     }
   }
   int32_t low = 0;
