@@ -3,7 +3,8 @@
 # prefix, as a user would with `cmake --install --prefix`, and checks what
 # lands there: both programs run from bin/, both manual pages render with
 # man -l without a warning, and the Debian package made by cpack holds the
-# same files.
+# same files (the manual pages compressed, a copyright file and a
+# changelog) with no error that lintian finds.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 scratch=$(mktemp -d)
@@ -19,8 +20,8 @@ done
 cmp -s "$prefix/share/velmor/velmor.hlp" "$(dirname "$0")/../viewer/help/velmor.hlp" ||
   fail "share/velmor/velmor.hlp is not the help file"
 for page in velmor srclines; do
-  file=$prefix/share/man/man1/$page.1
-  [ -f "$file" ] || fail "share/man/man1/$page.1 is not installed"
+  file=$prefix/share/man/man1/$page.1.gz
+  [ -f "$file" ] || fail "share/man/man1/$page.1.gz is not installed"
   warnings=$(MANWIDTH=80 man --warnings -l "$file" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "$page.1 renders with warnings: $warnings"
   text=$(MANWIDTH=80 MANPAGER=cat man -l "$file" 2>/dev/null)
@@ -28,7 +29,7 @@ for page in velmor srclines; do
     grep -q "^$section" <<<"$text" || fail "$page.1 has no $section section"
   done
 done
-MANWIDTH=80 MANPAGER=cat man -l "$prefix/share/man/man1/velmor.1" | grep -q '^KEYS' ||
+MANWIDTH=80 MANPAGER=cat man -l "$prefix/share/man/man1/velmor.1.gz" | grep -q '^KEYS' ||
   fail "velmor.1 does not list the viewer's keys"
 
 # The installed programs work from their new place.
@@ -45,11 +46,17 @@ if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
     fail "cpack -G DEB failed"
   deb=$(ls "$scratch"/package/*.deb)
   listing=$(dpkg-deb -c "$deb")
-  for f in ./usr/bin/velmor ./usr/bin/srclines ./usr/share/man/man1/velmor.1 \
-           ./usr/share/man/man1/srclines.1 ./usr/share/velmor/velmor.hlp; do
+  for f in ./usr/bin/velmor ./usr/bin/srclines ./usr/share/man/man1/velmor.1.gz \
+           ./usr/share/man/man1/srclines.1.gz ./usr/share/velmor/velmor.hlp \
+           ./usr/share/doc/velmor/copyright ./usr/share/doc/velmor/changelog.gz; do
     grep -q " $f\$" <<<"$listing" || fail "the package does not hold $f"
   done
   dpkg-deb -f "$deb" Depends | grep -q 'libc6' ||
     fail "the package names no libraries it depends on"
+  # Debian's own checks, where lintian is installed: no errors.
+  if command -v lintian >/dev/null; then
+    errors=$(lintian --no-tag-display-limit "$deb" 2>/dev/null | grep '^E:' || true)
+    [ -z "$errors" ] || fail "lintian finds errors in the package: $errors"
+  fi
 fi
 echo "installed and packaged: ok"

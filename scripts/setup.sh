@@ -5,8 +5,9 @@ set -euo pipefail
 
 packages=(cmake g++ clang libclang-rt-dev ninja-build libgtest-dev libgmock-dev libbenchmark-dev
           libncurses-dev tmux nlohmann-json3-dev graphviz)
-# The install test renders the manual pages and makes the Debian package.
-packages+=(man-db dpkg-dev)
+# The install test renders the manual pages, makes the Debian package and
+# has lintian check it.
+packages+=(man-db dpkg-dev lintian)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
