@@ -89,6 +89,13 @@ void clear_prompt_and_status(uint8_t page) {
 }
 
 int16_t read_number_answer(uint8_t page, int16_t& number) {
+  int32_t wide = 0;
+  int16_t answer = read_number_answer(page, wide, std::numeric_limits<int16_t>::max());
+  if (answer == ANSWER_GIVEN) number = static_cast<int16_t>(wide);
+  return answer;
+}
+
+int16_t read_number_answer(uint8_t page, int32_t& number, int32_t most) {
   uint8_t r0, c0;
   console::get_cursor(page, r0, c0);
   char typed[EDIT_LINE_SIZE] = {};
@@ -131,10 +138,9 @@ int16_t read_number_answer(uint8_t page, int16_t& number) {
   }
   typed[length] = '\0';
   int64_t value;
-  if (length == 0 || !read_decimal(typed, std::numeric_limits<int16_t>::max(), value))
-    return ANSWER_NOT_NUMBER;
+  if (length == 0 || !read_decimal(typed, most, value)) return ANSWER_NOT_NUMBER;
   if (value == 0 && typed[0] != '0') return ANSWER_NOT_NUMBER;
-  number = static_cast<int16_t>(value);
+  number = static_cast<int32_t>(value);
   return ANSWER_GIVEN;
 }
 

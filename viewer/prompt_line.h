@@ -37,6 +37,10 @@ struct EditedText {
 // ANSWER_NOT_NUMBER (no digits, or a value beyond 16 bits). Never fails.
 int16_t read_number_answer(uint8_t page, int16_t& number);
 
+// The same for numbers up to `most` (the print menu of a program of many
+// files numbers its choices past 16 bits).
+int16_t read_number_answer(uint8_t page, int32_t& number, int32_t most);
+
 // The one-line editor at the page's cursor: printable characters are
 // written with put_char; Backspace erases the last one; erasing the only
 // one, or running out of room, blanks the field and starts again. Extended

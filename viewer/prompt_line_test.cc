@@ -97,6 +97,30 @@ TEST_F(PromptLine, NumberAnswers) {
   }
 }
 
+// With a bound of its own, a number past 16 bits is an answer up to it.
+TEST_F(PromptLine, NumberAnswersUpToABound) {
+  struct {
+    std::string keys;
+    int32_t most;
+    int16_t code;
+    int32_t number;
+  } cases[] = {
+      {"32771\r", 32771, ANSWER_GIVEN, 32771},
+      {"32772\r", 32771, ANSWER_NOT_NUMBER, 0},
+      {"24\r", 24, ANSWER_GIVEN, 24},
+      {"25\r", 24, ANSWER_NOT_NUMBER, 0},
+  };
+  for (const auto& c : cases) {
+    ask_at(20);
+    script(c.keys);
+    int32_t number = 0;
+    EXPECT_EQ(read_number_answer(0, number, c.most), c.code) << c.keys;
+    if (c.code == ANSWER_GIVEN) {
+      EXPECT_EQ(number, c.number) << c.keys;
+    }
+  }
+}
+
 TEST_F(PromptLine, EditedLines) {
   struct Case {
     const char* name;

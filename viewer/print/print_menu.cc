@@ -234,8 +234,9 @@ void print_menu(ViewerState& state) {
   for (;;) {
     console::write_attr_string(page, ATTR_NORMAL, "Enter selection number or ESC to exit menu: ",
                                PROMPT_ROW, 1);
-    int16_t number = 0;
-    int16_t answer = read_number_answer(page, number);
+    int32_t number = 0;
+    int16_t answer = read_number_answer(
+        page, number, first_tree_number(set.count) + (SELECT_EVERYTHING - SELECT_PHYSICAL_TREE));
     blank_prompt_and_status(view);
     if (answer == ANSWER_ESC) break;
     if (answer == ANSWER_EMPTY && set.count > MENU_PAGE_FILES) {
