@@ -365,9 +365,15 @@ void note_references(ReferenceStore& store, const char* line, ReferenceComment c
         break;
       case '}':
         if (depth > 0 && --depth == 0) {
-          if (st.region != State::TABLE && statements) end_statement(store);
-          if (st.region == State::BODY && statements) forget_locals(st);
+          bool declaration = st.region == State::OTHER;
+          if (st.region == State::BODY && statements) {
+            end_statement(store);
+            forget_locals(st);
+          }
           st.region = State::NONE;
+          // After "struct s { ... }" the declaration goes on: what follows
+          // is declared as after a type's name.
+          if (declaration) last = State::WORD;
         }
         break;
       case ';':

@@ -130,6 +130,11 @@ INSTANTIATE_TEST_SUITE_P(
              "void m(void) { install(&my_ops); }\n",
              {"DEFN f 1 0", "DEFN g 2 0", "DEFN m 4 0", "CALL install 4 1",
               "REF f 4 1", "REF g 4 1"}},
+        Case{"a table whose type is defined in its declaration",
+             "int f(int a) { return a; }\n"
+             "static const struct cmd { const char *n; int (*run)(int); } cmds[] = {\n"
+             "  {\"f\", f} };\nvoid m(void) { use(cmds); }\n",
+             {"DEFN f 1 0", "DEFN m 4 0", "CALL use 4 1", "REF f 4 1"}},
         Case{"one function as the initializer",
              "int f(int a) { return a; }\nstatic int (*hook)(int) = f;\n"
              "void m(void) { x = hook; }\n",
