@@ -16,7 +16,7 @@
 
 #include "data_files.h"
 #include "fatal.h"
-#include "test_support.h"
+#include "velmor_runs.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "command_line.h"
 #include "driver.h"
-#include "test_support.h"
+#include "velmor_runs.h"
 
 namespace {
 

@@ -2,9 +2,8 @@
 // each gives with references followed (the kinds of reference, and the
 // names that are not references), a two-file program of tables (its
 // entries, the Logical Tree through it, a table of the caller's own file
-// first), a reference that closes a recursion, and bad input: a table that
-// never closes, a very large table, a name used very often, tables that
-// name each other.
+// first) and a reference that closes a recursion. Bad input in a whole
+// run is in whole_run_test.cc.
 #include "references.h"
 
 #include <gtest/gtest.h>
@@ -213,29 +212,6 @@ TEST_F(References, ReferenceClosingARecursionIsRecur) {
   EXPECT_EQ(describe(lists.logical_head),
             (Entries{"DEFN main 1 0", "CALL walk 3 1", "CALL each 7 2", "RECUR walk 7 2",
                      "REF done 8 2", "CALL on_exit_do 10 3", "RECUR main 10 3"}));
-}
-
-// Bad input ends as usual: a table that never closes stops on its braces;
-// a very large table, a name used very often and tables naming each other
-// give a finished tree.
-TEST_F(References, BadInputEndsAsUsual) {
-  testing_support::write_file("open.c", "int main(void) { return 0; }\n"
-                                        "static const fn t[] = { {\"a\", main},\n");
-  auto open = testing_support::run_velmor({"open.c", "/REFS"});
-  EXPECT_EQ(open.status, 1);
-  EXPECT_NE(open.out.find("Unmatched braces"), std::string::npos) << open.out;
-
-  std::string big = "int f(void) { return 0; }\nstatic const fn t[] = {\n";
-  for (int i = 0; i < 100000; ++i) big += "  f, g" + std::to_string(i) + ",\n";
-  big += "};\nint main(void)\n{\n";
-  for (int i = 0; i < 1000; ++i) big += "  use(t);\n";
-  std::string often;
-  for (int i = 0; i < 100000; ++i) often += "  x = f; y = f; z = f; w = f; v = f;\n";
-  big += often + often + "}\n";
-  testing_support::write_file("big.c", big);
-  auto run = testing_support::run_velmor({"big.c", "/REFS", "/BRIEF"});
-  EXPECT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_NE(run.out.find("Total number of calls in Logical Tree"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The scanner: a table of source texts and the Physical Tree entries each
 // gives, then line pieces, real line counts, odd bytes, binary and large
-// files, unmatched braces and the memory budget.
+// files, unmatched braces and the memory budget. The unmatched-brace stop
+// of a whole run is in whole_run_test.cc.
 #include "scanner.h"
 
 #include <gtest/gtest.h>
@@ -363,35 +364,6 @@ TEST(ConditionalBranches, BalanceBracesAcrossBranches) {
     auto [entries, depth] = scan_in_memory(c.text);
     EXPECT_EQ(entries, c.entries) << c.what;
     EXPECT_EQ(depth, c.depth) << c.what;
-  }
-}
-
-// The line to look at: where the depth first went below 0, else the last
-// "{" opened at depth 0 that never closed.
-TEST(UnmatchedBraces, NameTheFileAndALine) {
-  testing_support::ScratchDir dir;
-  struct {
-    std::string text;
-    const char* hint;
-  } cases[] = {
-      {"int main()\n{\n}\n}\nf()\n{\n}\n", "    Check u.c near line 4.\n"},
-      {"int main()\n{\n}\nf()\n{\n  if (a) {\n  }\n", "    Check u.c near line 5.\n"},
-      // The brace of the first branch stays open; the one of the second
-      // branch closed.
-      {"int main()\n{\n}\n#if A\nf() {\n#else\nf() {\n}\n#endif\n",
-       "    Check u.c near line 5.\n"},
-      // Both at once: the depth went below 0 on line 4, and the "{" of
-      // line 7, opened at depth 0, stays open; the first of them counts.
-      {"int main()\n{\n}\n}\nf()\n{\n{\n", "    Check u.c near line 4.\n"},
-  };
-  for (const auto& c : cases) {
-    testing_support::write_file("u.c", c.text);
-    auto r = testing_support::run_velmor({"u.c"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("\n\n    Unmatched braces which may be due to preprocessor "
-                         "directives.\n" + std::string(c.hint) + "    VELMOR aborted.\n\n"),
-              std::string::npos)
-        << r.out;
   }
 }
 

@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "export_test_support.h"
-#include "test_support.h"
+#include "velmor_runs.h"
 
 namespace {
 

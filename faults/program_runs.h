@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "test_support.h"
+#include "velmor_runs.h"
 
 namespace faults {
 

@@ -1,9 +1,8 @@
 // The test library that the tests of every subsystem share: scratch
-// directories, files, runs of the velmor program, a one-line text form of
-// tree entries and whole analyses of small programs.
+// directories, files, a one-line text form of tree entries and whole
+// analyses of small programs. Runs of the velmor program are in
+// velmor_runs.h, for the tests that start the whole program.
 #pragma once
-#include <sys/types.h>
-
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,22 +22,6 @@ struct ScratchDir {
 void write_file(const std::string& path, const std::string& content);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
-
-struct RunResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Starts the velmor program with `args` in directory `dir`, standard input
-// from /dev/null and standard output and error into the files named; does
-// not wait. Returns its process id, or -1 when it could not be started.
-pid_t spawn_velmor(const std::string& dir, const std::vector<std::string>& args,
-                   const std::string& out_name, const std::string& err_name);
-
-// Runs the velmor program with `args` in the current directory, with
-// standard input from /dev/null.
-RunResult run_velmor(const std::vector<std::string>& args);
 
 // "KIND name line level" for every entry from `head`, in list order.
 std::vector<std::string> describe(const analyser::TreeEntry* head);
