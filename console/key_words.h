@@ -39,6 +39,10 @@ enum ScanCode : uint8_t {
   SCAN_ALT_PLUS = 131,
 };
 
+// The character of the Esc key (the low byte of its key word), as get_key
+// gives it.
+inline constexpr int ESC_CHARACTER = 27;
+
 inline constexpr uint16_t key_word(uint8_t scan, uint8_t character) {
   return static_cast<uint16_t>((scan << 8) | character);
 }

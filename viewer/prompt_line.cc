@@ -20,7 +20,6 @@ using console::ATTR_NORMAL;
 
 constexpr int KEY_ENTER = 13;
 constexpr int KEY_LINE_FEED = 10;  // what some terminals send for Enter
-constexpr int KEY_ESC = 27;
 constexpr int KEY_BACKSPACE = 8;
 constexpr int KEY_EXTENDED = 0;    // an extended key: its scan code follows
 
@@ -101,7 +100,7 @@ int16_t read_number_answer(uint8_t page, int32_t& number, int32_t most) {
   char typed[EDIT_LINE_SIZE] = {};
   int length = 0;
   int key = next_key();
-  if (key == KEY_ESC) return ANSWER_ESC;
+  if (key == console::ESC_CHARACTER) return ANSWER_ESC;
   if (is_enter(key)) return ANSWER_EMPTY;
   if (key == KEY_BACKSPACE || c0 >= ANSWER_END_COLUMN) {
     console::put_char(page, ' ');
@@ -120,7 +119,7 @@ int16_t read_number_answer(uint8_t page, int32_t& number, int32_t most) {
     int p = c0 + length;
     if (is_enter(key)) break;
     if (key == KEY_EXTENDED || key > 127) return ANSWER_RETRY;
-    if (key == KEY_ESC) return ANSWER_ESC;
+    if (key == console::ESC_CHARACTER) return ANSWER_ESC;
     if (key == KEY_BACKSPACE) {
       if (length >= 2) {
         console::clear_to_eol(page, r0, static_cast<uint8_t>(p - 1), ATTR_NORMAL);
@@ -151,7 +150,7 @@ int16_t edit_line(uint8_t page, EditedText& out) {
   bool first = true;
   for (;;) {
     int key = next_key();
-    if (key == KEY_ESC) return ANSWER_ESC;
+    if (key == console::ESC_CHARACTER) return ANSWER_ESC;
     if (is_enter(key)) {
       if (first) return ANSWER_EMPTY;
       out.text[out.length] = '\0';

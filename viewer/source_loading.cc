@@ -21,7 +21,6 @@ namespace viewer {
 namespace {
 
 constexpr uint8_t CORE_TOTAL_COLUMN = 54;
-constexpr int ESC = 27;
 
 // A look at the keyboard asks the terminal, which costs far more than
 // storing a line: it is taken at the first line, then after LOOK_LINES
@@ -72,7 +71,7 @@ bool show_total(void* context) {
   std::snprintf(total, sizeof total, "%ldK",
                 static_cast<long>(analyser::core().total_bytes / 1024));
   console::write_string(w.page, total, PROMPT_ROW, CORE_TOTAL_COLUMN);
-  if (console::key_hit() && console::get_key() == ESC) return false;
+  if (console::key_hit() && console::get_key() == console::ESC_CHARACTER) return false;
   return true;
 }
 

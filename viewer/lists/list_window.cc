@@ -150,6 +150,6 @@ uint16_t take_waiting_key() {
   return wait_whole_key();
 }
 
-bool is_esc_key(uint16_t word) { return (word & 0xff) == 27; }
+bool is_esc_key(uint16_t word) { return (word & 0xff) == console::ESC_CHARACTER; }
 
 }  // namespace viewer

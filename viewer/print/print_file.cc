@@ -24,7 +24,7 @@ bool esc_pressed() {
   if (console::key_hit() == 0) return false;
   int character = console::get_key();
   if (character == 0) console::get_key();
-  return character == 27;
+  return character == console::ESC_CHARACTER;
 }
 
 // Reads the next line of `source` into `line` without its end: LF, CR LF
