@@ -43,8 +43,6 @@ constexpr std::array<uint8_t, 256> BYTES = make_bytes();
 
 inline uint8_t byte_class(char c) { return BYTES[static_cast<uint8_t>(c)] & 0x0f; }
 
-inline bool is_name_start(char c) { return byte_class(c) == NAME_START; }
-
 inline bool is_name_char(char c) { return (BYTES[static_cast<uint8_t>(c)] & NAME_BIT) != 0; }
 
 inline bool is_blank(char c) { return byte_class(c) == BLANK; }
