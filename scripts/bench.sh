@@ -142,6 +142,26 @@ for program in "${programs[@]}"; do
 done
 printf '%s\n' "${table[@]}"
 
+echo "== /REFS: the analysis with references followed against without"
+# The same folders as above; both runs with /BRIEF, data files removed
+# before each run so that each analyses.
+for program in 300000 lua zlib bzip2 chibicc; do
+  dir="$work/p-$program"
+  [ -d "$dir" ] || continue
+  cd "$dir"
+  files=$(ls ./*.c | xargs -n1 basename | tr '\n' ' ')
+  measure 5 --prepare "find . -maxdepth 1 -name '*.dt[pl]' -delete" \
+    -n "velmor /BRIEF on $program" "$bin/velmor $files /BRIEF /MANY" \
+    -n "velmor /BRIEF /REFS on $program" "$bin/velmor $files /BRIEF /REFS /MANY"
+  row "analysis with /REFS vs without, $program" "$(ratio "${means[1]}" "${means[0]}")x" "at most 1.2x"
+  [ "$program" = 300000 ] &&
+    row "/BRIEF /REFS analysis, 300000 lines" \
+        "$(awk -v s="${means[1]}" 'BEGIN { printf "%.3f s", s }')" "well under 1 s"
+  cd "$root"
+done
+refs_scan=$(sed -n 's/^scan with \/REFS: .*, \([0-9]*\)% more time$/\1/p' "$work/own.txt")
+row "scanner with /REFS, generated 5 MB" "+$refs_scan%" "at most +20%"
+
 echo "== start-up"
 measure 200 -n "velmor --version" "$bin/velmor --version"
 row "start-up, velmor --version" "$(awk -v s="${means[0]}" 'BEGIN { printf "%.2f ms", s * 1000 }')" "at most 0.9 ms"
