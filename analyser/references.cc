@@ -67,14 +67,14 @@ bool expression_keyword(std::string_view n) {
 }
 
 // Grows a vector or string by one step, within the memory budget: the
-// candidates are not counted as entries, so their room is held to the
-// process's resident size when it doubles.
+// candidates are not counted as entries, so a large step (past a look's
+// worth of bytes) is held to the process's resident size first.
 template <typename Container>
 void make_room(Container& c, size_t more, size_t element_bytes) {
   if (c.size() + more <= c.capacity()) return;
   size_t wanted = (c.capacity() + more) * 2;
-  if (!core_allows_block(0, static_cast<int64_t>(wanted * element_bytes)))
-    out_of_memory();
+  int64_t bytes = static_cast<int64_t>(wanted * element_bytes);
+  if (bytes > RESIDENT_LOOK_BYTES && !core_allows_block(0, bytes)) out_of_memory();
   try {
     c.reserve(wanted);
   } catch (const std::bad_alloc&) {
