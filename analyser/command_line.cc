@@ -183,7 +183,7 @@ void read_command_file(int argc, char** argv, SourceSet& set) {
     const char* w = word.c_str();
     if (!contains(w, ".c") && !has_upper_case_c_ending(w) && !is_switch_word(w))
       refuse(word, "a name in a command file must contain .c or end in .C");
-    if (is_switch_word(w) && word.size() > NAME_SLOT - 1)
+    if (is_switch_word(w) && !is_root_switch(w) && word.size() > NAME_SLOT - 1)
       refuse(cut_for_showing(word), TOO_LONG_SWITCH);
     if (is_root_switch(w)) {
       if (!valid_root(w)) refuse(word, BAD_ROOT);
@@ -204,6 +204,10 @@ void read_command_file(int argc, char** argv, SourceSet& set) {
     } else if (c == 0) {
       // A NUL cannot be part of a name.
       refuse(file_name, "a command file holds text, not a NUL byte");
+    } else if (is_root_switch(word.c_str())) {
+      // The root's name may be as long as any name the scanner keeps.
+      if (word.size() > 6 + static_cast<size_t>(MAX_NAME)) refuse(cut_for_showing(word), BAD_ROOT);
+      word.push_back(static_cast<char>(c));
     } else if (word.size() >= NAME_SLOT && is_switch_word(word.c_str())) {
       // Too long for a switch already: reading stops here instead of
       // growing the word without bound.

@@ -65,6 +65,7 @@ TEST_F(CommandLine, RefusalsTable) {
   // /MANY may come last; without it, 21 names are too many.
   write_file("many_late", names.substr(0, 21 * 4) + "\n/BRIEF\n");
   write_file("root_twice", "a.c /ROOT=f /ROOT=f /ROOT=g\n");
+  write_file("root_too_long", "a.c /ROOT=" + std::string(300, 'f') + "\n");
   struct {
     std::vector<std::string> args;
     std::string message;
@@ -108,6 +109,7 @@ TEST_F(CommandLine, RefusalsTable) {
       {{"a.c", "/ROOT=f()"}, refusal("/ROOT=f()", BAD_ROOT)},
       {{"a.c", "/ROOT=f/NORECUR"}, refusal("/ROOT=f/NORECUR", BAD_ROOT)},
       {{"a.c", "/ROOT=" + std::string(256, 'f')}, refusal("/ROOT=" + std::string(256, 'f'), BAD_ROOT)},
+      {{"@root_too_long"}, refusal("/ROOT=" + std::string(34, 'f') + "...", BAD_ROOT)},
       {{"@root_twice"}, refusal("/ROOT=g", "the root function may be named once")},
       {{"/MANY", long_name}, refusal(long_name, "a source name has at most 255 characters")},
       {{"a.c", forty, "/MANY"}, "\nUnable to open input source file\n  " + forty +
@@ -187,6 +189,10 @@ TEST_F(CommandLine, AcceptedForms) {
   std::string list;
   for (int i = 0; i < 21; ++i) list += (i ? " b.c" : "a.c");
   write_file("many_list", list + "\n/ROOT=f /MANY /ROOT=f\n");
+  // A root of a long name, in a command file as on the command line.
+  std::string long_root = "f" + std::string(60, 'o');
+  write_file("c.c", long_root + "()\n{\n}\n");
+  write_file("long_root", "c.c /ROOT=" + long_root + "\n");
   struct {
     std::vector<std::string> args;
     std::vector<std::string> processed;
@@ -204,6 +210,8 @@ TEST_F(CommandLine, AcceptedForms) {
       {{"a.c", "b.c", "/ROOT=g"}, {"a.c", "b.c"}, false},
       {{"/ROOT=main", "/MANY", "a.c", "/BRIEF", "/NORECUR", long_name}, {"a.c", long_name}, true},
       {{"@many_list"}, twenty_one, false},
+      {{"@long_root"}, {"c.c"}, false},
+      {{"c.c", "/ROOT=" + long_root, "/NORECUR"}, {"c.c"}, true},
   };
   for (const auto& c : cases) {
     auto r = run_velmor(c.args);
