@@ -136,6 +136,8 @@ bool read_source_line(SourceReader& reader, char* line) {
   return pos < length;
 }
 
+SourceReader::~SourceReader() { release_source(*this); }
+
 void release_source(SourceReader& reader) {
   delete[] reader.chunk;
   reader.chunk = nullptr;

@@ -26,6 +26,12 @@ struct SourceReader {
   // The last piece returned was cut at 133 characters, not at a line end:
   // the next piece continues the same source line.
   bool line_continues = false;
+  // A stop thrown back to a caller while a file is read (the fuzz targets
+  // and tests set such a handler) leaves neither the file nor the chunk.
+  SourceReader() = default;
+  SourceReader(const SourceReader&) = delete;
+  SourceReader& operator=(const SourceReader&) = delete;
+  ~SourceReader();
 };
 
 // Loads the whole file or its next chunk; true when more chunks follow.
