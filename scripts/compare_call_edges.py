@@ -18,8 +18,7 @@ The sources are only read: velmor runs on copies in a temporary directory,
 where its data files go. Prints one line:
 program, clang's edges, missed (percent of clang's edges) and false (percent
 of velmor's edges); --show lists that many missed and false edges with
-their lines. More than 19 files are analysed by velmor in groups, each with
-a stub main() of its own (velmor takes at most 20 files).
+their lines. More than 20 files are analysed with /MANY.
 """
 
 import argparse
@@ -55,16 +54,16 @@ class Locations:
         after the macro's name, where a replacement text is spelt in the
         macro's definition, before."""
         if not loc:
-            return (None, None, False)
+            return (None, None, False, -1, 0)
         if "spellingLoc" in loc:
             spelled = self.bare(loc["spellingLoc"])
             expansion = loc["expansionLoc"]
             where = self.bare(expansion)
             literal = (bool(expansion.get("isMacroArgExpansion")) and spelled[0] == where[0]
                        and spelled[2] > where[2])
-            return (where[0], where[1], literal)
+            return (where[0], where[1], literal, where[2], expansion.get("tokLen", 0))
         where = self.bare(loc)
-        return (where[0], where[1], True)
+        return (where[0], where[1], True, where[2], loc.get("tokLen", 0))
 
 
 def is_location(d):
@@ -126,10 +125,12 @@ def clang_facts(args):
                 else:
                     annotate(v)
             if "kind" in value:
-                value["_where"] = where or (None, None, False)
-                value["_end"] = end or (None, None, False)
+                value["_where"] = where or (None, None, False, -1, 0)
+                value["_end"] = end or (None, None, False, -1, 0)
 
     annotate(tree)
+    with open(os.path.join(directory, name), "rb") as f:
+        source = f.read()
     definitions = set()
     calls = []  # (caller, callee, line)
 
@@ -141,7 +142,7 @@ def clang_facts(args):
         if not isinstance(node, dict) or "kind" not in node:
             return
         kind = node["kind"]
-        file, line, literal = node["_where"]
+        file, line, literal = node["_where"][:3]
         if kind == "FunctionDecl":
             has_body = any(c.get("kind") == "CompoundStmt" for c in node.get("inner") or [])
             if has_body:
@@ -155,12 +156,16 @@ def clang_facts(args):
                 ref = node["inner"][0]
                 while ref.get("kind") == "ImplicitCastExpr" and ref.get("inner"):
                     ref = ref["inner"][0]
-                rfile, rline, rliteral = ref["_where"]
+                rfile, rline, rliteral, roffset, rlength = ref["_where"]
                 # The name and the call's closing parenthesis both written
                 # in the file: a name handed to a macro that calls it is no
-                # call written there.
-                efile, _, eliteral = node.get("_end", (None, None, False))
-                if rfile == name and rliteral and efile == name and eliteral:
+                # call written there. A macro named as the function it wraps
+                # ("#define error(...) (error(__VA_ARGS__), 0)") is: the
+                # file names the function where the macro is used.
+                efile, _, eliteral = node["_end"][:3]
+                wraps = (not rliteral and rfile == name and roffset >= 0 and
+                         source[roffset:roffset + rlength] == callee.encode())
+                if rfile == name and ((rliteral and efile == name and eliteral) or wraps):
                     calls.append((caller, callee, rline))
         walk(node.get("inner") or [], caller)
 
@@ -169,41 +174,33 @@ def clang_facts(args):
 
 
 def velmor_edges(velmor, directory, names):
-    """(file, caller, callee) -> line, from velmor's export, and the files it
-    stopped on."""
+    """(file, caller, callee) -> line, from velmor's export, and the stop
+    message when the analysis stopped."""
     edges = {}
-    stopped = []
-    groups = [names[i:i + 19] for i in range(0, len(names), 19)] if len(names) > 20 else [names]
-    for group in groups:
-        with tempfile.TemporaryDirectory() as work:
-            listed = []
-            for n in group:
-                local = os.path.join(work, n.replace("/", "__"))
-                shutil.copyfile(os.path.join(directory, n), local)
-                listed.append(os.path.basename(local))
-            if len(groups) > 1:
-                with open(os.path.join(work, "zz_stub_main.c"), "w") as f:
-                    f.write("int main(void)\n{\n}\n")
-                listed.append("zz_stub_main.c")
-            out = subprocess.run([velmor, "--export", "json"] + listed + ["/BRIEF"], cwd=work,
-                                 capture_output=True)
-            if out.returncode != 0:
-                stopped.append((group, (out.stdout + out.stderr).decode(errors="replace")))
-                continue
-            doc = json.loads(out.stdout)
-            files = [group[i] if i < len(group) else "stub" for i in range(len(doc["sources"]))]
-            lines = {}
-            current = None
-            for e in doc["physical"]:
-                if e["kind"] == "defn":
-                    current = (e["file"], e["name"])
-                elif e["kind"] in ("call", "recur") and current is not None:
-                    lines.setdefault((current, e["name"]), e["line"])
-            for f in doc["functions"]:
-                for callee in f["calls"]:
-                    key = (files[f["file"]], f["name"], callee)
-                    edges.setdefault(key, lines.get(((f["file"], f["name"]), callee)))
-    return edges, stopped
+    with tempfile.TemporaryDirectory() as work:
+        listed = []
+        for n in names:
+            local = os.path.join(work, n.replace("/", "__"))
+            shutil.copyfile(os.path.join(directory, n), local)
+            listed.append(os.path.basename(local))
+        switches = ["/BRIEF"] + (["/MANY"] if len(listed) > 20 else [])
+        out = subprocess.run([velmor, "--export", "json"] + listed + switches, cwd=work,
+                             capture_output=True)
+        if out.returncode != 0:
+            return edges, (out.stdout + out.stderr).decode(errors="replace")
+        doc = json.loads(out.stdout)
+    lines = {}
+    current = None
+    for e in doc["physical"]:
+        if e["kind"] == "defn":
+            current = (e["file"], e["name"])
+        elif e["kind"] in ("call", "recur") and current is not None:
+            lines.setdefault((current, e["name"]), e["line"])
+    for f in doc["functions"]:
+        for callee in f["calls"]:
+            key = (names[f["file"]], f["name"], callee)
+            edges.setdefault(key, lines.get(((f["file"], f["name"]), callee)))
+    return edges, None
 
 
 def main():
@@ -236,8 +233,8 @@ def main():
     print(f"{label}\tclang {len(clang)}\tvelmor {len(velmor)}\t"
           f"missed {len(missed)} ({pct(len(missed), len(clang)):.1f}%)\t"
           f"false {len(false)} ({pct(len(false), len(velmor)):.1f}%)")
-    for group, message in stopped:
-        print(f"  velmor stopped on {' '.join(group)}: {message.strip().splitlines()[-2:]}")
+    if stopped:
+        print(f"  velmor stopped: {stopped.strip().splitlines()[-2:]}")
     if a.show:
         for f, caller, callee in missed[:a.show]:
             print(f"  missed {f}:{clang[(f, caller, callee)]} {caller} -> {callee}")
