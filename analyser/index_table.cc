@@ -155,8 +155,8 @@ TreeEntry* find_hashed_definition(const DefinitionHash& hash, const char* name,
     const DefinitionHash::Slot& slot = hash.slots[at];
     if (slot.definition == nullptr) return nullptr;
     const char* defined = slot.definition->name;
-    if (slot.hash == h && std::memcmp(defined, name, length) == 0 &&
-        (length == MAX_NAME || defined[length] == '\0'))
+    // strncmp stops at the end of a shorter stored name.
+    if (slot.hash == h && std::strncmp(defined, name, length) == 0 && defined[length] == '\0')
       return slot.definition;
   }
 }
