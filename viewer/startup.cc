@@ -152,7 +152,7 @@ void start_viewer(ViewerState& state, analyser::TreeLists& trees,
   state.selected_level = state.max_level;
   state.last_key = -1;
   state.scroll_mode = 1;
-  state.level_mode = 2;
+  state.level_mode = LEVEL_UP_TO;
   state.list_level = 1;
   state.list_count = 0;
   state.indent_unit = indent_unit_for(state.max_level);

@@ -30,6 +30,25 @@ struct LineRef {
   bool operator==(const LineRef&) const = default;
 };
 
+// The call level selection (F7): which Logical Tree levels stop the cursor
+// (F9, F10) and go into a printed listing.
+enum LevelMode : int16_t {
+  LEVEL_ONE = 1,       // the selected level only
+  LEVEL_UP_TO = 2,     // levels up to the selected one
+  LEVEL_FROM = 3,      // levels from the selected one on
+};
+
+// Whether `level` passes the selection of `mode` (a LevelMode) at level
+// `selected`.
+inline bool level_passes(int level, int mode, int selected) {
+  switch (mode) {
+    case LEVEL_ONE: return level == selected;
+    case LEVEL_UP_TO: return level <= selected;
+    case LEVEL_FROM: return level >= selected;
+    default: return false;
+  }
+}
+
 struct ViewerState {
   uint8_t view = LOGICAL_TREE;
   uint8_t saved_mode = 0;
@@ -38,7 +57,7 @@ struct ViewerState {
   int16_t selected_level = 0;
   int16_t last_key = -1;
   int16_t scroll_mode = 1;
-  int16_t level_mode = 2;
+  int16_t level_mode = LEVEL_UP_TO;
   int16_t list_level = 1;
   int16_t indent_unit = 3;
   int16_t number_width = 5;  // columns of a tree line's number

@@ -143,11 +143,7 @@ bool select_call_level(ViewerState& state, int view) {
 }
 
 bool level_accepted(const ViewerState& state, const analyser::TreeEntry& line) {
-  switch (state.level_mode) {
-    case LEVEL_ONE: return line.level == state.selected_level;
-    case LEVEL_UP_TO: return line.level <= state.selected_level;
-    default: return line.level >= state.selected_level;
-  }
+  return level_passes(line.level, state.level_mode, state.selected_level);
 }
 
 void next_line(ViewerState& state, int view) {

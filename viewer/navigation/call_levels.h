@@ -5,12 +5,6 @@
 
 namespace viewer {
 
-enum LevelMode : int16_t {
-  LEVEL_ONE = 1,       // the selected level only
-  LEVEL_UP_TO = 2,     // levels up to the selected one
-  LEVEL_FROM = 3,      // levels from the selected one on
-};
-
 // The F7 dialogue on the prompt line of `view`: the kind of selection, then
 // the level (0 to max_level). True when it was left with Esc (the selection
 // is as before). Started by F7 outside the Logical Tree (last_key 65) it

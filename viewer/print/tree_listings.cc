@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "viewer_state.h"
+
 namespace viewer {
 
 namespace {
@@ -77,15 +79,6 @@ std::string logical_listing_line(const analyser::TreeEntry& entry,
   return head_of(entry, set) + LOGICAL_KIND[entry.kind] + indent + name_column(name.c_str());
 }
 
-bool level_selected(int level, int level_mode, int selected_level) {
-  switch (level_mode) {
-    case 1: return level == selected_level;
-    case 2: return level <= selected_level;
-    case 3: return level >= selected_level;
-    default: return false;
-  }
-}
-
 bool write_physical_listing(const analyser::TreeLists& trees,
                             const analyser::SourceSet& set, std::FILE* out) {
   return write_listing(trees.physical_head, set, out,
@@ -96,7 +89,7 @@ bool write_logical_listing(const analyser::TreeLists& trees,
                            const analyser::SourceSet& set, int level_mode,
                            int selected_level, std::FILE* out) {
   return write_listing(trees.logical_head, set, out, [&](const analyser::TreeEntry& e) {
-    return level_selected(e.level, level_mode, selected_level) ? logical_listing_line(e, set)
+    return level_passes(e.level, level_mode, selected_level) ? logical_listing_line(e, set)
                                                                : std::string();
   });
 }

@@ -25,14 +25,13 @@ std::string physical_listing_line(const analyser::TreeEntry& entry,
 std::string logical_listing_line(const analyser::TreeEntry& entry,
                                  const analyser::SourceSet& set);
 
-// True when the call level selection (mode 1: the level itself, 2: it and
-// those above it, 3: it and those below it) passes `level`.
-bool level_selected(int level, int level_mode, int selected_level);
 
 // Writes a listing into `out` (a nameless temporary file, for the
 // printer) and flushes it. False when it could not be written completely.
 bool write_physical_listing(const analyser::TreeLists& trees,
                             const analyser::SourceSet& set, std::FILE* out);
+// The Logical Tree's listing holds the lines whose level passes the call
+// level selection (level_passes).
 bool write_logical_listing(const analyser::TreeLists& trees,
                            const analyser::SourceSet& set, int level_mode,
                            int selected_level, std::FILE* out);
