@@ -75,6 +75,14 @@ TEST_F(TreeListings, PhysicalTreeEveryEntry) {
             "a_rather_long_n 7     1   RECUR      " + pad32("first"));
 }
 
+// A reference (/REFS) is listed with its own kind word, in the calls'
+// column of the Physical Tree and indented by its level in the Logical.
+TEST_F(TreeListings, ReferenceEntriesNameTheirKind) {
+  analyser::TreeEntry ref{2, analyser::REF, 9, 0, 0, false, "handler", nullptr, nullptr};
+  EXPECT_EQ(physical_listing_line(ref, set), "main.c          9     2   REF        " + pad32("handler"));
+  EXPECT_EQ(logical_listing_line(ref, set), "main.c          9     2   REF      " + pad32("handler"));
+}
+
 TEST_F(TreeListings, LogicalTreeByLevelSelection) {
   const std::string lines[] = {
       "main.c          2     0   DEFN   " + pad32("main"),
