@@ -135,4 +135,12 @@ TEST_F(KeyTable, LoopRunsKeysUntilTheExit) {
   EXPECT_TRUE(console::keyboard().script.empty());
 }
 
+// A script that ends before the exit is confirmed fails the test that
+// wrote it, rather than leaving the loop polling for ever.
+TEST_F(KeyTable, ALoopWhoseScriptEndsFails) {
+  start();
+  console::script_key(console::key_word(console::SCAN_PGDN, 0));
+  EXPECT_DEATH(viewer::key_loop(state), "ran out of keys");
+}
+
 }  // namespace
