@@ -140,13 +140,16 @@ bool write_json(std::FILE* out_file, const analyser::TreeLists& lists,
   logical.close(false);
 
   ListWriter functions(out, "functions");
-  for (const GraphFunction& f : graph.functions)
-    functions.item(Json{{"name", as_valid_utf8(f.definition->name)},
-                        {"file", f.definition->file_index},
-                        {"line", f.definition->line},
-                        {"calls", names_of(f.calls)},
-                        {"refs", names_of(f.refs)},
-                        {"called_by", names_of(f.callers)}});
+  for (const GraphFunction& f : graph.functions) {
+    Json item{{"name", as_valid_utf8(f.definition->name)},
+              {"file", f.definition->file_index},
+              {"line", f.definition->line},
+              {"calls", names_of(f.calls)},
+              {"called_by", names_of(f.callers)}};
+    // A run without /REFS writes the document it always wrote.
+    if (set.refs) item["refs"] = names_of(f.refs);
+    functions.item(item);
+  }
   functions.close(true);
   out.put("}\n");
   out.flush();

@@ -121,8 +121,7 @@ TEST(JsonExport, CallersOfSameNamedFunctionsOfTwoFiles) {
                    {"deep", 1, 12, {}, {"step"}}};
   for (const auto& f : functions)
     expected.push_back({{"name", f.name}, {"file", f.file}, {"line", f.line},
-                        {"calls", f.calls}, {"refs", json::array()},
-                        {"called_by", f.called_by}});
+                        {"calls", f.calls}, {"called_by", f.called_by}});
   EXPECT_EQ(doc["functions"], expected);
 }
 
@@ -139,6 +138,7 @@ TEST(JsonExport, ReferencesAsKindAndRefs) {
       lists, true, false, true);
   analyser::SourceSet set;
   analyser::add_source_name(set, "r.c");
+  set.refs = true;
   exporter::CallGraph graph = exporter::build_call_graph(lists);
   bool ok = false;
   json doc = json::parse(export_testing::written(
