@@ -251,7 +251,7 @@ void name_and_paren(ScanState& s, int column, const SourceReader& reader,
         group_just_closed(reader.chunk, s.line_start + column) &&
         head_follows(reader.chunk, s.line_start + column + 1, reader.chunk_length) ==
             HeadFollows::BODY)
-      append_recorded(s.group_name, static_cast<size_t>(s.group_length), s.line_number, DEFN,
+      append_recorded(s.group_name, static_cast<size_t>(s.group_length), s.group_line, DEFN,
                       lists, file_index);
     s.group_length = 0;
     s.statement = PREFIX_NONE;
@@ -454,6 +454,7 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists,
             // The group's last name, for a definition head that follows.
             std::memcpy(s.group_name, s.name, static_cast<size_t>(s.name_length) + 1);
             s.group_length = s.digit_start ? 0 : s.name_length;
+            s.group_line = s.line_number;
           }
           empty_name(s);
           s.after_blank = 0;

@@ -63,6 +63,7 @@ struct ScanState {
   uint8_t statement = PREFIX_START;
   char group_name[MAX_NAME + 1] = {};
   int16_t group_length = 0;
+  int32_t group_line = 0;  // the line where that group closed
   // The directive the line belongs to, and whether the next line continues
   // it (a backslash at the end).
   uint8_t directive = NO_DIRECTIVE;

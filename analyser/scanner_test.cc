@@ -192,8 +192,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a definition's name inside parentheses",
              "LUALIB_API lua_State *(luaL_newstate) (void) {\n  g();\n}\n"
              "int BZ_API(BZ2_bzCompress) (bz_stream *strm, int action)\n{\n}\n"
-             "LUA_API int (lua_gettop) (lua_State *L);\ntypedef void (*handler)(int);\n",
-             {"DEFN luaL_newstate 1 0", "CALL g 2 1", "DEFN BZ2_bzCompress 4 0"}},
+             "LUA_API int (lua_gettop) (lua_State *L);\ntypedef void (*handler)(int);\n"
+             "int BZ_API(BZ2_bzRead)\n    (int len)\n{\n}\n",
+             {"DEFN luaL_newstate 1 0", "CALL g 2 1", "DEFN BZ2_bzCompress 4 0",
+              "DEFN BZ2_bzRead 9 0"}},
         Case{"a name at the end of its line and the \"(\" on the next",
              "static\nBZFILE * open_either\n   ( const char *path )\n{\n  g\n    (1);\n}\n",
              {"DEFN open_either 2 0", "CALL g 5 1"}}));
