@@ -169,7 +169,7 @@ row "start-up, velmor --version" "$(awk -v s="${means[0]}" 'BEGIN { printf "%.2f
 echo "== srclines against wc -l and cloc"
 bench/srclines_bench.sh "$bin/srclines" | tee "$work/srclines.txt"
 for peer in "wc -l" cloc; do
-  figure=$(awk -v p="$peer" '/^generated tree/ { on = 1 } /^real tree/ { on = 0 }
+  figure=$(awk -v p="$peer" '/^generated tree/ { on = 1; next } / tree: / { on = 0 }
     on && index($0, "srclines / " p " throughput:") { print $(NF - 4) }' "$work/srclines.txt")
   row "srclines vs $peer, generated 50 MB tree" "${figure}x" \
       "$([ "$peer" = cloc ] && echo "at least 50x" || echo "at least 0.5x")"
