@@ -32,6 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   analyser::TreeLists lists;
   analyser::SourceSet set;
+  // Written again as the run that wrote it would: wide name slots stay so.
+  set.many = facts.many;
   bool loaded = fuzzing::guarded([&] {
     analyser::read_physical_data_file(path.c_str(), lists, set, &facts);
     analyser::IndexTable table;
