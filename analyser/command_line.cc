@@ -96,6 +96,9 @@ bool valid_root(const char* word) {
   return true;
 }
 
+const char* const TOO_MANY_WITH_HINT =
+    "\nToo many .c files\n  Use /MANY for a program of more than 20 files.\n";
+
 // Adds one word; past the most names any run holds, the run stops.
 void add_checked(SourceSet& set, const char* word) {
   if (!add_source_name(set, word)) report_and_exit("\nToo many .c files\n");
@@ -104,9 +107,7 @@ void add_checked(SourceSet& set, const char* word) {
 // The number of names a run may give, known once every switch is in.
 void check_count(const SourceSet& set) {
   if (set.count > (set.many ? MAX_MANY_SOURCES : MAX_SOURCES))
-    report_and_exit(set.many ? "\nToo many .c files\n"
-                             : "\nToo many .c files\n"
-                               "  Use /MANY for a program of more than 20 files.\n");
+    report_and_exit(set.many ? "\nToo many .c files\n" : TOO_MANY_WITH_HINT);
 }
 
 }  // namespace
@@ -156,7 +157,11 @@ void parse_command_line(int argc, char** argv, SourceSet& set) {
         usage_error(arg, "a source name must end in a lower-case c or in .C");
       if (!contains(arg, ".c")) usage_error(arg, "a source name must contain .c");
     }
-    if (many == 0 && len > NAME_SLOT - 1) usage_error(arg, TOO_LONG);
+    if (many == 0 && len > NAME_SLOT - 1) {
+      // With more than 20 names as well, /MANY is the answer to both.
+      if (sources > MAX_SOURCES) report_and_exit(TOO_MANY_WITH_HINT);
+      usage_error(arg, TOO_LONG);
+    }
     if (len > MAX_MANY_NAME) usage_error(arg, TOO_LONG_MANY);
   }
   for (int i = 1; i < argc; ++i) add_checked(set, argv[i]);

@@ -59,6 +59,8 @@ TEST_F(CommandLine, RefusalsTable) {
   write_file("long_list", std::string(50, 'x') + ".c\n");
   mkdir("folder.c", 0755);
   std::string long_name = std::string(254, 'n') + ".c";
+  std::vector<std::string> many_and_long = many;
+  many_and_long[3] = forty;
   std::string names;
   for (int i = 0; i <= analyser::MAX_MANY_SOURCES; ++i) names += "a.c ";
   write_file("too_many", "/MANY " + names);
@@ -99,6 +101,7 @@ TEST_F(CommandLine, RefusalsTable) {
       {{"@pipe"}, "\nUnable to open command file\n  pipe: not a regular file\n"},
       {{"@missing"}, "\nUnable to open command file\n  missing: No such file or directory\n"},
       {many, TOO_MANY + "  Use /MANY for a program of more than 20 files.\n"},
+      {many_and_long, TOO_MANY + "  Use /MANY for a program of more than 20 files.\n"},
       {{"@too_many"}, TOO_MANY},
       {{"@many_late"}, TOO_MANY + "  Use /MANY for a program of more than 20 files.\n"},
       {{"/MANY"}, refusal("/MANY", "the switch needs a source name beside it")},
