@@ -88,6 +88,7 @@ struct Expansion {
   // holds no entry).
   std::vector<std::pair<const TreeEntry*, int32_t>> definition_ids;
   size_t id_mask = 0;
+  int id_shift = 64;  // 64 less the bits of a slot number
   std::vector<Run> runs;  // every node, in the order made
   // path[k]: the node of level k on the path to the node expanded last, and
   // the definition it counts in (NO_DEFINITION for none).
@@ -95,12 +96,12 @@ struct Expansion {
   std::vector<int32_t> path_definitions;
 };
 
+// The top bits of the address times the golden ratio: every bit of the
+// address counts (entries lie 40 bytes apart, so the low bits alone would
+// leave most slots unused).
 size_t address_slot(const Expansion& x, const TreeEntry* e) {
-  uint64_t h = reinterpret_cast<uintptr_t>(e);
-  h ^= h >> 33;
-  h *= 0xFF51AFD7ED558CCDULL;
-  h ^= h >> 33;
-  return static_cast<size_t>(h) & x.id_mask;
+  uint64_t h = (reinterpret_cast<uintptr_t>(e) >> 3) * 0x9E3779B97F4A7C15ULL;
+  return static_cast<size_t>(h >> x.id_shift);
 }
 
 // Fills the two tables from the Physical Tree.
@@ -113,7 +114,11 @@ void index_physical_tree(Expansion& x) {
   x.sources.reserve(count);
   x.definitions.reserve(definitions + 1);
   size_t size = 16;
-  while (size < 2 * definitions) size *= 2;
+  x.id_shift = 60;
+  while (size < 2 * definitions) {
+    size *= 2;
+    --x.id_shift;
+  }
   x.definition_ids.assign(size, {nullptr, NO_DEFINITION});
   x.id_mask = size - 1;
   x.definitions.push_back(Definition{});
@@ -361,7 +366,7 @@ std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
   if (lists.physical_head == nullptr)
     report_and_exit("\n  Not a valid C file\n");
   if (find_definition(root_name(set), table) == nullptr) report_root_not_found(set);
-  Expansion x{lists, table, recursion_check, set.brief, 0, {}, {}, {}, 0, {}, {}, {}};
+  Expansion x{lists, table, recursion_check, set.brief, 0, {}, {}, {}, 0, 64, {}, {}, {}};
   index_physical_tree(x);
   std::string main_source = expand_main(x, set);
   // main()'s body is the first one shown.
