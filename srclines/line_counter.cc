@@ -734,6 +734,7 @@ ScanOutcome count_input(TextInput& input, ScannerState& state,
     }
     block_scanner(s, false);
   }
+  end_input(input);
   ScanOutcome outcome;
   outcome.unmatched_closes = s.unmatched_closes;
   if (input.overflowed)

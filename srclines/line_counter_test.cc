@@ -386,6 +386,53 @@ TEST(LineCounter, AColumnZeroLineCommentAtTheEndOfARead) {
   srclines::use_block_gear(srclines::BlockGear::WIDEST);
 }
 
+// A file large enough to be read ahead is counted as the same bytes in
+// memory are: a column-0 line comment, a CR LF or a CR alone, a string at the longest
+// match and one past it, each across the end of a slot of the reading
+// thread; and byte 26 ending the text early.
+TEST(LineCounter, AFileReadAheadCountsAsItsBytes) {
+  const size_t slot = srclines::READ_AHEAD_SLOT, longest = srclines::LONGEST_MATCH;
+  auto around_slot_end = [&](size_t before, const std::string& piece) {
+    std::string text;
+    while (text.size() < slot - before - 1) text += "a;\n";
+    text.resize(slot - before - 1);
+    text += '\n' + piece + "\nb;\n";
+    while (text.size() < srclines::READ_AHEAD_FROM + slot / 2) text += "c; /* d */\n";
+    return text;
+  };
+  const std::vector<std::string> texts = {
+      around_slot_end(1, "// c"),
+      around_slot_end(0, "// c"),
+      around_slot_end(1, "\r\n"),
+      around_slot_end(2, "x\r\n"),
+      around_slot_end(1, "\r// c"),
+      around_slot_end(100, "\"" + std::string(longest - 2, 'q') + "\""),
+      around_slot_end(100, "\"" + std::string(longest - 1, 'q') + "\""),
+      around_slot_end(5, "x\x1a"),
+  };
+  char name[] = "/tmp/srclines-ahead-XXXXXX";
+  int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  for (size_t k = 0; k < texts.size(); ++k) {
+    const std::string& text = texts[k];
+    ASSERT_EQ(ftruncate(fd, 0), 0);
+    ASSERT_EQ(pwrite(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+    srclines::ScannerState file_state, bytes_state;
+    srclines::Counters from_file, from_bytes;
+    srclines::ScanOutcome file_end = srclines::count_file(fd, file_state, from_file, true);
+    srclines::ScanOutcome bytes_end = srclines::count_bytes(
+        reinterpret_cast<const unsigned char*>(text.data()), text.size(), bytes_state,
+        from_bytes);
+    EXPECT_EQ(figures_of(from_file), figures_of(from_bytes)) << k;
+    EXPECT_EQ(from_file.normal_lines, from_bytes.normal_lines) << k;
+    EXPECT_EQ(file_end.end, bytes_end.end) << k;
+    EXPECT_EQ(file_end.unmatched_closes, bytes_end.unmatched_closes) << k;
+  }
+  close(fd);
+  unlink(name);
+}
+
 struct ProgramRun {
   int status;
   std::string out, err;

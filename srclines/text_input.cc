@@ -2,13 +2,20 @@
 // blocks need no translating at all; sixteen bytes at a time are checked
 // for CR, byte 26 and bytes of 128 or more, the last turned into blanks on
 // the spot. Only a block holding CR or 26 is moved together byte by byte.
+// The reading thread only reads: the counter translates each slot when it
+// takes it, so that both ways of reading translate alike.
 #include "text_input.h"
 
+#include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define SRCLINES_X86 1
@@ -155,6 +162,146 @@ void read_block(TextInput& in) {
   in.end += translate(in, to, got);
 }
 
+// ---- Reading ahead ----
+
+constexpr size_t SLOTS = 8;
+// Room before a slot's bytes for those held from the slot before (fewer
+// than LONGEST_MATCH) and a CR held back, kept aligned.
+constexpr size_t SLOT_FRONT = LONGEST_MATCH + 64;
+constexpr size_t SLOT_BYTES = SLOT_FRONT + READ_AHEAD_SLOT + BUFFER_SLACK;
+
+struct Slot {
+  unsigned char* base = nullptr;  // SLOT_FRONT bytes, then the bytes read
+  size_t got = 0;                 // bytes read into it
+  bool last = false;              // the file ends with it
+  bool failed = false;            // a read error ended it
+};
+
+}  // namespace
+
+// The slots go round: the thread fills slot k (of `SLOTS`) once the counter
+// has given back slot k - SLOTS; the counter holds one slot at a time. A
+// thread that finds every slot full sleeps until half of them are free
+// again, so that it wakes once for several slots rather than for each.
+struct ReadAhead {
+  int fd = -1;
+  pthread_t thread{};
+  std::mutex lock;
+  std::condition_variable freed, filled_one;
+  Slot slots[SLOTS];
+  size_t filled = 0;      // slots filled so far
+  size_t taken = 0;       // slots the counter has taken
+  size_t given_back = 0;  // slots the counter is done with
+  bool stop = false;      // the counter wants no more
+  bool reader_waits = false, counter_waits = false;
+};
+
+namespace {
+
+// One reading thread at a time, for the one input there is.
+ReadAhead read_ahead;
+
+// Fills the slots one after the other until the file's end, a read error or
+// a stop.
+void* read_ahead_thread(void* arg) {
+  ReadAhead& a = *static_cast<ReadAhead*>(arg);
+  for (size_t k = 0;; ++k) {
+    {
+      std::unique_lock<std::mutex> hold(a.lock);
+      while (!a.stop && k - a.given_back >= SLOTS) {
+        a.reader_waits = true;
+        a.freed.wait(hold);
+      }
+      if (a.stop) return nullptr;
+    }
+    Slot& slot = a.slots[k % SLOTS];
+    unsigned char* to = slot.base + SLOT_FRONT;
+    size_t got = 0;
+    bool last = false, failed = false;
+    while (got < READ_AHEAD_SLOT) {
+      ssize_t n = read(a.fd, to + got, READ_AHEAD_SLOT - got);
+      if (n > 0) {
+        got += static_cast<size_t>(n);
+        if (got < READ_AHEAD_SLOT) last = true;  // a short read: the end
+      } else if (n == 0) {
+        last = true;
+      } else if (errno != EINTR) {
+        last = failed = true;
+      }
+      if (last) break;
+    }
+    slot.got = got;
+    slot.last = last;
+    slot.failed = failed;
+    std::lock_guard<std::mutex> hold(a.lock);
+    a.filled = k + 1;
+    if (a.counter_waits) {
+      a.counter_waits = false;
+      a.filled_one.notify_one();
+    }
+    if (last) return nullptr;
+  }
+}
+
+// Starts reading `fd` ahead; false when no thread or memory can be had.
+bool start_read_ahead(TextInput& in, int fd) {
+  ReadAhead& a = read_ahead;
+  for (Slot& slot : a.slots) {
+    if (slot.base == nullptr)
+      slot.base = static_cast<unsigned char*>(std::aligned_alloc(4096, SLOT_BYTES));
+    if (slot.base == nullptr) return false;
+  }
+  a.fd = fd;
+  a.filled = a.taken = a.given_back = 0;
+  a.stop = a.reader_waits = a.counter_waits = false;
+  if (pthread_create(&a.thread, nullptr, read_ahead_thread, &a) != 0) return false;
+  in.ahead = &a;
+  return true;
+}
+
+// Takes the next slot: translates its bytes and puts the bytes still held
+// (fewer than LONGEST_MATCH) in front of them, then gives the slot held so
+// far back.
+void take_slot(TextInput& in) {
+  ReadAhead& a = *in.ahead;
+  size_t k = a.taken;
+  {
+    std::unique_lock<std::mutex> hold(a.lock);
+    while (a.filled <= k) {
+      a.counter_waits = true;
+      a.filled_one.wait(hold);
+    }
+  }
+  Slot& slot = a.slots[k % SLOTS];
+  unsigned char* data = slot.base + SLOT_FRONT;
+  size_t got = slot.got;
+  if (slot.last) in.eof = true;
+  if (slot.failed) in.failed = true;
+  size_t front = 0;
+  if (in.pending_cr) {
+    in.pending_cr = false;
+    if (got == 0 || data[0] != '\n') {
+      data[-1] = '\r';
+      front = 1;
+    }
+  }
+  size_t length = translate(in, data, got);
+  size_t held = in.end - in.pos;
+  std::memcpy(data - front - held, in.buffer + in.pos, held);
+  in.buffer = slot.base;
+  in.pos = SLOT_FRONT - front - held;
+  in.end = SLOT_FRONT + length;
+  a.taken = k + 1;
+  if (k > 0) {
+    std::lock_guard<std::mutex> hold(a.lock);
+    a.given_back = k;
+    if (a.reader_waits && a.filled - k <= SLOTS / 2) {
+      a.reader_waits = false;
+      a.freed.notify_one();
+    }
+  }
+}
+
 }  // namespace
 
 void start_input(TextInput& in, int fd, bool regular) {
@@ -162,12 +309,18 @@ void start_input(TextInput& in, int fd, bool regular) {
   in.regular = regular;
   in.bytes = nullptr;
   in.bytes_left = 0;
+  in.buffer = in.own;
+  in.ahead = nullptr;
   in.pos = 0;
   in.end = 0;
   in.eof = false;
   in.pending_cr = false;
   in.failed = false;
   in.overflowed = false;
+  struct stat st;
+  if (regular && fstat(fd, &st) == 0 &&
+      st.st_size >= static_cast<off_t>(READ_AHEAD_FROM))
+    start_read_ahead(in, fd);
 }
 
 void start_input(TextInput& in, const unsigned char* data, size_t size) {
@@ -180,6 +333,10 @@ bool have_bytes(TextInput& in, size_t count) {
   if (count > LONGEST_MATCH) return overflow(in);
   while (in.end - in.pos < count) {
     if (in.eof) return false;
+    if (in.ahead != nullptr) {
+      take_slot(in);
+      continue;
+    }
     // Held bytes are fewer than `count`, so moving them to the front
     // leaves room for a whole block.
     if (BUFFER_SIZE - in.end < READ_BLOCK + 1) {
@@ -190,6 +347,21 @@ bool have_bytes(TextInput& in, size_t count) {
     read_block(in);
   }
   return true;
+}
+
+void end_input(TextInput& in) {
+  if (in.ahead != nullptr) {
+    ReadAhead& a = *in.ahead;
+    {
+      std::lock_guard<std::mutex> hold(a.lock);
+      a.stop = true;
+      a.freed.notify_one();
+    }
+    pthread_join(a.thread, nullptr);
+    in.ahead = nullptr;
+  }
+  in.buffer = in.own;
+  in.pos = in.end = 0;
 }
 
 }  // namespace srclines

@@ -3,9 +3,12 @@
 // single match may look at most 16384 bytes ahead of its start (the input
 // buffer of the counting rules); longer is the fatal overflow. The bytes are
 // read in blocks of 32 KB into a buffer of 64 KB, so that a large file takes
-// few reads. The text comes from a file descriptor or from bytes in memory;
-// both are read block by block alike, and each block is translated where it
-// was read.
+// few reads. A large regular file is read ahead instead, by a thread of its
+// own, into slots of 256 KB, so that the kernel's copying of the file goes
+// on while the counter counts what came before; the counter takes one slot
+// after the other, the bytes it still holds copied in front of the next.
+// The text comes from a file descriptor or from bytes in memory; each block
+// is translated where it was read.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -18,13 +21,24 @@ inline constexpr size_t BUFFER_SIZE = 65536;
 // Bytes after the buffer where a scanner may write zeros past the end of
 // the text, to read whole blocks up to it; never text.
 inline constexpr size_t BUFFER_SLACK = 128;
+// A regular file of at least READ_AHEAD_FROM bytes is read ahead in slots
+// of READ_AHEAD_SLOT bytes; before each slot's bytes there is room for the
+// LONGEST_MATCH bytes held from the slot before (with a CR held back).
+inline constexpr size_t READ_AHEAD_FROM = 1 << 20;
+inline constexpr size_t READ_AHEAD_SLOT = 1 << 18;
+
+struct ReadAhead;
 
 struct TextInput {
   int fd = -1;  // the descriptor read, or -1 for bytes in memory
   bool regular = false;  // fd is a regular file: a short read is its end
   const unsigned char* bytes = nullptr;
   size_t bytes_left = 0;
-  alignas(64) unsigned char buffer[BUFFER_SIZE + BUFFER_SLACK];
+  // The bytes held, in `own` or in a slot of the reading thread; moves
+  // whenever more bytes are asked for.
+  unsigned char* buffer = own;
+  ReadAhead* ahead = nullptr;  // the reading thread, while one reads
+  alignas(64) unsigned char own[BUFFER_SIZE + BUFFER_SLACK];
   size_t pos = 0;  // next byte to scan
   size_t end = 0;  // bytes held
   bool eof = false;
@@ -34,7 +48,9 @@ struct TextInput {
 };
 
 // Starts reading descriptor `fd` from its current offset; `regular` when it
-// is a regular file. Cannot fail.
+// is a regular file, which is then read ahead by a thread when large (where
+// no thread can be had, it is read as any other). Cannot fail. Each text
+// started is ended by end_input.
 void start_input(TextInput& in, int fd, bool regular = false);
 
 // Starts reading the `size` bytes at `data` as a text. Cannot fail.
@@ -45,5 +61,9 @@ void start_input(TextInput& in, const unsigned char* data, size_t size);
 // (pos becomes 0). A `count` above LONGEST_MATCH sets `overflowed`, ends the
 // text and returns false; a read error sets `failed` and ends the text.
 bool have_bytes(TextInput& in, size_t count);
+
+// Ends the text: stops and waits for the reading thread, if any. The held
+// bytes are gone. Cannot fail.
+void end_input(TextInput& in);
 
 }  // namespace srclines
