@@ -1,0 +1,73 @@
+// The parts of the look for references that its files share: the store's
+// growth within the memory budget, and the rules that keep candidates,
+// tables and the names declared in a body (reference_candidates.cc), which
+// the look at each line (references_line.cc) calls. The resolution after
+// every file is scanned is in references.cc.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+#include "core_tally.h"
+#include "references.h"
+
+namespace analyser::referencing {
+
+using State = ReferenceLineState;
+
+// A name against a word known at compile time, length first.
+template <size_t N>
+inline bool is(std::string_view name, const char (&word)[N]) {
+  return name.size() == N - 1 && std::memcmp(name.data(), word, N - 1) == 0;
+}
+
+// Grows a vector or string by one step, within the memory budget: the
+// candidates are not counted as entries, so a large step (past a look's
+// worth of bytes) is held to the process's resident size first.
+template <typename Container>
+void make_room(Container& c, size_t more, size_t element_bytes) {
+  if (c.size() + more <= c.capacity()) return;
+  size_t wanted = (c.capacity() + more) * 2;
+  int64_t bytes = static_cast<int64_t>(wanted * element_bytes);
+  if (bytes > RESIDENT_LOOK_BYTES && !core_allows_block(0, bytes)) out_of_memory();
+  try {
+    c.reserve(wanted);
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  }
+}
+
+// Keeps a name met in a body as a candidate, its place after `after`.
+void add_candidate(ReferenceStore& store, std::string_view name,
+                   int32_t line, TreeEntry* after);
+
+// Adds a name to the initializer being read.
+void add_table_name(State& st, std::string_view name);
+
+// The end of a statement at file scope: an initializer that named
+// something becomes a table.
+void end_statement(ReferenceStore& store);
+
+// A "{" at brace depth 0 opens a body after a parameter list (or after a
+// K&R head's declarations, where nothing is left since their ";"), an
+// initializer after "=", and a declaration (struct, enum, ...) otherwise.
+State::Region region_of_brace(const State& st);
+
+// Keywords after which an expression, not a declarator, follows.
+bool expression_keyword(std::string_view n);
+
+// Words that start a statement or a declaration and never name a function.
+bool statement_word(std::string_view n);
+
+// The names declared in the body being read and in its head (parameters):
+// a use of one of them is that variable, whatever else bears its name.
+void add_local(State& st, std::string_view name);
+bool is_local(const State& st, std::string_view name);
+void forget_locals(State& st);
+
+// True when `name` is a parameter of the macro whose body is read.
+bool is_parameter(const State& st, std::string_view name);
+
+}  // namespace analyser::referencing
