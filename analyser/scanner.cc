@@ -14,6 +14,7 @@
 #include "core_tally.h"
 #include "fatal.h"
 #include "scanner_rules.h"
+#include "shown_names.h"
 
 namespace analyser {
 
@@ -180,7 +181,8 @@ void scan_source_file(const char* file_name, TreeLists& lists,
           "\n\n    Unmatched braces which may be due to preprocessor "
           "directives.\n",
           report);
-      std::fprintf(report, "    Check %s near line %ld.\n", file_name,
+      std::fprintf(report, "    Check %s near line %ld.\n",
+                   text::shown_name(file_name).c_str(),
                    static_cast<long>(brace_hint_line(state)));
       std::fputs("    VELMOR aborted.\n\n", report);
       std::fflush(report);

@@ -389,6 +389,18 @@ TEST_F(Scanner, UnmatchedBracesStopTheRun) {
   testing::internal::GetCapturedStdout();
 }
 
+// The message names the file as every report line does: control bytes in
+// its name are shown, not sent to the terminal.
+TEST_F(Scanner, UnmatchedBraceMessageShowsControlBytes) {
+  const char* name = "odd\x1b]0;x\a.c";
+  testing_support::write_file(name, "void f(void)\n{\n");
+  analyser::TreeLists lists;
+  int32_t total = 0;
+  int32_t count = 0;
+  EXPECT_EXIT(analyser::scan_source_file(name, lists, 0, total, count, nullptr, stderr),
+              ::testing::ExitedWithCode(1), "Check odd\\^\\[\\]0;x\\^G\\.c near line 2\\.");
+}
+
 TEST_F(Scanner, MemoryBudgetStopsTheRecording) {
   analyser::CoreTally saved = analyser::core();
   analyser::core() = analyser::CoreTally{};
