@@ -19,6 +19,7 @@
 // path that differs.
 #include "logical_tree.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -50,24 +51,30 @@ void print_level(std::FILE* report, int level, long calls) {
   std::fflush(report);
 }
 
-// The definition the call (or definition) `entry` goes to, or none.
-TreeEntry* resolve_entry(const TreeEntry& entry, const IndexTable& table) {
-  return resolve_call(entry.name, entry.file_index, table);
-}
-
-constexpr int32_t UNRESOLVED = -1;
 constexpr int32_t NO_DEFINITION = 0;  // definitions[0]: never open, no body
+constexpr int32_t NO_OTHER = 0;  // the end of a chain of same-named definitions
 
 struct Source {
   TreeEntry* entry;
-  int32_t definition = UNRESOLVED;  // index into Expansion::definitions
+  int32_t definition = NO_DEFINITION;  // index into Expansion::definitions
 };
 
 struct Definition {
   int32_t body_first = 0;  // index of the first body entry in sources
   int32_t body_count = 0;  // 0: no body
   int32_t open = 0;  // times it is on the current path (the node included)
+  int32_t next_same = NO_OTHER;  // the next definition of its name, in tree order
+  int16_t file_index = 0;
   bool shown = false;  // with brief: its body has been copied once
+};
+
+// The first definition of a name in tree order, hashed by the name: its
+// text to compare, and the top half of its hash to pass over most others
+// without a look at their text.
+struct NameSlot {
+  const char* name = nullptr;  // null: free
+  uint32_t hash_top = 0;
+  int32_t definition = NO_DEFINITION;
 };
 
 // A run of nodes that lie one after another in the pool, in the order made.
@@ -78,17 +85,13 @@ struct Run {
 
 struct Expansion {
   TreeLists& lists;
-  const IndexTable& table;
   bool recursion_check;
   bool brief;  // each body under its first call only
   long calls = 0;
   std::vector<Source> sources;  // the Physical Tree in list order
   std::vector<Definition> definitions;
-  // The definitions' ids by their entries, hashed by address (a free slot
-  // holds no entry).
-  std::vector<std::pair<const TreeEntry*, int32_t>> definition_ids;
-  size_t id_mask = 0;
-  int id_shift = 64;  // 64 less the bits of a slot number
+  std::vector<NameSlot> names;
+  size_t name_mask = 0;
   std::vector<Run> runs;  // every node, in the order made
   // path[k]: the node of level k on the path to the node expanded last, and
   // the definition it counts in (NO_DEFINITION for none).
@@ -96,15 +99,27 @@ struct Expansion {
   std::vector<int32_t> path_definitions;
 };
 
-// The top bits of the address times the golden ratio: every bit of the
-// address counts (entries lie 40 bytes apart, so the low bits alone would
-// leave most slots unused).
-size_t address_slot(const Expansion& x, const TreeEntry* e) {
-  uint64_t h = (reinterpret_cast<uintptr_t>(e) >> 3) * 0x9E3779B97F4A7C15ULL;
-  return static_cast<size_t>(h >> x.id_shift);
+// The slot of `name` (of hash `h`), or the free slot where it would go.
+size_t name_slot(const Expansion& x, const char* name, uint64_t h) {
+  uint32_t top = static_cast<uint32_t>(h >> 32);
+  for (size_t at = h & x.name_mask;; at = (at + 1) & x.name_mask) {
+    const NameSlot& slot = x.names[at];
+    if (slot.name == nullptr) return at;
+    if (slot.hash_top == top && std::strcmp(slot.name, name) == 0) return at;
+  }
 }
 
-// Fills the two tables from the Physical Tree.
+// The definition a call (or definition) of a name written in the file
+// `file_index` goes to, from the first definition of the name at `slot`:
+// that file's own one when it has one, else the first (as resolve_call).
+int32_t definition_in_file(const Expansion& x, const NameSlot& slot, int16_t file_index) {
+  for (int32_t id = slot.definition; id != NO_OTHER;
+       id = x.definitions[static_cast<size_t>(id)].next_same)
+    if (x.definitions[static_cast<size_t>(id)].file_index == file_index) return id;
+  return slot.definition;
+}
+
+// Fills the tables from the Physical Tree.
 void index_physical_tree(Expansion& x) {
   size_t count = 0, definitions = 0;
   for (const TreeEntry* e = x.lists.physical_head; e != nullptr; e = e->next) {
@@ -114,22 +129,26 @@ void index_physical_tree(Expansion& x) {
   x.sources.reserve(count);
   x.definitions.reserve(definitions + 1);
   size_t size = 16;
-  x.id_shift = 60;
-  while (size < 2 * definitions) {
-    size *= 2;
-    --x.id_shift;
-  }
-  x.definition_ids.assign(size, {nullptr, NO_DEFINITION});
-  x.id_mask = size - 1;
+  while (size < 2 * definitions) size *= 2;
+  x.names.assign(size, NameSlot{});
+  x.name_mask = size - 1;
   x.definitions.push_back(Definition{});
+  // The last definition of each slot's name so far, to chain the next on.
+  std::vector<int32_t> last_of_name(size, NO_DEFINITION);
   for (TreeEntry* e = x.lists.physical_head; e != nullptr; e = e->next) {
     int32_t index = static_cast<int32_t>(x.sources.size());
-    x.sources.push_back(Source{e, UNRESOLVED});
+    x.sources.push_back(Source{e, NO_DEFINITION});
     if (e->kind == DEFN) {
-      size_t at = address_slot(x, e);
-      while (x.definition_ids[at].first != nullptr) at = (at + 1) & x.id_mask;
-      x.definition_ids[at] = {e, static_cast<int32_t>(x.definitions.size())};
-      x.definitions.push_back(Definition{index + 1, 0});
+      int32_t id = static_cast<int32_t>(x.definitions.size());
+      x.definitions.push_back(Definition{index + 1, 0, 0, NO_OTHER, e->file_index, false});
+      uint64_t h = name_hash(e->name, std::strlen(e->name));
+      size_t at = name_slot(x, e->name, h);
+      NameSlot& slot = x.names[at];
+      if (slot.name == nullptr)
+        slot = NameSlot{e->name, static_cast<uint32_t>(h >> 32), id};
+      else
+        x.definitions[static_cast<size_t>(last_of_name[at])].next_same = id;
+      last_of_name[at] = id;
     } else if (x.definitions.size() > 1) {
       // Entries up to the next definition are the body of the last one.
       ++x.definitions.back().body_count;
@@ -137,21 +156,43 @@ void index_physical_tree(Expansion& x) {
   }
 }
 
-// The id of a definition of the Physical Tree.
-int32_t id_of_definition(const Expansion& x, const TreeEntry* defn) {
-  size_t at = address_slot(x, defn);
-  while (x.definition_ids[at].first != defn && x.definition_ids[at].first != nullptr)
-    at = (at + 1) & x.id_mask;
-  return x.definition_ids[at].second;  // every definition is there
+// Gives every entry its definition, in list order. The names' slots lie
+// anywhere in memory, so each slot is asked for well before it is read,
+// and the name text it holds a little later, so that those reads overlap.
+void resolve_sources(Expansion& x) {
+  constexpr size_t AHEAD = 16;  // entries between hashing a name and reading its slot
+  constexpr size_t TEXT_AHEAD = 8;  // entries between asking for a slot's text and reading it
+  size_t n = x.sources.size();
+  uint64_t hashes[AHEAD];
+  auto hash_and_ask = [&](size_t i) {
+    const char* name = x.sources[i].entry->name;
+    uint64_t h = name_hash(name, std::strlen(name));
+    hashes[i % AHEAD] = h;
+    __builtin_prefetch(&x.names[h & x.name_mask]);
+  };
+  for (size_t i = 0; i < std::min(n, AHEAD); ++i) hash_and_ask(i);
+  for (size_t i = 0; i < n; ++i) {
+    uint64_t h = hashes[i % AHEAD];
+    if (i + TEXT_AHEAD < n) {
+      const NameSlot& ahead = x.names[hashes[(i + TEXT_AHEAD) % AHEAD] & x.name_mask];
+      if (ahead.name != nullptr) __builtin_prefetch(ahead.name);
+    }
+    if (i + AHEAD < n) hash_and_ask(i + AHEAD);
+    const TreeEntry* e = x.sources[i].entry;
+    const NameSlot& slot = x.names[name_slot(x, e->name, h)];
+    x.sources[i].definition =
+        slot.name == nullptr ? NO_DEFINITION : definition_in_file(x, slot, e->file_index);
+  }
 }
 
-int32_t definition_of(Expansion& x, int32_t source) {
-  int32_t& id = x.sources[static_cast<size_t>(source)].definition;
-  if (id == UNRESOLVED) {
-    const TreeEntry* defn = resolve_entry(*x.sources[static_cast<size_t>(source)].entry, x.table);
-    id = defn == nullptr ? NO_DEFINITION : id_of_definition(x, defn);
-  }
-  return id;
+int32_t definition_of(const Expansion& x, int32_t source) {
+  return x.sources[static_cast<size_t>(source)].definition;
+}
+
+// The first definition of `name` in tree order, or NO_DEFINITION.
+int32_t first_definition(const Expansion& x, const char* name) {
+  const NameSlot& slot = x.names[name_slot(x, name, name_hash(name, std::strlen(name)))];
+  return slot.name == nullptr ? NO_DEFINITION : slot.definition;
 }
 
 // While the expansion runs a node's line holds the index of its entry.
@@ -203,8 +244,9 @@ std::string expand_main(Expansion& x, const SourceSet& set) {
   int32_t first = -1;
   if (!set.root.empty()) {
     // The first definition of the root, where its body follows.
-    if (const TreeEntry* defn = find_definition(set.root.c_str(), x.table))
-      first = x.definitions[static_cast<size_t>(id_of_definition(x, defn))].body_first - 1;
+    int32_t id = first_definition(x, set.root.c_str());
+    if (id != NO_DEFINITION)
+      first = x.definitions[static_cast<size_t>(id)].body_first - 1;
   } else {
     for (size_t i = 0; i < x.sources.size(); ++i)
       if (same_name_ignoring_case(x.sources[i].entry->name, "main")) {
@@ -366,8 +408,9 @@ std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
   if (lists.physical_head == nullptr)
     report_and_exit("\n  Not a valid C file\n");
   if (find_definition(root_name(set), table) == nullptr) report_root_not_found(set);
-  Expansion x{lists, table, recursion_check, set.brief, 0, {}, {}, {}, 0, 64, {}, {}, {}};
+  Expansion x{lists, recursion_check, set.brief, 0, {}, {}, {}, 0, {}, {}, {}};
   index_physical_tree(x);
+  resolve_sources(x);
   std::string main_source = expand_main(x, set);
   // main()'s body is the first one shown.
   if (set.brief)
