@@ -52,10 +52,13 @@ int main(int argc, char** argv) {
   std::string text;
   while (text.size() < 20u * 1000 * 1000) text += sample;
   srclines::use_block_gear(srclines::BlockGear::PORTABLE);
-  std::printf("srclines counter, %.1f MB in memory: %.0f MB/s (SSE2 or bytes)",
-              static_cast<double>(text.size()) / 1e6, rate(text));
-  if (srclines::use_block_gear(srclines::BlockGear::WIDEST))
-    std::printf(", %.0f MB/s (AVX2)", rate(text));
+  std::printf("srclines counter, %.1f MB in memory: %.0f MB/s (%s)",
+              static_cast<double>(text.size()) / 1e6, rate(text), srclines::block_gear_name());
+  if (srclines::use_block_gear(srclines::BlockGear::WIDE))
+    std::printf(", %.0f MB/s (%s)", rate(text), srclines::block_gear_name());
+  std::string wide = srclines::block_gear_name();
+  if (srclines::use_block_gear(srclines::BlockGear::WIDEST) && wide != srclines::block_gear_name())
+    std::printf(", %.0f MB/s (%s)", rate(text), srclines::block_gear_name());
   std::printf("\n");
   return 0;
 }

@@ -390,6 +390,27 @@ struct Avx2 {
     return bits(five(b.lo), five(b.hi));
   }
 };
+
+#define SRCLINES_AVX512 "avx512f,avx512bw,avx2,popcnt,bmi"
+// A whole block in one register: each test gives its bits at once.
+struct Avx512 {
+  struct Block {
+    __m512i v;
+  };
+  __attribute__((target(SRCLINES_AVX512))) static Block load(const unsigned char* p) {
+    return {_mm512_loadu_si512(p)};
+  }
+  __attribute__((target(SRCLINES_AVX512))) static uint64_t equal(const Block& b, char c) {
+    return _mm512_cmpeq_epi8_mask(b.v, _mm512_set1_epi8(c));
+  }
+  __attribute__((target(SRCLINES_AVX512))) static uint64_t equal(const Block& b, char c,
+                                                                 char d) {
+    return equal(b, c) | equal(b, d);
+  }
+  __attribute__((target(SRCLINES_AVX512))) static uint64_t markers(const Block& b) {
+    return equal(b, '"', '\'') | equal(b, '/', '*') | equal(b, '#');
+  }
+};
 #endif
 
 #if defined(__SSE2__)
@@ -703,12 +724,18 @@ void scan_blocks_portable(Scan& s, bool tail) {
 __attribute__((target("avx2,popcnt,bmi"))) void scan_blocks_avx2(Scan& s, bool tail) {
   scan_blocks<Avx2>(s, tail);
 }
+
+// The fast gear with AVX-512 (bytes and words), POPCNT and BMI. Never fails.
+__attribute__((target(SRCLINES_AVX512))) void scan_blocks_avx512(Scan& s, bool tail) {
+  scan_blocks<Avx512>(s, tail);
+}
 #endif
 
 using BlockScanner = void (*)(Scan&, bool);
 
-// The fast gear that suits this processor best. Cannot fail.
-BlockScanner widest_scanner() {
+// The fast gear of 32 bytes, or the portable one where the processor lacks
+// it. Cannot fail.
+BlockScanner wide_scanner() {
 #if defined(SRCLINES_X86)
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
@@ -716,6 +743,18 @@ BlockScanner widest_scanner() {
     return scan_blocks_avx2;
 #endif
   return scan_blocks_portable;
+}
+
+// The fast gear that suits this processor best. Cannot fail.
+BlockScanner widest_scanner() {
+#if defined(SRCLINES_X86)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
+      __builtin_cpu_supports("bmi"))
+    return scan_blocks_avx512;
+#endif
+  return wide_scanner();
 }
 
 BlockScanner block_scanner = widest_scanner();
@@ -757,11 +796,25 @@ bool use_block_gear(BlockGear gear) {
     case BlockGear::PORTABLE:
       block_scanner = scan_blocks_portable;
       return true;
+    case BlockGear::WIDE:
+      block_scanner = wide_scanner();
+      return block_scanner != scan_blocks_portable;
     case BlockGear::WIDEST:
       break;
   }
   block_scanner = widest_scanner();
   return block_scanner != scan_blocks_portable;
+}
+
+const char* block_gear_name() {
+#if defined(SRCLINES_X86)
+  if (block_scanner == scan_blocks_avx512) return "AVX-512";
+  if (block_scanner == scan_blocks_avx2) return "AVX2";
+#endif
+#if defined(__SSE2__)
+  if (block_scanner == scan_blocks_portable) return "SSE2";
+#endif
+  return "bytes";
 }
 
 ScanOutcome count_bytes(const unsigned char* data, size_t size,

@@ -56,13 +56,18 @@ ScanOutcome count_file(int fd, ScannerState& state, Counters& counters,
 enum class BlockGear : uint8_t {
   BYTES,     // one byte at a time, as any processor can
   PORTABLE,  // what every processor of its kind has (bytes where nothing more)
+  WIDE,      // 32 bytes at a time (AVX2), where the processor has it
   WIDEST,    // the processor's widest instructions (the default)
 };
 
-// Chooses the gear. Returns false when WIDEST was asked for and the
-// processor has nothing wider than the portable gear, which it then uses.
-// For tests and measurements.
+// Chooses the gear. Returns false when WIDE or WIDEST was asked for and the
+// processor has nothing wider than the portable gear (for WIDE: nothing of
+// 32 bytes), which it then uses instead. For tests and measurements.
 bool use_block_gear(BlockGear gear);
+
+// The instructions of the gear in use ("AVX-512", "AVX2", "SSE2" or
+// "bytes"), for measurements.
+const char* block_gear_name();
 
 // The lines of code: the normal lines less the directives and the lines
 // that a comment opens in column 0. Below zero where a file's skipped region

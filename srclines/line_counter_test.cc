@@ -366,14 +366,16 @@ TEST(LineCounter, AgreesWithThePlainReadingOnGeneratedTexts) {
   agree_with_the_plain_reading();
   srclines::use_block_gear(srclines::BlockGear::PORTABLE);
   agree_with_the_plain_reading();
+  if (srclines::use_block_gear(srclines::BlockGear::WIDE)) agree_with_the_plain_reading();
   if (srclines::use_block_gear(srclines::BlockGear::WIDEST)) agree_with_the_plain_reading();
+  srclines::use_block_gear(srclines::BlockGear::WIDEST);
 }
 
 // A line comment in column 0 before, across and after the end of the first
 // 32 KB read: no code, whichever read holds its two slashes; in every gear.
 TEST(LineCounter, AColumnZeroLineCommentAtTheEndOfARead) {
   for (srclines::BlockGear gear : {srclines::BlockGear::BYTES, srclines::BlockGear::PORTABLE,
-                                   srclines::BlockGear::WIDEST}) {
+                                   srclines::BlockGear::WIDE, srclines::BlockGear::WIDEST}) {
     srclines::use_block_gear(gear);
     for (size_t at : {srclines::READ_BLOCK - 2, srclines::READ_BLOCK - 1, srclines::READ_BLOCK}) {
       std::string text = std::string(at - 1, 'x') + "\n// c\ny\n";

@@ -82,9 +82,30 @@ __attribute__((target("avx2"))) size_t blank_high_bytes_avx2(unsigned char* p,
   return i;
 }
 
+// The same, sixty-four bytes at a time.
+__attribute__((target("avx512f,avx512bw"))) size_t blank_high_bytes_avx512(unsigned char* p,
+                                                                         size_t n) {
+  const __m512i cr = _mm512_set1_epi8('\r'), eot = _mm512_set1_epi8(26),
+                blank = _mm512_set1_epi8(' ');
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    __m512i v = _mm512_loadu_si512(p + i);
+    __mmask64 high = _mm512_movepi8_mask(v);
+    __mmask64 stop = _mm512_cmpeq_epi8_mask(v, cr) | _mm512_cmpeq_epi8_mask(v, eot);
+    if ((high | stop) == 0) continue;
+    if (stop != 0) break;
+    _mm512_storeu_si512(p + i, _mm512_mask_blend_epi8(high, v, blank));
+  }
+  return i;
+}
+
 const bool HAVE_AVX2 = [] {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
+}();
+const bool HAVE_AVX512 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
 }();
 #endif
 
@@ -93,7 +114,10 @@ const bool HAVE_AVX2 = [] {
 size_t blank_high_bytes(unsigned char* p, size_t n) {
   size_t i = 0;
 #if defined(SRCLINES_X86)
-  if (HAVE_AVX2) i = blank_high_bytes_avx2(p, n);
+  if (HAVE_AVX512)
+    i = blank_high_bytes_avx512(p, n);
+  else if (HAVE_AVX2)
+    i = blank_high_bytes_avx2(p, n);
 #endif
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8('\r'), eot = _mm_set1_epi8(26),
