@@ -2,8 +2,8 @@
 // blocks need no translating at all; sixteen bytes at a time are checked
 // for CR, byte 26 and bytes of 128 or more, the last turned into blanks on
 // the spot. Only a block holding CR or 26 is moved together byte by byte.
-// The reading thread only reads: the counter translates each slot when it
-// takes it, so that both ways of reading translate alike.
+// The reading thread also translates each slot it has read, while the bytes
+// are still in its cache, so that the counter only counts.
 #include "text_input.h"
 
 #include <pthread.h>
@@ -142,18 +142,18 @@ size_t blank_high_bytes(unsigned char* p, size_t n) {
 // Translates the `n` bytes at p in place; returns the translated length.
 // Sets `eof` at byte 26 and `pending_cr` when the bytes end with a CR that
 // the next block may pair with an LF (the CR is then left out).
-size_t translate(TextInput& in, unsigned char* p, size_t n) {
+size_t translate(bool& eof, bool& pending_cr, unsigned char* p, size_t n) {
   size_t i = blank_high_bytes(p, n);
   size_t out = i;
   for (; i < n; ++i) {
     unsigned char c = p[i];
     if (c == 26) {
-      in.eof = true;
+      eof = true;
       break;
     }
     if (c == '\r') {
       if (i + 1 == n) {
-        if (!in.eof) in.pending_cr = true;
+        if (!eof) pending_cr = true;
         else p[out++] = c;
         break;
       }
@@ -179,11 +179,11 @@ void read_block(TextInput& in) {
       to[0] = '\r';
       ++got;
     }
-    in.end += translate(in, to + 1, got - 1) + 1;
+    in.end += translate(in.eof, in.pending_cr, to + 1, got - 1) + 1;
     return;
   }
   size_t got = read_raw(in, to, want);
-  in.end += translate(in, to, got);
+  in.end += translate(in.eof, in.pending_cr, to, got);
 }
 
 // ---- Reading ahead ----
@@ -196,8 +196,9 @@ constexpr size_t SLOT_BYTES = SLOT_FRONT + READ_AHEAD_SLOT + BUFFER_SLACK;
 
 struct Slot {
   unsigned char* base = nullptr;  // SLOT_FRONT bytes, then the bytes read
-  size_t got = 0;                 // bytes read into it
-  bool last = false;              // the file ends with it
+  size_t got = 0;                 // bytes read into it, as translated
+  bool cr_first = false;          // a CR held back from the slot before goes first
+  bool last = false;              // the text ends with it
   bool failed = false;            // a read error ended it
 };
 
@@ -225,10 +226,12 @@ namespace {
 // One reading thread at a time, for the one input there is.
 ReadAhead read_ahead;
 
-// Fills the slots one after the other until the file's end, a read error or
-// a stop.
+// Fills the slots one after the other until the text's end, a read error or
+// a stop, translating each; a CR that ends a slot is held back for the
+// next, unless the next begins with its LF.
 void* read_ahead_thread(void* arg) {
   ReadAhead& a = *static_cast<ReadAhead*>(arg);
+  bool pending_cr = false;
   for (size_t k = 0;; ++k) {
     {
       std::unique_lock<std::mutex> hold(a.lock);
@@ -254,7 +257,9 @@ void* read_ahead_thread(void* arg) {
       }
       if (last) break;
     }
-    slot.got = got;
+    slot.cr_first = pending_cr && (got == 0 || to[0] != '\n');
+    pending_cr = false;
+    slot.got = translate(last, pending_cr, to, got);
     slot.last = last;
     slot.failed = failed;
     std::lock_guard<std::mutex> hold(a.lock);
@@ -283,9 +288,8 @@ bool start_read_ahead(TextInput& in, int fd) {
   return true;
 }
 
-// Takes the next slot: translates its bytes and puts the bytes still held
-// (fewer than LONGEST_MATCH) in front of them, then gives the slot held so
-// far back.
+// Takes the next slot: puts the bytes still held (fewer than LONGEST_MATCH)
+// in front of its bytes, then gives the slot held so far back.
 void take_slot(TextInput& in) {
   ReadAhead& a = *in.ahead;
   size_t k = a.taken;
@@ -302,19 +306,15 @@ void take_slot(TextInput& in) {
   if (slot.last) in.eof = true;
   if (slot.failed) in.failed = true;
   size_t front = 0;
-  if (in.pending_cr) {
-    in.pending_cr = false;
-    if (got == 0 || data[0] != '\n') {
-      data[-1] = '\r';
-      front = 1;
-    }
+  if (slot.cr_first) {
+    data[-1] = '\r';
+    front = 1;
   }
-  size_t length = translate(in, data, got);
   size_t held = in.end - in.pos;
   std::memcpy(data - front - held, in.buffer + in.pos, held);
   in.buffer = slot.base;
   in.pos = SLOT_FRONT - front - held;
-  in.end = SLOT_FRONT + length;
+  in.end = SLOT_FRONT + got;
   a.taken = k + 1;
   if (k > 0) {
     std::lock_guard<std::mutex> hold(a.lock);
