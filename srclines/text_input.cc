@@ -192,7 +192,8 @@ constexpr size_t SLOTS = 8;
 // Room before a slot's bytes for those held from the slot before (fewer
 // than LONGEST_MATCH) and a CR held back, kept aligned.
 constexpr size_t SLOT_FRONT = LONGEST_MATCH + 64;
-constexpr size_t SLOT_BYTES = SLOT_FRONT + READ_AHEAD_SLOT + BUFFER_SLACK;
+// Whole pages, as the aligned allocation asks.
+constexpr size_t SLOT_BYTES = (SLOT_FRONT + READ_AHEAD_SLOT + BUFFER_SLACK + 4095) / 4096 * 4096;
 
 struct Slot {
   unsigned char* base = nullptr;  // SLOT_FRONT bytes, then the bytes read
