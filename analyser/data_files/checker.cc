@@ -62,6 +62,12 @@ struct CheckJob {
   bool hashed;                  // the file carries the tag
   const unsigned char* field;   // the stored checksum
   CheckShare* shares;
+  // One worker lets go of the pages it has passed as it goes. Several
+  // leave them to one letting go of the whole file once they are done
+  // (check_mapped): each letting go interrupts every other worker to
+  // forget the pages, and a checked file is smaller than the tree that
+  // will be built from it, so holding it meanwhile raises no peak.
+  bool drop_as_passed;
 };
 
 void check_share(const CheckJob& job, CheckShare& s, bool first) {
@@ -88,8 +94,8 @@ void check_share(const CheckJob& job, CheckShare& s, bool first) {
       const unsigned char* upto = std::min(p, s.hash_to);
       feed_range(s.hash, hashed, upto, job.field);
       hashed = upto;
-      drop_read_pages(*job.file, hashed, dropped);
-    } else if (!job.hashed && p - passed >= STEP) {
+      if (job.drop_as_passed) drop_read_pages(*job.file, hashed, dropped);
+    } else if (!job.hashed && job.drop_as_passed && p - passed >= STEP) {
       // A file without the tag has no checksum to feed, but its pages go
       // as they are passed all the same.
       passed = p;
@@ -98,7 +104,7 @@ void check_share(const CheckJob& job, CheckShare& s, bool first) {
   }
   s.stop = p;
   if (job.hashed && hashed < s.hash_to) feed_range(s.hash, hashed, s.hash_to, job.field);
-  drop_read_pages(*job.file, std::min(p, s.to), dropped, 1);
+  if (job.drop_as_passed) drop_read_pages(*job.file, std::min(p, s.to), dropped, 1);
 }
 
 // Checks every record from `first` on and the checksum with `count`
@@ -119,7 +125,7 @@ bool check_records(const MappedFile& m, WhichTree tree, const unsigned char* fir
     s.hash_from = k == 0 ? m.bytes : m.bytes + (static_cast<size_t>(s.from - m.bytes) & ~size_t{7});
   }
   for (int k = 0; k < count; ++k) shares[k].hash_to = k + 1 < count ? shares[k + 1].hash_from : end;
-  CheckJob job{&m, file_count, hashed, field, shares};
+  CheckJob job{&m, file_count, hashed, field, shares, count == 1};
   auto work = [&job](int k, int) { check_share(job, job.shares[k], k == 0); };
   run_pieces(count, work);
   joined = true;

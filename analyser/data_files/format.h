@@ -133,6 +133,21 @@ inline uint64_t load64(const unsigned char* p) {
   return w;
 }
 
+// Whether any of the `length` bytes at `p` is zero, looked at eight at a
+// time; the bytes up to seven past them are read too, so at least that
+// many must follow (a record's fields follow its name).
+inline bool has_zero_byte(const unsigned char* p, size_t length) {
+  constexpr uint64_t ONES = 0x0101010101010101ULL, HIGHS = 0x8080808080808080ULL;
+  for (; length >= 8; p += 8, length -= 8) {
+    uint64_t w = load64(p);
+    if (((w - ONES) & ~w & HIGHS) != 0) return true;
+  }
+  if (length == 0) return false;
+  // The bytes past the name count as not zero.
+  uint64_t w = load64(p) | (~uint64_t{0} << (8 * length));
+  return ((w - ONES) & ~w & HIGHS) != 0;
+}
+
 // The most bytes one record takes: length, name, zero byte, fields.
 inline constexpr size_t MAX_RECORD = 2 + MAX_NAME + 1 + RECORD_BYTES;
 
@@ -164,9 +179,8 @@ inline Next read_record(const unsigned char*& p, const unsigned char* end,
   size_t need = 2 + static_cast<size_t>(rec.length) + 1 + RECORD_BYTES;
   if (static_cast<size_t>(end - p) < need) return Next::DAMAGED;
   rec.name = reinterpret_cast<const char*>(p + 2);
-  if (rec.name[rec.length] != '\0') return Next::DAMAGED;
-  for (int16_t i = 0; i < rec.length; ++i)
-    if (rec.name[i] == '\0') return Next::DAMAGED;
+  if (rec.name[rec.length] != '\0' || has_zero_byte(p + 2, static_cast<size_t>(rec.length)))
+    return Next::DAMAGED;
   const unsigned char* body = p + 2 + rec.length + 1;
   rec.body = body;
   for (int i = 0; i < 5; ++i) rec.fields[i] = get16(body + 2 * i);

@@ -34,6 +34,33 @@ void take_names(SourceSet& set, const SourceSet& names) {
   set.names = names.names;
 }
 
+// A record's name read as whole words: the record's fields follow its
+// name, so the seven bytes past its end may be read, though they count
+// for nothing. Reading so spares the byte-by-byte copies a short name
+// would cost, which also keep the word from being read at once.
+uint64_t name_word(const char* name, size_t at, size_t length) {
+  uint64_t w = load64(reinterpret_cast<const unsigned char*>(name + at));
+  size_t left = length - at;
+  return left >= 8 ? w : w & ((uint64_t{1} << (8 * left)) - 1);
+}
+
+// Which of 256 slots a record's name goes in, from its length and its
+// first and last eight bytes.
+size_t recent_slot(const char* name, size_t length) {
+  uint64_t tail = length > 8 ? name_word(name, length - 8, length) : 0;
+  uint64_t h = (name_word(name, 0, length) ^ (tail * 0xBF58476D1CE4E5B9ULL) ^ length) *
+               0x9E3779B97F4A7C15ULL;
+  return static_cast<size_t>(h >> 56);
+}
+
+// Whether the `length` bytes of `key` (with room for whole words after
+// them) spell the record's name at `name`.
+bool same_record_name(const char* key, const char* name, size_t length) {
+  for (size_t at = 0; at < length; at += 8)
+    if (name_word(key, at, length) != name_word(name, at, length)) return false;
+  return true;
+}
+
 // What the workers of one build share: the block their entries go into,
 // in file order, and how the run went.
 struct BuildJob {
@@ -249,7 +276,7 @@ void read_logical_data_file(const char* file_name, TreeLists& lists, SourceSet& 
   // few functions over and over, and these answer them at once.
   constexpr size_t RECENT_NAMES = 256;
   struct RecentName {
-    char key[MAX_NAME];
+    char key[MAX_NAME + 1];  // room for whole words (same_record_name)
     int16_t length = 0;
     const char* name = nullptr;
   };
@@ -260,8 +287,8 @@ void read_logical_data_file(const char* file_name, TreeLists& lists, SourceSet& 
     decltype(resolve_shared)* shared_name = nullptr;
     bool operator()(const Record& rec, TreeEntry* e) {
       size_t length = static_cast<size_t>(rec.length);
-      RecentName& recent = lately[name_hash(rec.name, length) % RECENT_NAMES];
-      if (recent.length == rec.length && std::memcmp(recent.key, rec.name, length) == 0) {
+      RecentName& recent = lately[recent_slot(rec.name, length)];
+      if (recent.length == rec.length && same_record_name(recent.key, rec.name, length)) {
         e->name = recent.name;
         return true;
       }
