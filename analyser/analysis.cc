@@ -77,7 +77,6 @@ std::string expand_trees(const SourceSet& set, TreeLists& lists, IndexTable& tab
       build_logical_tree(lists, set, !set.no_recursion_check, table, report);
   release_index_table(table);
   reset_physical_levels(lists);
-  fix_recur_levels(lists);
   link_back(lists.logical_head);
   return main_source;
 }

@@ -40,6 +40,16 @@ bool core_allows(int64_t bytes) {
   return true;
 }
 
+bool core_allows_run(int64_t bytes, int64_t count) {
+  if (count <= 0) return true;
+  const CoreTally& t = core();
+  int64_t sum = t.logical_file_bytes + t.physical_file_bytes +
+                t.physical_tree_bytes + t.logical_tree_bytes +
+                t.executable_bytes;
+  return sum + bytes * count <= t.budget_bytes &&
+         sum + bytes * (count - 1) < t.next_resident_look;
+}
+
 bool core_allows_block(int64_t bytes, int64_t resident_growth) {
   CoreTally& t = core();
   int64_t sum = t.logical_file_bytes + t.physical_file_bytes +

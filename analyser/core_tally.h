@@ -45,6 +45,12 @@ void total_core();
 // within it. Counting is the caller's job; this only answers.
 bool core_allows(int64_t bytes);
 
+// True when `count` pieces of `bytes` each, counted one after another,
+// would each be allowed by core_allows with no look at the resident size
+// falling due: then the caller may take them all without asking for each.
+// False says only that it must ask for each.
+bool core_allows_run(int64_t bytes, int64_t count);
+
 // The same for memory taken in one piece: `bytes` more counted, and the
 // resident size grown by `resident_growth` (what the piece will take in
 // memory once filled), with the headroom, must stay within the budget.

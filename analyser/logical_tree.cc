@@ -57,6 +57,7 @@ constexpr int32_t NO_OTHER = 0;  // the end of a chain of same-named definitions
 struct Source {
   TreeEntry* entry;
   int32_t definition = NO_DEFINITION;  // index into Expansion::definitions
+  int32_t line = 0;  // the entry's, kept here for the nodes' last pass
 };
 
 struct Definition {
@@ -92,7 +93,8 @@ struct Expansion {
   std::vector<Definition> definitions;
   std::vector<NameSlot> names;
   size_t name_mask = 0;
-  std::vector<Run> runs;  // every node, in the order made
+  CoreTally* core;
+  std::vector<Run> runs;  // every node, in the order made (one empty run first)
   // path[k]: the node of level k on the path to the node expanded last, and
   // the definition it counts in (NO_DEFINITION for none).
   std::vector<const TreeEntry*> path;
@@ -137,7 +139,7 @@ void index_physical_tree(Expansion& x) {
   std::vector<int32_t> last_of_name(size, NO_DEFINITION);
   for (TreeEntry* e = x.lists.physical_head; e != nullptr; e = e->next) {
     int32_t index = static_cast<int32_t>(x.sources.size());
-    x.sources.push_back(Source{e, NO_DEFINITION});
+    x.sources.push_back(Source{e, NO_DEFINITION, e->line});
     if (e->kind == DEFN) {
       int32_t id = static_cast<int32_t>(x.definitions.size());
       x.definitions.push_back(Definition{index + 1, 0, 0, NO_OTHER, e->file_index, false});
@@ -208,12 +210,13 @@ void report_root_not_found(const SourceSet& set) {
 namespace {
 
 // A new Logical Tree node counted as `bytes`, a copy of sources[source]
-// with `parent` above it. Without /BRIEF, running out of the budget says
-// how to get a tree that fits, or that the recursion check is off.
+// with `parent` above it; `allowed` when the budget was asked for it
+// already. Without /BRIEF, running out of the budget says how to get a
+// tree that fits, or that the recursion check is off.
 TreeEntry* new_node(Expansion& x, int32_t bytes, int32_t source, int16_t level,
-                    int16_t kind, TreeEntry* parent) {
+                    int16_t kind, TreeEntry* parent, bool allowed = false) {
   TreeEntry* node = nullptr;
-  if (core_allows(bytes)) node = pool_new_entry(x.lists.logical_pool);
+  if (allowed || core_allows(bytes)) node = pool_new_entry(x.lists.logical_pool);
   if (node == nullptr) {
     if (x.brief) out_of_memory();
     // No allocation here: the heap may be what ran out.
@@ -222,9 +225,8 @@ TreeEntry* new_node(Expansion& x, int32_t bytes, int32_t source, int16_t level,
                   x.recursion_check ? TOO_LARGE_HINT : NO_RECURSION_CHECK_HINT);
     report_and_exit(stop);
   }
-  core().logical_tree_bytes += bytes;
-  if (x.runs.empty() || x.runs.back().end != node)
-    x.runs.push_back(Run{node, node});
+  x.core->logical_tree_bytes += bytes;
+  if (x.runs.back().end != node) x.runs.push_back(Run{node, node});
   ++x.runs.back().end;
   const TreeEntry* e = x.sources[static_cast<size_t>(source)].entry;
   node->level = level;
@@ -321,6 +323,7 @@ void insert_children(Expansion& x, TreeEntry* node, int16_t level, int32_t id) {
   int16_t child_level = static_cast<int16_t>(level + 1);
   TreeEntry* after = node->next;
   TreeEntry* last = node;
+  bool allowed = core_allows_run(ENTRY_RECORD_BYTES, d.body_count);
   for (int32_t i = d.body_first; i < d.body_first + d.body_count; ++i) {
     TreeEntry* e = x.sources[static_cast<size_t>(i)].entry;
     // An entry once made RECUR stays RECUR wherever its body is copied
@@ -329,14 +332,11 @@ void insert_children(Expansion& x, TreeEntry* node, int16_t level, int32_t id) {
         e->kind == RECUR ||
         (x.recursion_check &&
          x.definitions[static_cast<size_t>(definition_of(x, i))].open > 0);
-    if (recursive) {
-      e->level = static_cast<int16_t>(-child_level);
-      e->kind = RECUR;
-    } else {
-      e->level = child_level;
-    }
+    if (recursive) e->kind = RECUR;
     ++x.calls;
-    TreeEntry* child = new_node(x, ENTRY_RECORD_BYTES, i, e->level, e->kind, node);
+    TreeEntry* child = new_node(x, ENTRY_RECORD_BYTES, i,
+                                recursive ? static_cast<int16_t>(-child_level) : child_level,
+                                e->kind, node, allowed);
     last->next = child;
     last = child;
   }
@@ -382,11 +382,13 @@ bool expand_level(Expansion& x, int16_t level, size_t from_run, TreeEntry* from,
   return expanded;
 }
 
-// Gives every node its line back and empties prev.
+// Gives every node its line back, makes its level positive and empties
+// prev.
 void finish_nodes(Expansion& x) {
   for (const Run& run : x.runs)
     for (TreeEntry* node = run.first; node != run.end; ++node) {
-      node->line = x.sources[static_cast<size_t>(node->line)].entry->line;
+      node->line = x.sources[static_cast<size_t>(node->line)].line;
+      if (node->level < 0) node->level = static_cast<int16_t>(-node->level);
       node->prev = nullptr;
     }
 }
@@ -408,7 +410,8 @@ std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
   if (lists.physical_head == nullptr)
     report_and_exit("\n  Not a valid C file\n");
   if (find_definition(root_name(set), table) == nullptr) report_root_not_found(set);
-  Expansion x{lists, recursion_check, set.brief, 0, {}, {}, {}, 0, {}, {}, {}};
+  Expansion x{lists, recursion_check, set.brief, 0, {}, {}, {}, 0, &core(), {}, {}, {}};
+  x.runs.push_back(Run{nullptr, nullptr});
   index_physical_tree(x);
   resolve_sources(x);
   std::string main_source = expand_main(x, set);
@@ -419,8 +422,8 @@ std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
   print_level(report, 1, x.calls);
   long total = 0;
   // The nodes of the level to expand: from the start of the pool so far.
-  size_t from_run = 0;
-  TreeEntry* from = x.runs[0].first;
+  size_t from_run = 1;
+  TreeEntry* from = x.runs[1].first;
   for (int16_t level = 1;; ++level) {
     total += x.calls;
     x.calls = 0;

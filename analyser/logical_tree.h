@@ -33,12 +33,10 @@ inline constexpr const char* NO_RECURSION_CHECK_HINT =
 // Builds the Logical Tree from the Physical Tree and writes the progress
 // lines on `report` (none when null); returns the name of the source file
 // that holds main(), or the definition of set.root when it names one (the
-// first in Physical Tree order). Levels of
-// RECUR nodes are left negative for fix_recur_levels. Rewrites Physical
-// Tree entries as it copies them: each body entry's level becomes the call
-// level of its latest copy (negative when that copy closes a recursion),
-// and an entry that closes a recursion becomes RECUR for good; the caller
-// resets the levels afterwards (reset_physical_levels). Adds every node to
+// first in Physical Tree order). Every node's level comes out positive,
+// RECUR nodes' as well. A Physical Tree entry that closes a recursion
+// becomes RECUR for good; the entries' levels are left as they were
+// (the caller resets them, reset_physical_levels). Adds every node to
 // the CoreTally. With set.brief a function's body is copied only under
 // its first expanded node (the shallowest, leftmost at that level); its
 // later nodes stay leaves marked body_elsewhere. Stops the program when
@@ -54,7 +52,8 @@ std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
 // function /ROOT= names in place of main.
 [[noreturn]] void report_root_not_found(const SourceSet& set);
 
-// Makes every negative node level positive.
+// Makes every negative node level positive (build_logical_tree leaves
+// none).
 void fix_recur_levels(TreeLists& lists);
 
 // The body run of a definition: the entries after it up to the next
