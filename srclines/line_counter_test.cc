@@ -390,14 +390,14 @@ TEST(LineCounter, AColumnZeroLineCommentAtTheEndOfARead) {
 
 // A file large enough to be read ahead is counted as the same bytes in
 // memory are: a column-0 line comment, a CR LF or a CR alone, a string at the longest
-// match and one past it, each across the end of a slot of the reading
-// thread; and byte 26 ending the text early.
+// match and one past it, each across the end of a slot read ahead; and
+// byte 26 ending the text early.
 TEST(LineCounter, AFileReadAheadCountsAsItsBytes) {
   const size_t slot = srclines::READ_AHEAD_SLOT, longest = srclines::LONGEST_MATCH;
-  auto around_slot_end = [&](size_t before, const std::string& piece) {
+  auto around_slot_end = [&](size_t before, const std::string& piece, size_t slots = 1) {
     std::string text;
-    while (text.size() < slot - before - 1) text += "a;\n";
-    text.resize(slot - before - 1);
+    while (text.size() < slots * slot - before - 1) text += "a;\n";
+    text.resize(slots * slot - before - 1);
     text += '\n' + piece + "\nb;\n";
     while (text.size() < srclines::READ_AHEAD_FROM + slot / 2) text += "c; /* d */\n";
     return text;
@@ -408,6 +408,8 @@ TEST(LineCounter, AFileReadAheadCountsAsItsBytes) {
       around_slot_end(1, "\r\n"),
       around_slot_end(2, "x\r\n"),
       around_slot_end(1, "\r// c"),
+      around_slot_end(1, "\r// c", 2),
+      around_slot_end(0, "// c", 3),
       around_slot_end(100, "\"" + std::string(longest - 2, 'q') + "\""),
       around_slot_end(100, "\"" + std::string(longest - 1, 'q') + "\""),
       around_slot_end(5, "x\x1a"),

@@ -2,7 +2,7 @@
 // blocks need no translating at all; sixteen bytes at a time are checked
 // for CR, byte 26 and bytes of 128 or more, the last turned into blanks on
 // the spot. Only a block holding CR or 26 is moved together byte by byte.
-// The reading thread also translates each slot it has read, while the bytes
+// A reading thread also translates each slot it has read, while the bytes
 // are still in its cache, so that the counter only counts.
 #include "text_input.h"
 
@@ -189,6 +189,9 @@ void read_block(TextInput& in) {
 // ---- Reading ahead ----
 
 constexpr size_t SLOTS = 8;
+// Threads that read: the kernel's copying of a file into memory goes no
+// faster than one processor copies, so two copy alternate slots at once.
+constexpr size_t READERS = 2;
 // Room before a slot's bytes for those held from the slot before (fewer
 // than LONGEST_MATCH) and a CR held back, kept aligned.
 constexpr size_t SLOT_FRONT = LONGEST_MATCH + 64;
@@ -197,25 +200,29 @@ constexpr size_t SLOT_BYTES = (SLOT_FRONT + READ_AHEAD_SLOT + BUFFER_SLACK + 409
 
 struct Slot {
   unsigned char* base = nullptr;  // SLOT_FRONT bytes, then the bytes read
+  size_t number = 0;              // 1 + the number of the slot it holds, 0 for none
   size_t got = 0;                 // bytes read into it, as translated
-  bool cr_first = false;          // a CR held back from the slot before goes first
+  bool lf_first = false;          // its first byte read is a LF
+  bool cr_last = false;           // a CR that ended it was held back
   bool last = false;              // the text ends with it
   bool failed = false;            // a read error ended it
 };
 
 }  // namespace
 
-// The slots go round: the thread fills slot k (of `SLOTS`) once the counter
-// has given back slot k - SLOTS; the counter holds one slot at a time. A
-// thread that finds every slot full sleeps until half of them are free
-// again, so that it wakes once for several slots rather than for each.
+// The slots go round: slot k of the text (in place k % SLOTS) is read from
+// k * READ_AHEAD_SLOT bytes on by thread k % READERS, once the counter has
+// given back slot k - SLOTS; the counter holds one slot at a time. Threads
+// that find their next place full sleep until half the places are free, so
+// that they wake once for several slots rather than for each.
 struct ReadAhead {
   int fd = -1;
-  pthread_t thread{};
+  off_t start = 0;  // where the text begins in the file
+  pthread_t threads[READERS]{};
+  size_t readers = 0;  // threads started
   std::mutex lock;
   std::condition_variable freed, filled_one;
   Slot slots[SLOTS];
-  size_t filled = 0;      // slots filled so far
   size_t taken = 0;       // slots the counter has taken
   size_t given_back = 0;  // slots the counter is done with
   bool stop = false;      // the counter wants no more
@@ -224,16 +231,22 @@ struct ReadAhead {
 
 namespace {
 
-// One reading thread at a time, for the one input there is.
+// One reading ahead at a time, for the one input there is.
 ReadAhead read_ahead;
 
-// Fills the slots one after the other until the text's end, a read error or
-// a stop, translating each; a CR that ends a slot is held back for the
-// next, unless the next begins with its LF.
+struct Reader {
+  ReadAhead* ahead;
+  size_t first;  // the first slot this thread reads; then every READERS-th
+};
+Reader readers[READERS];
+
+// Fills this thread's slots until the text's end, a read error or a stop,
+// translating each. A CR that ends a slot is held back; the counter puts
+// it in front of the next slot unless that begins with its LF.
 void* read_ahead_thread(void* arg) {
-  ReadAhead& a = *static_cast<ReadAhead*>(arg);
-  bool pending_cr = false;
-  for (size_t k = 0;; ++k) {
+  const Reader& r = *static_cast<Reader*>(arg);
+  ReadAhead& a = *r.ahead;
+  for (size_t k = r.first;; k += READERS) {
     {
       std::unique_lock<std::mutex> hold(a.lock);
       while (!a.stop && k - a.given_back >= SLOTS) {
@@ -244,10 +257,11 @@ void* read_ahead_thread(void* arg) {
     }
     Slot& slot = a.slots[k % SLOTS];
     unsigned char* to = slot.base + SLOT_FRONT;
+    off_t at = a.start + static_cast<off_t>(k * READ_AHEAD_SLOT);
     size_t got = 0;
     bool last = false, failed = false;
     while (got < READ_AHEAD_SLOT) {
-      ssize_t n = read(a.fd, to + got, READ_AHEAD_SLOT - got);
+      ssize_t n = pread(a.fd, to + got, READ_AHEAD_SLOT - got, at + static_cast<off_t>(got));
       if (n > 0) {
         got += static_cast<size_t>(n);
         if (got < READ_AHEAD_SLOT) last = true;  // a short read: the end
@@ -258,13 +272,13 @@ void* read_ahead_thread(void* arg) {
       }
       if (last) break;
     }
-    slot.cr_first = pending_cr && (got == 0 || to[0] != '\n');
-    pending_cr = false;
-    slot.got = translate(last, pending_cr, to, got);
+    slot.lf_first = got > 0 && to[0] == '\n';
+    slot.cr_last = false;
+    slot.got = translate(last, slot.cr_last, to, got);
     slot.last = last;
     slot.failed = failed;
     std::lock_guard<std::mutex> hold(a.lock);
-    a.filled = k + 1;
+    slot.number = k + 1;
     if (a.counter_waits) {
       a.counter_waits = false;
       a.filled_one.notify_one();
@@ -273,18 +287,40 @@ void* read_ahead_thread(void* arg) {
   }
 }
 
-// Starts reading `fd` ahead; false when no thread or memory can be had.
+// Stops the reading threads and waits for them.
+void stop_read_ahead(ReadAhead& a) {
+  {
+    std::lock_guard<std::mutex> hold(a.lock);
+    a.stop = true;
+    a.freed.notify_all();
+  }
+  for (size_t j = 0; j < a.readers; ++j) pthread_join(a.threads[j], nullptr);
+  a.readers = 0;
+}
+
+// Starts reading `fd` ahead from its offset; false when no threads or
+// memory can be had (the offset is then where it was).
 bool start_read_ahead(TextInput& in, int fd) {
   ReadAhead& a = read_ahead;
   for (Slot& slot : a.slots) {
     if (slot.base == nullptr)
       slot.base = static_cast<unsigned char*>(std::aligned_alloc(4096, SLOT_BYTES));
     if (slot.base == nullptr) return false;
+    slot.number = 0;
   }
   a.fd = fd;
-  a.filled = a.taken = a.given_back = 0;
+  a.start = lseek(fd, 0, SEEK_CUR);
+  if (a.start < 0) return false;
+  a.taken = a.given_back = 0;
   a.stop = a.reader_waits = a.counter_waits = false;
-  if (pthread_create(&a.thread, nullptr, read_ahead_thread, &a) != 0) return false;
+  for (size_t j = 0; j < READERS; ++j) {
+    readers[j] = {&a, j};
+    if (pthread_create(&a.threads[j], nullptr, read_ahead_thread, &readers[j]) != 0) {
+      stop_read_ahead(a);
+      return false;
+    }
+    ++a.readers;
+  }
   in.ahead = &a;
   return true;
 }
@@ -294,35 +330,39 @@ bool start_read_ahead(TextInput& in, int fd) {
 void take_slot(TextInput& in) {
   ReadAhead& a = *in.ahead;
   size_t k = a.taken;
+  Slot& slot = a.slots[k % SLOTS];
   {
     std::unique_lock<std::mutex> hold(a.lock);
-    while (a.filled <= k) {
+    while (slot.number != k + 1) {
+      if (a.reader_waits) {  // its place is free now
+        a.reader_waits = false;
+        a.freed.notify_all();
+      }
       a.counter_waits = true;
       a.filled_one.wait(hold);
     }
   }
-  Slot& slot = a.slots[k % SLOTS];
   unsigned char* data = slot.base + SLOT_FRONT;
-  size_t got = slot.got;
   if (slot.last) in.eof = true;
   if (slot.failed) in.failed = true;
   size_t front = 0;
-  if (slot.cr_first) {
+  if (in.pending_cr && !slot.lf_first) {
     data[-1] = '\r';
     front = 1;
   }
+  in.pending_cr = slot.cr_last;
   size_t held = in.end - in.pos;
   std::memcpy(data - front - held, in.buffer + in.pos, held);
   in.buffer = slot.base;
   in.pos = SLOT_FRONT - front - held;
-  in.end = SLOT_FRONT + got;
+  in.end = SLOT_FRONT + slot.got;
   a.taken = k + 1;
   if (k > 0) {
     std::lock_guard<std::mutex> hold(a.lock);
     a.given_back = k;
-    if (a.reader_waits && a.filled - k <= SLOTS / 2) {
+    if (a.reader_waits && k % (SLOTS / 2) == 0) {
       a.reader_waits = false;
-      a.freed.notify_one();
+      a.freed.notify_all();
     }
   }
 }
@@ -376,13 +416,7 @@ bool have_bytes(TextInput& in, size_t count) {
 
 void end_input(TextInput& in) {
   if (in.ahead != nullptr) {
-    ReadAhead& a = *in.ahead;
-    {
-      std::lock_guard<std::mutex> hold(a.lock);
-      a.stop = true;
-      a.freed.notify_one();
-    }
-    pthread_join(a.thread, nullptr);
+    stop_read_ahead(*in.ahead);
     in.ahead = nullptr;
   }
   in.buffer = in.own;

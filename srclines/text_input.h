@@ -3,10 +3,11 @@
 // single match may look at most 16384 bytes ahead of its start (the input
 // buffer of the counting rules); longer is the fatal overflow. The bytes are
 // read in blocks of 32 KB into a buffer of 64 KB, so that a large file takes
-// few reads. A large regular file is read ahead instead, by a thread of its
-// own, into slots of 256 KB, so that the kernel's copying of the file goes
-// on while the counter counts what came before; the counter takes one slot
-// after the other, the bytes it still holds copied in front of the next.
+// few reads. A large regular file is read ahead instead, by two threads of
+// its own taking turns, into slots of 256 KB, so that the kernel's copying
+// of the file goes on while the counter counts what came before; the
+// counter takes one slot after the other, the bytes it still holds copied in
+// front of the next.
 // The text comes from a file descriptor or from bytes in memory; each block
 // is translated where it was read.
 #pragma once
@@ -34,10 +35,10 @@ struct TextInput {
   bool regular = false;  // fd is a regular file: a short read is its end
   const unsigned char* bytes = nullptr;
   size_t bytes_left = 0;
-  // The bytes held, in `own` or in a slot of the reading thread; moves
+  // The bytes held, in `own` or in a slot read ahead; moves
   // whenever more bytes are asked for.
   unsigned char* buffer = own;
-  ReadAhead* ahead = nullptr;  // the reading thread, while one reads
+  ReadAhead* ahead = nullptr;  // the reading threads, while they read
   alignas(64) unsigned char own[BUFFER_SIZE + BUFFER_SLACK];
   size_t pos = 0;  // next byte to scan
   size_t end = 0;  // bytes held
@@ -48,8 +49,8 @@ struct TextInput {
 };
 
 // Starts reading descriptor `fd` from its current offset; `regular` when it
-// is a regular file, which is then read ahead by a thread when large (where
-// no thread can be had, it is read as any other). Cannot fail. Each text
+// is a regular file, which is then read ahead by threads when large (where
+// no threads can be had, it is read as any other). Cannot fail. Each text
 // started is ended by end_input.
 void start_input(TextInput& in, int fd, bool regular = false);
 
@@ -62,7 +63,7 @@ void start_input(TextInput& in, const unsigned char* data, size_t size);
 // text and returns false; a read error sets `failed` and ends the text.
 bool have_bytes(TextInput& in, size_t count);
 
-// Ends the text: stops and waits for the reading thread, if any. The held
+// Ends the text: stops and waits for the reading threads, if any. The held
 // bytes are gone. Cannot fail.
 void end_input(TextInput& in);
 
