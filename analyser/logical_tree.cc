@@ -146,11 +146,17 @@ void index_physical_tree(Expansion& x) {
       uint64_t h = name_hash(e->name, std::strlen(e->name));
       size_t at = name_slot(x, e->name, h);
       NameSlot& slot = x.names[at];
-      if (slot.name == nullptr)
+      // A definition goes to the first one of its name in its own file:
+      // itself, unless an earlier one of the file has the name too.
+      int32_t own = id;
+      if (slot.name == nullptr) {
         slot = NameSlot{e->name, static_cast<uint32_t>(h >> 32), id};
-      else
+      } else {
         x.definitions[static_cast<size_t>(last_of_name[at])].next_same = id;
+        own = definition_in_file(x, slot, e->file_index);
+      }
       last_of_name[at] = id;
+      x.sources.back().definition = own;
     } else if (x.definitions.size() > 1) {
       // Entries up to the next definition are the body of the last one.
       ++x.definitions.back().body_count;
@@ -158,7 +164,8 @@ void index_physical_tree(Expansion& x) {
   }
 }
 
-// Gives every entry its definition, in list order. The names' slots lie
+// Gives every entry but the definitions (they have theirs) its
+// definition, in list order. The names' slots lie
 // anywhere in memory, so each slot is asked for well before it is read,
 // and the name text it holds a little later, so that those reads overlap.
 void resolve_sources(Expansion& x) {
@@ -167,20 +174,22 @@ void resolve_sources(Expansion& x) {
   size_t n = x.sources.size();
   uint64_t hashes[AHEAD];
   auto hash_and_ask = [&](size_t i) {
-    const char* name = x.sources[i].entry->name;
-    uint64_t h = name_hash(name, std::strlen(name));
+    const TreeEntry* e = x.sources[i].entry;
+    if (e->kind == DEFN) return;
+    uint64_t h = name_hash(e->name, std::strlen(e->name));
     hashes[i % AHEAD] = h;
     __builtin_prefetch(&x.names[h & x.name_mask]);
   };
   for (size_t i = 0; i < std::min(n, AHEAD); ++i) hash_and_ask(i);
   for (size_t i = 0; i < n; ++i) {
     uint64_t h = hashes[i % AHEAD];
-    if (i + TEXT_AHEAD < n) {
+    if (i + TEXT_AHEAD < n && x.sources[i + TEXT_AHEAD].entry->kind != DEFN) {
       const NameSlot& ahead = x.names[hashes[(i + TEXT_AHEAD) % AHEAD] & x.name_mask];
       if (ahead.name != nullptr) __builtin_prefetch(ahead.name);
     }
     if (i + AHEAD < n) hash_and_ask(i + AHEAD);
     const TreeEntry* e = x.sources[i].entry;
+    if (e->kind == DEFN) continue;
     const NameSlot& slot = x.names[name_slot(x, e->name, h)];
     x.sources[i].definition =
         slot.name == nullptr ? NO_DEFINITION : definition_in_file(x, slot, e->file_index);
