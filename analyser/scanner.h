@@ -83,8 +83,10 @@ struct ScanState {
   char line[LINE_BUFFER_CHARS + 1] = {};
   int16_t column = 0;
   int32_t line_start = 0;
-  // With /REFS: where each scanned line is looked at for references.
+  // With /REFS: the look for references that the line's tokens go to, and
+  // the first column it wants a token at.
   ReferenceStore* references = nullptr;
+  int32_t reference_column = 0;
 };
 
 // Scans one file and appends its entries; adds its lines to `total_lines`
@@ -93,7 +95,7 @@ struct ScanState {
 // (that message goes to `report`, the run's report, when given), when
 // memory or the memory budget runs out, and on every failure of the source
 // reader (load_source_chunk). With `references` each line is also looked
-// at for references to functions (note_references).
+// at for references to functions (reference_token).
 void scan_source_file(const char* file_name, TreeLists& lists,
                       int16_t file_index, int32_t& total_lines,
                       int32_t& line_count,
