@@ -58,7 +58,9 @@ bench_tree() {
   (cd "$dir" && hyperfine -N --style none --warmup 1 --runs 5 \
      --export-csv "$work/$name.cloc.csv" \
      -n cloc "cloc --quiet --skip-uniqueness $files" >/dev/null)
-  awk -F, -v name="$name" -v bytes="$bytes" -v files="$#" '
+  local target=0.5
+  [ "$name" = "one big file" ] && target=0.8
+  awk -F, -v name="$name" -v bytes="$bytes" -v files="$#" -v target="$target" '
     FNR == 1 { next }
     { mean[$1] = $4 }  # the median
     END {
@@ -68,7 +70,7 @@ bench_tree() {
         c = order[i]
         printf "  %-9s %8.4f s  %8.1f MB/s\n", c, mean[c], bytes / 1e6 / mean[c]
       }
-      printf "  srclines / wc -l throughput: %.2f (target at least 0.5)\n", mean["wc -l"] / mean["srclines"]
+      printf "  srclines / wc -l throughput: %.2f (target at least %s)\n", mean["wc -l"] / mean["srclines"], target
       printf "  srclines / cloc throughput:  %.0f (target at least 50)\n", mean["cloc"] / mean["srclines"]
     }' "$work/$name.fast.csv" "$work/$name.cloc.csv"
 }

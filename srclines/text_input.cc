@@ -7,6 +7,7 @@
 #include "text_input.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -189,8 +190,10 @@ void read_block(TextInput& in) {
 // ---- Reading ahead ----
 
 constexpr size_t SLOTS = 8;
-// Threads that read: the kernel's copying of a file into memory goes no
-// faster than one processor copies, so two copy alternate slots at once.
+// Threads that read at most: the kernel's copying of a file into memory
+// goes no faster than one processor copies, so two copy alternate slots at
+// once where the counter has two processors besides its own; one where it
+// has one; none where it has only its own.
 constexpr size_t READERS = 2;
 // Room before a slot's bytes for those held from the slot before (fewer
 // than LONGEST_MATCH) and a CR held back, kept aligned.
@@ -211,7 +214,7 @@ struct Slot {
 }  // namespace
 
 // The slots go round: slot k of the text (in place k % SLOTS) is read from
-// k * READ_AHEAD_SLOT bytes on by thread k % READERS, once the counter has
+// k * READ_AHEAD_SLOT bytes on by thread k % readers, once the counter has
 // given back slot k - SLOTS; the counter holds one slot at a time. Threads
 // that find their next place full sleep until half the places are free, so
 // that they wake once for several slots rather than for each.
@@ -219,6 +222,7 @@ struct ReadAhead {
   int fd = -1;
   off_t start = 0;  // where the text begins in the file
   pthread_t threads[READERS]{};
+  size_t stride = 1;   // threads that read, taking turns
   size_t readers = 0;  // threads started
   std::mutex lock;
   std::condition_variable freed, filled_one;
@@ -236,7 +240,7 @@ ReadAhead read_ahead;
 
 struct Reader {
   ReadAhead* ahead;
-  size_t first;  // the first slot this thread reads; then every READERS-th
+  size_t first;  // the first slot this thread reads; then every readers-th
 };
 Reader readers[READERS];
 
@@ -246,7 +250,7 @@ Reader readers[READERS];
 void* read_ahead_thread(void* arg) {
   const Reader& r = *static_cast<Reader*>(arg);
   ReadAhead& a = *r.ahead;
-  for (size_t k = r.first;; k += READERS) {
+  for (size_t k = r.first;; k += a.stride) {
     {
       std::unique_lock<std::mutex> hold(a.lock);
       while (!a.stop && k - a.given_back >= SLOTS) {
@@ -302,6 +306,11 @@ void stop_read_ahead(ReadAhead& a) {
 // memory can be had (the offset is then where it was).
 bool start_read_ahead(TextInput& in, int fd) {
   ReadAhead& a = read_ahead;
+  cpu_set_t cpus;
+  if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return false;
+  size_t processors = static_cast<size_t>(CPU_COUNT(&cpus));
+  if (processors < 2) return false;
+  a.stride = processors - 1 < READERS ? processors - 1 : READERS;
   for (Slot& slot : a.slots) {
     if (slot.base == nullptr)
       slot.base = static_cast<unsigned char*>(std::aligned_alloc(4096, SLOT_BYTES));
@@ -313,7 +322,7 @@ bool start_read_ahead(TextInput& in, int fd) {
   if (a.start < 0) return false;
   a.taken = a.given_back = 0;
   a.stop = a.reader_waits = a.counter_waits = false;
-  for (size_t j = 0; j < READERS; ++j) {
+  for (size_t j = 0; j < a.stride; ++j) {
     readers[j] = {&a, j};
     if (pthread_create(&a.threads[j], nullptr, read_ahead_thread, &readers[j]) != 0) {
       stop_read_ahead(a);
