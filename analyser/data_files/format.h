@@ -167,7 +167,14 @@ struct Record {
 
 enum class Next { RECORD, END, DAMAGED };
 
+// How closely read_record looks at a record: every rule of the layout, or,
+// for a file the checker has found sound, only what keeps reading it safe
+// (the record within the file, its name ended by a zero byte, a kind and a
+// file index in range): the bytes inside a name were looked at then.
+enum class Scrutiny { WHOLE, CHECKED };
+
 // Parses the record at `p` and moves past it.
+template <Scrutiny scrutiny = Scrutiny::WHOLE>
 inline Next read_record(const unsigned char*& p, const unsigned char* end,
                         int16_t file_count, Record& rec) {
   if (p == end) return Next::END;
@@ -179,7 +186,8 @@ inline Next read_record(const unsigned char*& p, const unsigned char* end,
   size_t need = 2 + static_cast<size_t>(rec.length) + 1 + RECORD_BYTES;
   if (static_cast<size_t>(end - p) < need) return Next::DAMAGED;
   rec.name = reinterpret_cast<const char*>(p + 2);
-  if (rec.name[rec.length] != '\0' || has_zero_byte(p + 2, static_cast<size_t>(rec.length)))
+  if (rec.name[rec.length] != '\0') return Next::DAMAGED;
+  if (scrutiny == Scrutiny::WHOLE && has_zero_byte(p + 2, static_cast<size_t>(rec.length)))
     return Next::DAMAGED;
   const unsigned char* body = p + 2 + rec.length + 1;
   rec.body = body;

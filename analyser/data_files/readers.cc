@@ -86,7 +86,7 @@ void build_run(BuildJob& job, int k, Finish& finish) {
   long index = job.first_index[k];
   Record rec;
   for (long i = 0; i < run.records; ++i, ++index) {
-    if (read_record(p, end, job.file_count, rec) != Next::RECORD) {
+    if (read_record<Scrutiny::CHECKED>(p, end, job.file_count, rec) != Next::RECORD) {
       job.damaged = true;
       return;
     }
