@@ -14,16 +14,17 @@ namespace analyser {
 namespace {
 
 void print_large_source_warning(std::FILE* report) {
-  std::fputs("\n  Due to the large number of source lines, allocating\n"
-             "  space for source files could be very slow.  This could\n"
-             "  initially cause source files to load very slowly on\n"
-             "  startup and when using the F2 function key.\n\n"
-             "  If enough RAM space cannot be found the program will\n"
-             "  terminate. The only required file is the one containning\n"
-             "  main(). C files could be made smaller with a larger\n"
-             "  number of files to meet space requirements\n"
-             "  (up to 20 files).\n\n",
-             report);
+  std::fputs(
+      "\n  Due to the large number of source lines, allocating\n"
+      "  space for source files could be very slow.  This could\n"
+      "  initially cause source files to load very slowly on\n"
+      "  startup and when using the F2 function key.\n\n"
+      "  If enough RAM space cannot be found the program will\n"
+      "  terminate. The only required file is the one containning\n"
+      "  main(). C files could be made smaller with a larger\n"
+      "  number of files to meet space requirements\n"
+      "  (up to 20 files).\n\n",
+      report);
 }
 
 long core_kilobytes() { return static_cast<long>(core().total_bytes / 1024); }
@@ -73,8 +74,7 @@ std::string expand_trees(const SourceSet& set, TreeLists& lists, IndexTable& tab
     std::fprintf(report, "  Creating logical tree\n");
     std::fflush(report);
   }
-  std::string main_source =
-      build_logical_tree(lists, set, !set.no_recursion_check, table, report);
+  std::string main_source = build_logical_tree(lists, set, !set.no_recursion_check, table, report);
   release_index_table(table);
   reset_physical_levels(lists);
   link_back(lists.logical_head);

@@ -118,8 +118,8 @@ bool same_source_list(const SourceSet& set, const char* physical_file) {
     report_file_failure_and_exit("\nOpen failed on physical data file\n", physical_file,
                                  open_reason());
   // The name list and the first record, at their widest.
-  std::vector<unsigned char> head(2 + static_cast<size_t>(MAX_MANY_SOURCES) * NAME_BYTES +
-                                  2 + MAX_NAME + 1 + ENTRY_RECORD_BYTES);
+  std::vector<unsigned char> head(2 + static_cast<size_t>(MAX_MANY_SOURCES) * NAME_BYTES + 2 +
+                                  MAX_NAME + 1 + ENTRY_RECORD_BYTES);
   size_t got = 0;
   ssize_t n;
   while (got < head.size() && (n = ::read(fd, head.data() + got, head.size() - got)) > 0)
@@ -137,15 +137,14 @@ bool same_source_list(const SourceSet& set, const char* physical_file) {
 
 // True when the pair was written by a run with the switches of this one:
 // the other setting of any of them gives another tree.
-bool same_switches(const SourceSet& set, const StoredFacts& physical,
-                   const StoredFacts& logical) {
+bool same_switches(const SourceSet& set, const StoredFacts& physical, const StoredFacts& logical) {
   auto switches_of = [](const StoredFacts& f) {
     return std::make_tuple(f.tagged, f.brief, f.refs, f.no_recursion_check, f.many, f.rooted);
   };
   if (switches_of(physical) != switches_of(logical)) return false;
   if (physical.brief != set.brief || physical.refs != set.refs ||
-      physical.no_recursion_check != set.no_recursion_check ||
-      physical.many != set.many || physical.rooted != !set.root.empty())
+      physical.no_recursion_check != set.no_recursion_check || physical.many != set.many ||
+      physical.rooted != !set.root.empty())
     return false;
   // A Logical Tree grown from a root begins with it.
   return set.root.empty() || logical.first_name == set.root;
@@ -188,13 +187,13 @@ bool needs_analysis(const SourceSet& set, DataFileNames& found) {
 void check_data_files(const DataFileNames& files) {
   int fd = open_regular(files.physical.c_str());
   if (fd < 0)
-    report_file_failure_and_exit("\nOpen of physical data file failed\n",
-                                 files.physical.c_str(), open_reason());
+    report_file_failure_and_exit("\nOpen of physical data file failed\n", files.physical.c_str(),
+                                 open_reason());
   ::close(fd);
   fd = open_regular(files.logical.c_str());
   if (fd < 0)
-    report_file_failure_and_exit("\nOpen of logical data file failed\n",
-                                 files.logical.c_str(), open_reason());
+    report_file_failure_and_exit("\nOpen of logical data file failed\n", files.logical.c_str(),
+                                 open_reason());
   ::close(fd);
 }
 

@@ -61,8 +61,7 @@ TEST_F(ChangeDetection, AnalyseThenReloadUntilASourceChanges) {
   EXPECT_TRUE(file_exists("prog.dtp"));
   EXPECT_TRUE(file_exists("prog.dtl"));
   auto second = run_velmor({"prog.c", "util.c"});
-  EXPECT_NE(second.out.find(RELOADED +
-                            "     loading prog.dtp Physical Tree: total core used = "),
+  EXPECT_NE(second.out.find(RELOADED + "     loading prog.dtp Physical Tree: total core used = "),
             std::string::npos)
       << second.out;
   EXPECT_NE(second.out.find("\n     loading prog.dtl Logical Tree: total core used = "),
@@ -142,9 +141,10 @@ TEST_F(ChangeDetection, ReorderingAnalysesAnew) {
   EXPECT_NE(r.out.find("\"sources\": [\n  \"prog.c\",\n  \"util.c\",\n  \"gen.c\"\n]"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("\"logical\": [\n  {\"level\":0,\"kind\":\"defn\",\"name\":\"main\","
-                       "\"file\":0,\"line\":1},\n  {\"level\":1,\"kind\":\"call\",\"name\":\"helper\""),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("\"logical\": [\n  {\"level\":0,\"kind\":\"defn\",\"name\":\"main\","
+                 "\"file\":0,\"line\":1},\n  {\"level\":1,\"kind\":\"call\",\"name\":\"helper\""),
+      std::string::npos)
       << r.out;
 }
 
@@ -206,9 +206,8 @@ TEST_F(ChangeDetection, SwappedOrCutDataFilesAnalyseAnew) {
 // Sound files that cannot be used are deleted, and the message says so.
 TEST_F(ChangeDetection, UnusableDataFilesAreDeleted) {
   analyser::TreeLists lists;
-  testing_support::analyse_files({{"prog.c", "int main()\n{\n  helper();\n}\n"},
-                                  {"util.c", "helper()\n{\n}\n"}},
-                                 lists);
+  testing_support::analyse_files(
+      {{"prog.c", "int main()\n{\n  helper();\n}\n"}, {"util.c", "helper()\n{\n}\n"}}, lists);
   for (auto* e = lists.physical_head; e; e = e->next)
     if (std::string(e->name) == "main") e->name = "mane";
   analyser::SourceSet set;
@@ -325,8 +324,9 @@ TEST_F(ChangeDetection, ChangingASwitchAnalysesAnew) {
 // defines ends the run as a missing main() does.
 TEST_F(ChangeDetection, RootOfALibrary) {
   write_file("z_inflate.c", "int inflate()\n{\n  fill_window();\n}\n");
-  write_file("z_deflate.c", "int deflate()\n{\n  fill_window();\n  flush();\n}\n"
-                            "fill_window()\n{\n  read_buf();\n}\n");
+  write_file("z_deflate.c",
+             "int deflate()\n{\n  fill_window();\n  flush();\n}\n"
+             "fill_window()\n{\n  read_buf();\n}\n");
   set_age("z_inflate.c", -100);
   set_age("z_deflate.c", -100);
   struct {
@@ -347,13 +347,15 @@ TEST_F(ChangeDetection, RootOfALibrary) {
   for (int i = 0; i < 2; ++i) {
     auto r = run_velmor({"--export", "json", "z_inflate.c", "z_deflate.c", "/ROOT=deflate"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("\"logical\": [\n"
-                         "  {\"level\":0,\"kind\":\"defn\",\"name\":\"deflate\",\"file\":1,\"line\":1},\n"
-                         "  {\"level\":1,\"kind\":\"call\",\"name\":\"fill_window\",\"file\":1,\"line\":3},\n"
-                         "  {\"level\":2,\"kind\":\"call\",\"name\":\"read_buf\",\"file\":1,\"line\":8},\n"
-                         "  {\"level\":1,\"kind\":\"call\",\"name\":\"flush\",\"file\":1,\"line\":4}\n"
-                         "],"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find(
+            "\"logical\": [\n"
+            "  {\"level\":0,\"kind\":\"defn\",\"name\":\"deflate\",\"file\":1,\"line\":1},\n"
+            "  {\"level\":1,\"kind\":\"call\",\"name\":\"fill_window\",\"file\":1,\"line\":3},\n"
+            "  {\"level\":2,\"kind\":\"call\",\"name\":\"read_buf\",\"file\":1,\"line\":8},\n"
+            "  {\"level\":1,\"kind\":\"call\",\"name\":\"flush\",\"file\":1,\"line\":4}\n"
+            "],"),
+        std::string::npos)
         << r.out;
     write_file("z_deflate.c", read_file("z_deflate.c"));  // analyse anew the second time
     set_age("z_deflate.c", -100);

@@ -19,8 +19,7 @@ namespace analyser {
 
 namespace {
 
-const char HELP_TEXT[] =
-    VELMOR_USAGE_LINES
+const char HELP_TEXT[] = VELMOR_USAGE_LINES
     "      velmor --help | --version\n"
     "\n"
     "Analyses the C files of one program (at most 20 without /MANY): records\n"
@@ -89,8 +88,7 @@ bool is_root_switch(const char* word) { return std::strncmp(word, "/ROOT=", 6) =
 bool valid_root(const char* word) {
   const char* name = word + 6;
   size_t len = std::strlen(name);
-  if (len == 0 || len > MAX_NAME || std::isdigit(static_cast<unsigned char>(name[0])))
-    return false;
+  if (len == 0 || len > MAX_NAME || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
   for (size_t i = 0; i < len; ++i)
     if (!std::isalnum(static_cast<unsigned char>(name[i])) && name[i] != '_') return false;
   return true;
@@ -124,8 +122,7 @@ bool print_help_or_version(int argc, char** argv) {
   std::fputs(answer, stdout);
   errno = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout))
-    report_file_failure_and_exit("\nUnable to write standard output\n",
-                                 "standard output",
+    report_file_failure_and_exit("\nUnable to write standard output\n", "standard output",
                                  errno != 0 ? std::strerror(errno) : "write error");
   return true;
 }
@@ -150,8 +147,7 @@ void parse_command_line(int argc, char** argv, SourceSet& set) {
       continue;
     }
     size_t len = std::strlen(arg);
-    if (contains(arg, "@"))
-      usage_error(arg, "only the first argument may name a command file");
+    if (contains(arg, "@")) usage_error(arg, "only the first argument may name a command file");
     if (!has_upper_case_c_ending(arg)) {
       if (len == 0 || arg[len - 1] != 'c')
         usage_error(arg, "a source name must end in a lower-case c or in .C");
@@ -176,8 +172,7 @@ void read_command_file(int argc, char** argv, SourceSet& set) {
     usage_error(argv[1], "a command file name has at most 39 characters");
   std::FILE* f = fopen_regular(file_name);
   if (f == nullptr)
-    report_file_failure_and_exit("\nUnable to open command file\n", file_name,
-                                 open_reason());
+    report_file_failure_and_exit("\nUnable to open command file\n", file_name, open_reason());
   std::string word;
   auto refuse = [&](const std::string& argument, const char* rule) {
     std::fclose(f);
@@ -203,8 +198,7 @@ void read_command_file(int argc, char** argv, SourceSet& set) {
   };
   int c;
   while ((c = std::fgetc(f)) != EOF) {
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' ||
-        c == '\f') {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
       take_word();
     } else if (c == 0) {
       // A NUL cannot be part of a name.

@@ -10,8 +10,9 @@ namespace analyser {
 #define VELMOR_USAGE_SWITCHES "[/NORECUR] [/BRIEF] [/REFS] [/MANY] [/ROOT=name]"
 
 // The usage lines, as the help text opens with them.
-#define VELMOR_USAGE_LINES                                            \
-  "Usage velmor file.c [file.c ...] or @cmdfile " VELMOR_USAGE_SWITCHES "\n" \
+#define VELMOR_USAGE_LINES                                              \
+  "Usage velmor file.c [file.c ...] or @cmdfile " VELMOR_USAGE_SWITCHES \
+  "\n"                                                                  \
   "      velmor --export json|dot [--no-external] file.c ... | @cmdfile\n"
 
 inline constexpr const char* USAGE_MESSAGE = "\n" VELMOR_USAGE_LINES;

@@ -97,7 +97,8 @@ TEST_F(CommandLine, RefusalsTable) {
       {{"@long_list"},
        refusal(std::string(40, 'x') + "...", "a source name has at most 39 characters")},
       {{"@long_switch"},
-       refusal("/NORECUR" + std::string(32, 'x') + "...", "a switch word has at most 39 characters")},
+       refusal("/NORECUR" + std::string(32, 'x') + "...",
+               "a switch word has at most 39 characters")},
       {{"@pipe"}, "\nUnable to open command file\n  pipe: not a regular file\n"},
       {{"@missing"}, "\nUnable to open command file\n  missing: No such file or directory\n"},
       {many, TOO_MANY + "  Use /MANY for a program of more than 20 files.\n"},
@@ -111,12 +112,13 @@ TEST_F(CommandLine, RefusalsTable) {
       {{"a.c", "/ROOT=1f"}, refusal("/ROOT=1f", BAD_ROOT)},
       {{"a.c", "/ROOT=f()"}, refusal("/ROOT=f()", BAD_ROOT)},
       {{"a.c", "/ROOT=f/NORECUR"}, refusal("/ROOT=f/NORECUR", BAD_ROOT)},
-      {{"a.c", "/ROOT=" + std::string(256, 'f')}, refusal("/ROOT=" + std::string(256, 'f'), BAD_ROOT)},
+      {{"a.c", "/ROOT=" + std::string(256, 'f')},
+       refusal("/ROOT=" + std::string(256, 'f'), BAD_ROOT)},
       {{"@root_too_long"}, refusal("/ROOT=" + std::string(34, 'f') + "...", BAD_ROOT)},
       {{"@root_twice"}, refusal("/ROOT=g", "the root function may be named once")},
       {{"/MANY", long_name}, refusal(long_name, "a source name has at most 255 characters")},
-      {{"a.c", forty, "/MANY"}, "\nUnable to open input source file\n  " + forty +
-                                 ": No such file or directory\n"},
+      {{"a.c", forty, "/MANY"},
+       "\nUnable to open input source file\n  " + forty + ": No such file or directory\n"},
       {{"missing.c"},
        "\nUnable to open input source file\n  missing.c: No such file or directory\n"},
       {{"folder.c"}, "\nUnable to open input source file\n  folder.c: Is a directory\n"},
@@ -134,15 +136,16 @@ TEST_F(CommandLine, RefusalsTable) {
 // --help and --version answer on standard output, before the banner, and
 // win wherever they stand among other arguments.
 TEST_F(CommandLine, HelpAndVersion) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--help"}, {"a.c", "--help"}, {"A.C", "--help", "--version"},
-        {"-h"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                               {"a.c", "--help"},
+                                               {"A.C", "--help", "--version"},
+                                               {"-h"}}) {
     auto r = run_velmor(args);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.rfind(USAGE.substr(1), 0), 0u) << r.out;
-    for (const char* word : {"/NORECUR", "/BRIEF", "--export", "@cmdfile", "--version", ".dtp",
-                             "velmor.hlp"})
+    for (const char* word :
+         {"/NORECUR", "/BRIEF", "--export", "@cmdfile", "--version", ".dtp", "velmor.hlp"})
       EXPECT_NE(r.out.find(word), std::string::npos) << word;
   }
   auto v = run_velmor({"--version", "a.c"});
@@ -169,7 +172,8 @@ TEST_F(CommandLine, HelpAndVersionOnAFullDeviceFail) {
 // Names with escape sequences reach the terminal only as visible text.
 TEST_F(CommandLine, ControlBytesOfNamesAreShownEscaped) {
   auto usage = run_velmor({"\x1b]0;owned\x07"});
-  EXPECT_EQ(usage.err, refusal("^[]0;owned^G", "a source name must end in a lower-case c or in .C"));
+  EXPECT_EQ(usage.err,
+            refusal("^[]0;owned^G", "a source name must end in a lower-case c or in .C"));
   auto missing = run_velmor({"\x1b[2Jx.c"});
   EXPECT_EQ(missing.err,
             "\nUnable to open input source file\n  ^[[2Jx.c: No such file or directory\n");
@@ -221,8 +225,7 @@ TEST_F(CommandLine, AcceptedForms) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, analyser::NO_TERMINAL_MESSAGE);
     std::string expected_order;
-    for (const auto& name : c.processed)
-      expected_order += "  Processing " + name + "\n";
+    for (const auto& name : c.processed) expected_order += "  Processing " + name + "\n";
     std::string got_order;
     size_t pos = 0;
     while ((pos = r.out.find("  Processing ", pos)) != std::string::npos) {
@@ -231,8 +234,7 @@ TEST_F(CommandLine, AcceptedForms) {
       pos = end;
     }
     EXPECT_EQ(got_order, expected_order);
-    EXPECT_EQ(r.out.find("  Recursion checking disabled\n") != std::string::npos,
-              c.no_recursion);
+    EXPECT_EQ(r.out.find("  Recursion checking disabled\n") != std::string::npos, c.no_recursion);
   }
   write_file("a.cc", "int main()\n{\n}\n");
   EXPECT_EQ(run_velmor({"a.cc"}).status, 0);
@@ -246,11 +248,10 @@ namespace {
 // the first run (numbers of core aside), then the reload.
 TEST(Examples, AnalyseThenReload) {
   testing_support::ScratchDir dir;
-  const std::vector<std::string> sources = {"calc.c", "lexer.c", "parser.c",
-                                            "report.c"};
+  const std::vector<std::string> sources = {"calc.c", "lexer.c", "parser.c", "report.c"};
   for (const auto& name : sources) {
-    testing_support::write_file(
-        name, testing_support::read_file(std::string(EXAMPLES_DIR) + "/" + name));
+    testing_support::write_file(name,
+                                testing_support::read_file(std::string(EXAMPLES_DIR) + "/" + name));
     struct timespec times[2] = {{1, 0}, {1000000000, 0}};
     utimensat(AT_FDCWD, name.c_str(), times, 0);
   }
@@ -259,29 +260,28 @@ TEST(Examples, AnalyseThenReload) {
   EXPECT_EQ(first.err, analyser::NO_TERMINAL_MESSAGE);
   std::regex core_figure("used = [0-9]+K|used: [0-9]+K");
   std::string report = std::regex_replace(first.out, core_figure, "used N");
-  EXPECT_EQ(report,
-            BANNER +
-                "  Call trees and source views of one C program\n\n"
-                "  VELMOR executable core used N\n"
-                "  Processing calc.c\n  : line count = 49: total core used N\n"
-                "  Processing lexer.c\n  : line count = 79: total core used N\n"
-                "  Processing parser.c\n  : line count = 96: total core used N\n"
-                "  Processing report.c\n  : line count = 28: total core used N\n"
-                "  Total of all source lines = 252\n"
-                "  Total number of function definitions = 17\n"
-                "  Creating logical tree\n"
-                "    Level 1 was processed : Number of calls = 7: Total core used N\n"
-                "    Level 2 was processed : Number of calls = 6: Total core used N\n"
-                "    Level 3 was processed : Number of calls = 8: Total core used N\n"
-                "    Level 4 was processed : Number of calls = 25: Total core used N\n"
-                "    Level 5 was processed : Number of calls = 73: Total core used N\n"
-                "    Level 6 was processed : Number of calls = 72: Total core used N\n"
-                "    Level 7 was processed : Number of calls = 31: Total core used N\n"
-                "    Level 8 was processed : Number of calls = 39: Total core used N\n"
-                "    Level 9 was processed : Number of calls = 18: Total core used N\n"
-                "  Total number of calls in Logical Tree = 279\n"
-                "  Creating startup Physical Tree file calc.dtp\n"
-                "  Creating startup Logical Tree file calc.dtl\n");
+  EXPECT_EQ(report, BANNER +
+                        "  Call trees and source views of one C program\n\n"
+                        "  VELMOR executable core used N\n"
+                        "  Processing calc.c\n  : line count = 49: total core used N\n"
+                        "  Processing lexer.c\n  : line count = 79: total core used N\n"
+                        "  Processing parser.c\n  : line count = 96: total core used N\n"
+                        "  Processing report.c\n  : line count = 28: total core used N\n"
+                        "  Total of all source lines = 252\n"
+                        "  Total number of function definitions = 17\n"
+                        "  Creating logical tree\n"
+                        "    Level 1 was processed : Number of calls = 7: Total core used N\n"
+                        "    Level 2 was processed : Number of calls = 6: Total core used N\n"
+                        "    Level 3 was processed : Number of calls = 8: Total core used N\n"
+                        "    Level 4 was processed : Number of calls = 25: Total core used N\n"
+                        "    Level 5 was processed : Number of calls = 73: Total core used N\n"
+                        "    Level 6 was processed : Number of calls = 72: Total core used N\n"
+                        "    Level 7 was processed : Number of calls = 31: Total core used N\n"
+                        "    Level 8 was processed : Number of calls = 39: Total core used N\n"
+                        "    Level 9 was processed : Number of calls = 18: Total core used N\n"
+                        "  Total number of calls in Logical Tree = 279\n"
+                        "  Creating startup Physical Tree file calc.dtp\n"
+                        "  Creating startup Logical Tree file calc.dtl\n");
   auto second = run_velmor(sources);
   ASSERT_EQ(second.status, 0) << second.err;
   EXPECT_EQ(std::regex_replace(second.out, core_figure, "used N"),

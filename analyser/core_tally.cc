@@ -22,16 +22,14 @@ CoreTally& core() {
 
 void total_core() {
   CoreTally& t = core();
-  t.total_bytes = t.logical_file_bytes + t.physical_file_bytes +
-                  t.physical_tree_bytes + t.logical_tree_bytes +
-                  t.executable_bytes;
+  t.total_bytes = t.logical_file_bytes + t.physical_file_bytes + t.physical_tree_bytes +
+                  t.logical_tree_bytes + t.executable_bytes;
 }
 
 bool core_allows(int64_t bytes) {
   CoreTally& t = core();
-  int64_t sum = t.logical_file_bytes + t.physical_file_bytes +
-                t.physical_tree_bytes + t.logical_tree_bytes +
-                t.executable_bytes;
+  int64_t sum = t.logical_file_bytes + t.physical_file_bytes + t.physical_tree_bytes +
+                t.logical_tree_bytes + t.executable_bytes;
   if (sum + bytes > t.budget_bytes) return false;
   if (sum >= t.next_resident_look) {
     t.next_resident_look = sum + RESIDENT_LOOK_BYTES;
@@ -43,21 +41,17 @@ bool core_allows(int64_t bytes) {
 bool core_allows_run(int64_t bytes, int64_t count) {
   if (count <= 0) return true;
   const CoreTally& t = core();
-  int64_t sum = t.logical_file_bytes + t.physical_file_bytes +
-                t.physical_tree_bytes + t.logical_tree_bytes +
-                t.executable_bytes;
-  return sum + bytes * count <= t.budget_bytes &&
-         sum + bytes * (count - 1) < t.next_resident_look;
+  int64_t sum = t.logical_file_bytes + t.physical_file_bytes + t.physical_tree_bytes +
+                t.logical_tree_bytes + t.executable_bytes;
+  return sum + bytes * count <= t.budget_bytes && sum + bytes * (count - 1) < t.next_resident_look;
 }
 
 bool core_allows_block(int64_t bytes, int64_t resident_growth) {
   CoreTally& t = core();
-  int64_t sum = t.logical_file_bytes + t.physical_file_bytes +
-                t.physical_tree_bytes + t.logical_tree_bytes +
-                t.executable_bytes;
+  int64_t sum = t.logical_file_bytes + t.physical_file_bytes + t.physical_tree_bytes +
+                t.logical_tree_bytes + t.executable_bytes;
   if (sum + bytes > t.budget_bytes) return false;
-  if (resident_bytes() + resident_growth + RESIDENT_HEADROOM_BYTES > t.budget_bytes)
-    return false;
+  if (resident_bytes() + resident_growth + RESIDENT_HEADROOM_BYTES > t.budget_bytes) return false;
   t.next_resident_look = sum + bytes + RESIDENT_LOOK_BYTES;
   return true;
 }
@@ -86,8 +80,7 @@ void report_executable_core(std::FILE* report) {
   CoreTally& t = core();
   int64_t bytes = startup_resident_bytes();
   t.executable_bytes = bytes;
-  std::fprintf(report, "  VELMOR executable core used: %ldK\n",
-               static_cast<long>(bytes / 1024));
+  std::fprintf(report, "  VELMOR executable core used: %ldK\n", static_cast<long>(bytes / 1024));
   t.logical_file_bytes = 0;
   t.physical_file_bytes = 0;
   t.physical_tree_bytes = 0;

@@ -108,9 +108,7 @@ HeadFollows head_follows(const unsigned char* chunk, int32_t start, int32_t leng
   constexpr int32_t LOOK_AHEAD = 4096;
   HeadReader r{chunk, start, length, start + LOOK_AHEAD};
   // What the chunk does not hold is taken as a body.
-  auto ended = [&r](HeadFollows otherwise) {
-    return r.at_end() ? HeadFollows::BODY : otherwise;
-  };
+  auto ended = [&r](HeadFollows otherwise) { return r.at_end() ? HeadFollows::BODY : otherwise; };
   r.skip_group(1);
   r.skip_blanks();
   if (r.at_end() || r.over()) return ended(HeadFollows::DECLARATION);

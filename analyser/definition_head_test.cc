@@ -25,7 +25,7 @@ TEST(HeadFollows, DefinitionDeclarationOrWrapper) {
       {"void) \t\n ;", HeadFollows::DECLARATION},
       {"void)\r\n;", HeadFollows::DECLARATION},
       {"void) {", HeadFollows::BODY},
-      {"void", HeadFollows::BODY},  // the chunk ends first
+      {"void", HeadFollows::BODY},                               // the chunk ends first
       {"a" + std::string(5000, ' '), HeadFollows::DECLARATION},  // too far
       {"void) /* ; */ {", HeadFollows::BODY},
       {"int a /* ) */) // ;\n{", HeadFollows::BODY},

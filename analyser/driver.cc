@@ -41,8 +41,7 @@ void analyse(SourceSet& set, TreeLists& lists, RunFiles& files, std::FILE* repor
   std::timespec began{};
   clock_gettime(CLOCK_REALTIME_COARSE, &began);
   files.main_source = analyse_sources(set, lists, report);
-  FileNamePair listings =
-      make_file_names(files.main_source.c_str(), ".chp", ".chl");
+  FileNamePair listings = make_file_names(files.main_source.c_str(), ".chp", ".chl");
   files.physical_listing = listings.first;
   files.logical_listing = listings.second;
   FileNamePair data = make_file_names(files.main_source.c_str(), ".dtp", ".dtl");
@@ -50,8 +49,7 @@ void analyse(SourceSet& set, TreeLists& lists, RunFiles& files, std::FILE* repor
   std::fprintf(report, "  Creating startup Physical Tree file %s\n",
                text::shown_name(files.data.physical).c_str());
   std::fflush(report);
-  write_data_file(files.data.physical.c_str(), WhichTree::PHYSICAL, lists, set,
-                  nullptr, &began);
+  write_data_file(files.data.physical.c_str(), WhichTree::PHYSICAL, lists, set, nullptr, &began);
   std::fprintf(report, "  Creating startup Logical Tree file %s\n",
                text::shown_name(files.data.logical).c_str());
   std::fflush(report);
@@ -69,24 +67,25 @@ void reload(SourceSet& set, TreeLists& lists, RunFiles& files, std::FILE* report
   // Trees that cannot be used are not left for the next run to stop on.
   discard_on_fatal(files.data.physical.c_str(), files.data.logical.c_str());
   std::fprintf(report, "  No C files have changed...\n");
-  std::fprintf(report, "     loading %s Physical Tree", text::shown_name(files.data.physical).c_str());
+  std::fprintf(report, "     loading %s Physical Tree",
+               text::shown_name(files.data.physical).c_str());
   std::fflush(report);
   // The files as the change check found them sound; the definitions are
   // hashed by name in the same pass, for the Logical Tree's names.
   DefinitionHash definitions;
-  read_physical_data_file(files.data.physical.c_str(), lists, set,
-                          &files.data.physical_facts, &definitions);
+  read_physical_data_file(files.data.physical.c_str(), lists, set, &files.data.physical_facts,
+                          &definitions);
   total_core();
   std::fprintf(report, ": total core used = %ldK\n", core_kilobytes());
-  std::fprintf(report, "     loading %s Logical Tree", text::shown_name(files.data.logical).c_str());
+  std::fprintf(report, "     loading %s Logical Tree",
+               text::shown_name(files.data.logical).c_str());
   std::fflush(report);
   read_logical_data_file(files.data.logical.c_str(), lists, set, definitions,
                          &files.data.logical_facts);
   total_core();
   std::fprintf(report, ": total core used = %ldK\n", core_kilobytes());
   // The readers have linked both trees backwards already.
-  FileNamePair listings =
-      make_file_names(files.data.physical.c_str(), ".chp", ".chl");
+  FileNamePair listings = make_file_names(files.data.physical.c_str(), ".chp", ".chl");
   files.physical_listing = listings.first;
   files.logical_listing = listings.second;
   const TreeEntry* main_entry = nullptr;
@@ -109,8 +108,8 @@ void reload(SourceSet& set, TreeLists& lists, RunFiles& files, std::FILE* report
 
 }  // namespace
 
-bool prepare_trees(int argc, char** argv, SourceSet& set, TreeLists& lists,
-                   RunFiles& files, std::FILE* report) {
+bool prepare_trees(int argc, char** argv, SourceSet& set, TreeLists& lists, RunFiles& files,
+                   std::FILE* report) {
   startup_resident_bytes();
   print_banner(report);
   apply_memory_setting();

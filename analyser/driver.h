@@ -26,8 +26,8 @@ struct RunFiles {
 // index table, the expansion, the data files, and a reload without main().
 // After a reload, a fatal stop deletes the data files until keep_on_fatal
 // is called: the program's main() calls it once the trees are in use.
-bool prepare_trees(int argc, char** argv, SourceSet& set, TreeLists& lists,
-                   RunFiles& files, std::FILE* report);
+bool prepare_trees(int argc, char** argv, SourceSet& set, TreeLists& lists, RunFiles& files,
+                   std::FILE* report);
 
 // Written on standard error when there is no terminal to view on.
 inline constexpr const char* NO_TERMINAL_MESSAGE =

@@ -70,7 +70,9 @@ std::vector<Plain> plain_expansion(std::vector<Plain>& physical) {
         Plain& e = physical[i];
         // The callers: for each lower level, walk back to the nearest
         // node of that level that is no macro.
-        auto defined = [&](const Plain& p) { return definition_for(physical, p.name, p.file_index); };
+        auto defined = [&](const Plain& p) {
+          return definition_for(physical, p.name, p.file_index);
+        };
         std::vector<int> chain{defined(next[cursor])};
         for (int want = level - 1; want >= 0; --want)
           for (size_t j = cursor; j-- > 0;)
@@ -102,13 +104,11 @@ std::vector<Plain> plain_expansion(std::vector<Plain>& physical) {
 }
 
 std::vector<std::string> describe_plain(const std::vector<Plain>& list) {
-  static const char* const kinds[] = {"PROTO", "CALL",  "DEFN", "MACRO",
-                                      "RECUR", "GOTO", "LABEL"};
+  static const char* const kinds[] = {"PROTO", "CALL", "DEFN", "MACRO", "RECUR", "GOTO", "LABEL"};
   std::vector<std::string> out;
   for (const Plain& p : list)
-    out.push_back(std::string(kinds[p.kind]) + " " + p.name + " " +
-                  std::to_string(p.line) + " " + std::to_string(p.level) +
-                  " " + std::to_string(p.file_index));
+    out.push_back(std::string(kinds[p.kind]) + " " + p.name + " " + std::to_string(p.line) + " " +
+                  std::to_string(p.level) + " " + std::to_string(p.file_index));
   return out;
 }
 
@@ -132,11 +132,21 @@ std::vector<std::string> random_program(std::mt19937& rng) {
     int entries = pick(6);
     for (int k = 0; k < entries; ++k) {
       switch (pick(6)) {
-        case 0: out += "  u" + std::to_string(pick(3)) + "();\n"; break;
-        case 1: out += "l" + std::to_string(k) + ":\n"; break;
-        case 2: out += "  goto l" + std::to_string(pick(3)) + ";\n"; break;
-        case 3: out += "  main();\n"; break;
-        default: out += "  f" + std::to_string(pick(functions)) + "();\n"; break;
+        case 0:
+          out += "  u" + std::to_string(pick(3)) + "();\n";
+          break;
+        case 1:
+          out += "l" + std::to_string(k) + ":\n";
+          break;
+        case 2:
+          out += "  goto l" + std::to_string(pick(3)) + ";\n";
+          break;
+        case 3:
+          out += "  main();\n";
+          break;
+        default:
+          out += "  f" + std::to_string(pick(functions)) + "();\n";
+          break;
       }
     }
     out += "}\n";
@@ -162,8 +172,7 @@ TEST(ExpansionReference, SameTreesAndDataFilesAsThePlainWay) {
       testing_support::write_file(name, program[i] + "\n");
       analyser::add_source_name(set, name.c_str());
       int32_t count = 0;
-      analyser::scan_source_file(name.c_str(), lists, static_cast<int16_t>(i),
-                                 total, count);
+      analyser::scan_source_file(name.c_str(), lists, static_cast<int16_t>(i), total, count);
     }
     analyser::link_back(lists.physical_head);
     analyser::remove_duplicate_definitions(lists);
@@ -180,7 +189,8 @@ TEST(ExpansionReference, SameTreesAndDataFilesAsThePlainWay) {
     analyser::reset_physical_levels(lists);
     analyser::fix_recur_levels(lists);
     ASSERT_EQ(describe_with_files(lists.logical_head), describe_plain(expected))
-        << "round " << round << "\n" << program[0];
+        << "round " << round << "\n"
+        << program[0];
     // A RECUR node is never expanded: the node after it is no deeper.
     for (const TreeEntry* e = lists.logical_head; e; e = e->next)
       if (e->kind == analyser::RECUR && e->next != nullptr) {
@@ -194,12 +204,21 @@ TEST(ExpansionReference, SameTreesAndDataFilesAsThePlainWay) {
       TreeEntry* tail = nullptr;
       for (const Plain& p : from) {
         TreeEntry* e = analyser::pool_new_entry(plain_lists.physical_pool);
-        *e = TreeEntry{p.level, p.kind, p.line, p.tally, p.file_index, false,
+        *e = TreeEntry{p.level,
+                       p.kind,
+                       p.line,
+                       p.tally,
+                       p.file_index,
+                       false,
                        analyser::pool_copy_name(plain_lists.names, p.name.c_str(), p.name.size()),
-                       nullptr, nullptr};
-        if (tail) tail->next = e;
-        else if (logical) plain_lists.logical_head = e;
-        else plain_lists.physical_head = e;
+                       nullptr,
+                       nullptr};
+        if (tail)
+          tail->next = e;
+        else if (logical)
+          plain_lists.logical_head = e;
+        else
+          plain_lists.physical_head = e;
         tail = e;
       }
     };

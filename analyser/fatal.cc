@@ -80,8 +80,7 @@ void report_and_exit(const char* message) {
   finish();
 }
 
-void report_file_failure_and_exit(const char* message, const char* file_name,
-                                  const char* reason) {
+void report_file_failure_and_exit(const char* message, const char* file_name, const char* reason) {
   call_fatal_handler(1);
   write_message(message);
   std::fprintf(stderr, "  %s: %s\n", text::shown_name(file_name).c_str(), reason);

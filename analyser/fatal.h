@@ -33,8 +33,7 @@ void keep_on_fatal();
 // as report_and_exit writes it, then a line "  NAME: REASON" with the file
 // name and `reason` (the system's, std::strerror(errno), where it has one).
 // Ends the process with status 1. Never returns.
-[[noreturn]] void report_file_failure_and_exit(const char* message,
-                                               const char* file_name,
+[[noreturn]] void report_file_failure_and_exit(const char* message, const char* file_name,
                                                const char* reason);
 
 }  // namespace analyser

@@ -8,8 +8,7 @@
 
 namespace analyser {
 
-FileNamePair make_file_names(const char* name, const char* first_ext,
-                             const char* second_ext) {
+FileNamePair make_file_names(const char* name, const char* first_ext, const char* second_ext) {
   const char* dot = std::strrchr(name, '.');
   if (dot == nullptr) report_and_exit("\nFile must have an extension\n");
   std::string stem(name, static_cast<size_t>(dot - name));

@@ -15,7 +15,6 @@ struct FileNamePair {
 // only what follows the last of them, cut to 15 characters (so a name
 // without a folder keeps a stem of up to 40). A name without a "." is the
 // fatal "File must have an extension"; nothing else can fail.
-FileNamePair make_file_names(const char* name, const char* first_ext,
-                             const char* second_ext);
+FileNamePair make_file_names(const char* name, const char* first_ext, const char* second_ext);
 
 }  // namespace analyser

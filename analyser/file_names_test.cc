@@ -17,8 +17,7 @@ TEST(MakeFileNames, StemInTheCurrentDirectory) {
       {"..\\src\\prog.c", "prog.dtp", "prog.dtl"},
       {"../src/prog.c", "prog.dtp", "prog.dtl"},
       {"a.b/prog.c", "prog.dtp", "prog.dtl"},
-      {"dir/abcdefghijklmnopqrst.c", "abcdefghijklmno.dtp",
-       "abcdefghijklmno.dtl"},
+      {"dir/abcdefghijklmnopqrst.c", "abcdefghijklmno.dtp", "abcdefghijklmno.dtl"},
       {"prog.dtp", "prog.dtp", "prog.dtl"},
   };
   for (const auto& c : cases) {
@@ -26,8 +25,8 @@ TEST(MakeFileNames, StemInTheCurrentDirectory) {
     EXPECT_EQ(names.first, c.first) << c.name;
     EXPECT_EQ(names.second, c.second) << c.name;
   }
-  EXPECT_EXIT(analyser::make_file_names("prog", ".dtp", ".dtl"),
-              ::testing::ExitedWithCode(1), "File must have an extension");
+  EXPECT_EXIT(analyser::make_file_names("prog", ".dtp", ".dtl"), ::testing::ExitedWithCode(1),
+              "File must have an extension");
 }
 
 }  // namespace

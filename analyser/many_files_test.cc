@@ -53,10 +53,10 @@ TEST(ManyFiles, AWholeProgramOfThreeHundredFiles) {
     ASSERT_NE(at, std::string::npos) << name;
   }
   EXPECT_NE(first.out.find("  Total of all source lines = " + std::to_string(4 + 299 * 4 - 1)),
-            std::string::npos) << first.out.substr(first.out.size() - 600);
+            std::string::npos)
+      << first.out.substr(first.out.size() - 600);
   EXPECT_NE(first.out.find("  Total number of function definitions = 300\n"), std::string::npos);
-  EXPECT_NE(first.out.find("    Level 299 was processed : Number of calls = 1"),
-            std::string::npos);
+  EXPECT_NE(first.out.find("    Level 299 was processed : Number of calls = 1"), std::string::npos);
   EXPECT_NE(first.out.find("  Creating startup Logical Tree file main.dtl\n"), std::string::npos);
 
   // 300 name slots as wide as the longest name and its zero byte.

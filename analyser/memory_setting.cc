@@ -23,11 +23,22 @@ bool parse_memory_size(const char* text, int64_t& bytes) {
   }
   int shift = 0;
   switch (*p) {
-    case '\0': break;
-    case 'K': case 'k': shift = 10; break;
-    case 'M': case 'm': shift = 20; break;
-    case 'G': case 'g': shift = 30; break;
-    default: return false;
+    case '\0':
+      break;
+    case 'K':
+    case 'k':
+      shift = 10;
+      break;
+    case 'M':
+    case 'm':
+      shift = 20;
+      break;
+    case 'G':
+    case 'g':
+      shift = 30;
+      break;
+    default:
+      return false;
   }
   if (*p != '\0' && p[1] != '\0') return false;
   if (number > (LIMIT >> shift)) return false;
@@ -42,9 +53,9 @@ void apply_memory_setting() {
   if (text == nullptr || *text == '\0') return;
   int64_t bytes = 0;
   if (!parse_memory_size(text, bytes))
-    report_and_exit((std::string(USAGE_MESSAGE) + "  VELMOR_MEMORY=" + text + ": " +
-                     MEMORY_SIZE_RULE + "\n")
-                        .c_str());
+    report_and_exit(
+        (std::string(USAGE_MESSAGE) + "  VELMOR_MEMORY=" + text + ": " + MEMORY_SIZE_RULE + "\n")
+            .c_str());
   core().budget_bytes = bytes;
 }
 

@@ -10,8 +10,7 @@ namespace analyser {
 
 namespace referencing {
 
-void add_candidate(ReferenceStore& store, std::string_view name,
-                   int32_t line, TreeEntry* after) {
+void add_candidate(ReferenceStore& store, std::string_view name, int32_t line, TreeEntry* after) {
   if (name.size() > 0xffff) return;
   make_room(store.text, name.size(), 1);
   make_room(store.candidates, 1, sizeof(ReferenceCandidate));

@@ -42,8 +42,7 @@ void allocate_chunk(SourceReader& reader, int32_t size) {
 // Reads exactly `count` bytes at `offset`; a short read ends the text there.
 int32_t read_at(SourceReader& reader, int32_t offset, int32_t count) {
   if (std::fseek(reader.handle, offset, SEEK_SET) != 0) return 0;
-  size_t got = std::fread(reader.chunk, 1, static_cast<size_t>(count),
-                          reader.handle);
+  size_t got = std::fread(reader.chunk, 1, static_cast<size_t>(count), reader.handle);
   return static_cast<int32_t>(got);
 }
 
@@ -87,8 +86,8 @@ bool load_source_chunk(SourceReader& reader, const char* file_name) {
   allocate_chunk(reader, CHUNK_WINDOW);
   reader.chunk_loaded = true;
   if (reader.file_size - reader.chunk_offset <= CHUNK_WINDOW) {
-    reader.chunk_length = read_at(reader, reader.chunk_offset,
-                                  reader.file_size - reader.chunk_offset);
+    reader.chunk_length =
+        read_at(reader, reader.chunk_offset, reader.file_size - reader.chunk_offset);
     std::fclose(reader.handle);
     reader.handle = nullptr;
     return false;

@@ -24,8 +24,7 @@ struct Piece {
 
 // Every line piece of a file, through the chunk and line calls as the
 // scanner makes them.
-std::vector<Piece> read_all(const char* name,
-                            std::vector<int32_t>* chunk_lengths = nullptr) {
+std::vector<Piece> read_all(const char* name, std::vector<int32_t>* chunk_lengths = nullptr) {
   analyser::SourceReader r;
   std::vector<Piece> pieces;
   char line[analyser::LINE_BUFFER_CHARS + 1];
@@ -57,15 +56,13 @@ class SourceReader : public ::testing::Test {
 
 TEST_F(SourceReader, EachLineEndIsOneLineEnd) {
   write_file("a.c", "a\r\nb\n\nc\rd\n\re");
-  EXPECT_EQ(texts(read_all("a.c")),
-            (std::vector<std::string>{"a", "b", "", "c", "d", "", "e"}));
+  EXPECT_EQ(texts(read_all("a.c")), (std::vector<std::string>{"a", "b", "", "c", "d", "", "e"}));
   write_file("b.c", "x\r\n\r\ny\r\n");
   EXPECT_EQ(texts(read_all("b.c")), (std::vector<std::string>{"x", "", "y"}));
 }
 
 TEST_F(SourceReader, LongLinesComeInPieces) {
-  write_file("a.c", std::string(200, 'a') + "\n" + std::string(133, 'b') +
-                        "\r\nc");
+  write_file("a.c", std::string(200, 'a') + "\n" + std::string(133, 'b') + "\r\nc");
   auto pieces = read_all("a.c");
   ASSERT_EQ(pieces.size(), 5u);
   EXPECT_EQ(pieces[0].text, std::string(133, 'a'));
@@ -122,14 +119,12 @@ TEST_F(SourceReader, Failures) {
   EXPECT_EXIT(read_all("missing.c"), ::testing::ExitedWithCode(1),
               "Unable to open input source file");
   write_file("empty.c", "");
-  EXPECT_EXIT(read_all("empty.c"), ::testing::ExitedWithCode(1),
-              "Input source file is 0 length");
+  EXPECT_EXIT(read_all("empty.c"), ::testing::ExitedWithCode(1), "Input source file is 0 length");
   // No line end in the last 266 bytes of the window.
   std::string text(40000, 'w');
   for (size_t i = 100; i < 32500; i += 100) text[i] = '\n';
   write_file("wide.c", text);
-  EXPECT_EXIT(read_all("wide.c"), ::testing::ExitedWithCode(1),
-              "Line buffer size exceded");
+  EXPECT_EXIT(read_all("wide.c"), ::testing::ExitedWithCode(1), "Line buffer size exceded");
 }
 
 // A source past 2 GiB (a sparse file, so it takes no room) is refused with

@@ -8,10 +8,10 @@
 
 namespace analyser {
 
-inline constexpr int MAX_SOURCES = 20;          // files of a program without /MANY
-inline constexpr int NAME_SLOT = 40;            // 39 characters and a zero byte
-inline constexpr int MAX_MANY_SOURCES = 32767;  // with /MANY: what a file index holds
-inline constexpr int MAX_MANY_NAME = 255;       // characters of a name with /MANY
+inline constexpr int MAX_SOURCES = 20;                // files of a program without /MANY
+inline constexpr int NAME_SLOT = 40;                  // 39 characters and a zero byte
+inline constexpr int MAX_MANY_SOURCES = 32767;        // with /MANY: what a file index holds
+inline constexpr int MAX_MANY_NAME = 255;             // characters of a name with /MANY
 inline constexpr int NAME_BYTES = MAX_MANY_NAME + 1;  // room for any name and its zero
 
 // The names in file-index order; names[i] is the zero-terminated name of

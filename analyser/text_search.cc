@@ -20,8 +20,7 @@ Occurrences find_occurrences(const char* text, const char* pattern) {
   Occurrences result;
   size_t text_len = bounded_length(text, SEARCH_LIMIT);
   size_t pattern_len = bounded_length(pattern, SEARCH_LIMIT);
-  if (text_len > SEARCH_LIMIT || pattern_len > SEARCH_LIMIT ||
-      pattern_len > text_len)
+  if (text_len > SEARCH_LIMIT || pattern_len > SEARCH_LIMIT || pattern_len > text_len)
     return result;
   if (pattern_len == 0) return result;
   size_t i = 0;
@@ -39,8 +38,8 @@ Occurrences find_occurrences(const char* text, const char* pattern) {
 bool text_contains(const char* text, const char* pattern) {
   size_t text_len = bounded_length(text, SEARCH_LIMIT);
   size_t pattern_len = bounded_length(pattern, SEARCH_LIMIT);
-  if (text_len > SEARCH_LIMIT || pattern_len > SEARCH_LIMIT ||
-      pattern_len > text_len || pattern_len == 0)
+  if (text_len > SEARCH_LIMIT || pattern_len > SEARCH_LIMIT || pattern_len > text_len ||
+      pattern_len == 0)
     return false;
   for (size_t i = 0; i + pattern_len <= text_len; ++i)
     if (std::memcmp(text + i, pattern, pattern_len) == 0) return true;

@@ -35,7 +35,7 @@ struct TreeEntry {
   int16_t tally = 0;
   int16_t file_index = 0;
   bool body_elsewhere = false;  // a CALL whose body the tree shows elsewhere
-  const char* name = nullptr;  // zero-terminated, at most MAX_NAME characters
+  const char* name = nullptr;   // zero-terminated, at most MAX_NAME characters
   TreeEntry* next = nullptr;
   TreeEntry* prev = nullptr;
 };

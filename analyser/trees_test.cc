@@ -15,8 +15,7 @@ namespace {
 using analyser::TreeEntry;
 using analyser::TreeLists;
 
-void add(TreeLists& lists, int16_t kind, const char* name, int16_t file,
-         int32_t line) {
+void add(TreeLists& lists, int16_t kind, const char* name, int16_t file, int32_t line) {
   TreeEntry* e = analyser::pool_new_entry(lists.physical_pool);
   e->kind = kind;
   e->name = analyser::pool_copy_name(lists.names, name, std::strlen(name));
@@ -28,19 +27,18 @@ void add(TreeLists& lists, int16_t kind, const char* name, int16_t file,
 
 TEST(Trees, DuplicateDefinitionsWithinAFileLeaveTheLast) {
   TreeLists lists;
-  add(lists, analyser::DEFN, "f", 0, 1);   // removed: f again below
-  add(lists, analyser::CALL, "a", 0, 2);   // stays, now under main
+  add(lists, analyser::DEFN, "f", 0, 1);  // removed: f again below
+  add(lists, analyser::CALL, "a", 0, 2);  // stays, now under main
   add(lists, analyser::DEFN, "main", 0, 4);
   add(lists, analyser::DEFN, "f", 0, 8);
   add(lists, analyser::CALL, "b", 0, 9);
-  add(lists, analyser::DEFN, "f", 1, 1);   // other file: kept
-  add(lists, analyser::DEFN, "g", 1, 5);   // removed, and it is the tail
+  add(lists, analyser::DEFN, "f", 1, 1);  // other file: kept
+  add(lists, analyser::DEFN, "g", 1, 5);  // removed, and it is the tail
   add(lists, analyser::DEFN, "g", 1, 7);
   add(lists, analyser::DEFN, "g", 1, 9);
   analyser::remove_duplicate_definitions(lists);
   EXPECT_EQ(testing_support::describe(lists.physical_head),
-            (std::vector<std::string>{"CALL a 2 1", "DEFN main 4 0",
-                                      "DEFN f 8 0", "CALL b 9 1",
+            (std::vector<std::string>{"CALL a 2 1", "DEFN main 4 0", "DEFN f 8 0", "CALL b 9 1",
                                       "DEFN f 1 0", "DEFN g 9 0"}));
   EXPECT_STREQ(lists.physical_tail->name, "g");
   EXPECT_EQ(lists.physical_tail->line, 9);
@@ -57,8 +55,7 @@ TEST(Trees, ResetLevelsKeepsKinds) {
   for (TreeEntry* e = lists.physical_head; e; e = e->next) e->level = -7;
   analyser::reset_physical_levels(lists);
   EXPECT_EQ(testing_support::describe(lists.physical_head),
-            (std::vector<std::string>{"DEFN f 1 0", "RECUR f 2 1",
-                                      "LABEL x 3 1", "MACRO M 4 0"}));
+            (std::vector<std::string>{"DEFN f 1 0", "RECUR f 2 1", "LABEL x 3 1", "MACRO M 4 0"}));
 }
 
 TEST(Trees, PoolRecordsNeverMove) {

@@ -29,8 +29,7 @@ TEST(UnmatchedBraces, NameTheFileAndALine) {
       {"int main()\n{\n}\nf()\n{\n  if (a) {\n  }\n", "    Check u.c near line 5.\n"},
       // The brace of the first branch stays open; the one of the second
       // branch closed.
-      {"int main()\n{\n}\n#if A\nf() {\n#else\nf() {\n}\n#endif\n",
-       "    Check u.c near line 5.\n"},
+      {"int main()\n{\n}\n#if A\nf() {\n#else\nf() {\n}\n#endif\n", "    Check u.c near line 5.\n"},
       // Both at once: the depth went below 0 on line 4, and the "{" of
       // line 7, opened at depth 0, stays open; the first of them counts.
       {"int main()\n{\n}\n}\nf()\n{\n{\n", "    Check u.c near line 4.\n"},
@@ -40,7 +39,8 @@ TEST(UnmatchedBraces, NameTheFileAndALine) {
     auto r = testing_support::run_velmor({"u.c"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("\n\n    Unmatched braces which may be due to preprocessor "
-                         "directives.\n" + std::string(c.hint) + "    VELMOR aborted.\n\n"),
+                         "directives.\n" +
+                         std::string(c.hint) + "    VELMOR aborted.\n\n"),
               std::string::npos)
         << r.out;
   }
@@ -50,8 +50,9 @@ TEST(UnmatchedBraces, NameTheFileAndALine) {
 // a very large table, a name used very often and tables naming each other
 // give a finished tree.
 TEST_F(References, BadInputEndsAsUsual) {
-  testing_support::write_file("open.c", "int main(void) { return 0; }\n"
-                                        "static const fn t[] = { {\"a\", main},\n");
+  testing_support::write_file("open.c",
+                              "int main(void) { return 0; }\n"
+                              "static const fn t[] = { {\"a\", main},\n");
   auto open = testing_support::run_velmor({"open.c", "/REFS"});
   EXPECT_EQ(open.status, 1);
   EXPECT_NE(open.out.find("Unmatched braces"), std::string::npos) << open.out;
@@ -85,8 +86,8 @@ TEST(MemorySetting, TheBudgetOfARun) {
     std::string err;
   } runs[] = {
       {"abc", 1,
-       std::string(analyser::USAGE_MESSAGE) + "  VELMOR_MEMORY=abc: " +
-           analyser::MEMORY_SIZE_RULE + "\n"},
+       std::string(analyser::USAGE_MESSAGE) + "  VELMOR_MEMORY=abc: " + analyser::MEMORY_SIZE_RULE +
+           "\n"},
       {"16M", 1, "\nCannot allocate any more memory\n"},
       {"1G", 0, ""},
   };

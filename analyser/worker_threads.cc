@@ -81,8 +81,7 @@ bool start_thread(int worker) {
   if (sized) pthread_attr_setstacksize(&attributes, WORKER_STACK_BYTES);
   pthread_t thread;
   void* argument = reinterpret_cast<void*>(static_cast<intptr_t>(worker));
-  bool started =
-      pthread_create(&thread, sized ? &attributes : nullptr, worker_main, argument) == 0;
+  bool started = pthread_create(&thread, sized ? &attributes : nullptr, worker_main, argument) == 0;
   if (started) pthread_detach(thread);
   if (sized) pthread_attr_destroy(&attributes);
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
@@ -115,8 +114,7 @@ int piece_count(size_t bytes, size_t bytes_each) {
 
 int workers_for(int pieces) { return std::clamp(std::min(pieces, processors()), 1, MAX_WORKERS); }
 
-void run_pieces(int pieces, void (*work)(void* context, int piece, int worker),
-                void* context) {
+void run_pieces(int pieces, void (*work)(void* context, int piece, int worker), void* context) {
   pieces = std::clamp(pieces, 0, MAX_PIECES);
   if (pieces == 0) return;
   Pool& p = pool();

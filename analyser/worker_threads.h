@@ -33,17 +33,14 @@ int workers_for(int pieces);
 // with the same `worker` never overlap. With no thread to be had, the
 // caller does every piece. One job at a time: not to be called from a
 // piece. Never fails.
-void run_pieces(int pieces, void (*work)(void* context, int piece, int worker),
-                void* context);
+void run_pieces(int pieces, void (*work)(void* context, int piece, int worker), void* context);
 
 // The same for a callable taking the piece and the worker.
 template <class Work>
 void run_pieces(int pieces, Work& work) {
   run_pieces(
       pieces,
-      [](void* context, int piece, int worker) {
-        (*static_cast<Work*>(context))(piece, worker);
-      },
+      [](void* context, int piece, int worker) { (*static_cast<Work*>(context))(piece, worker); },
       &work);
 }
 

@@ -28,25 +28,41 @@ struct CursesKey {
 
 // Named curses keys and their PC key words (extended keys: character 0).
 const CursesKey NAMED_KEYS[] = {
-    {KEY_F(1), key_word(SCAN_F1, 0)},     {KEY_F(2), key_word(SCAN_F2, 0)},
-    {KEY_F(3), key_word(SCAN_F3, 0)},     {KEY_F(4), key_word(SCAN_F4, 0)},
-    {KEY_F(5), key_word(SCAN_F5, 0)},     {KEY_F(6), key_word(SCAN_F6, 0)},
-    {KEY_F(7), key_word(SCAN_F7, 0)},     {KEY_F(8), key_word(SCAN_F8, 0)},
-    {KEY_F(9), key_word(SCAN_F9, 0)},     {KEY_F(10), key_word(SCAN_F10, 0)},
+    {KEY_F(1), key_word(SCAN_F1, 0)},
+    {KEY_F(2), key_word(SCAN_F2, 0)},
+    {KEY_F(3), key_word(SCAN_F3, 0)},
+    {KEY_F(4), key_word(SCAN_F4, 0)},
+    {KEY_F(5), key_word(SCAN_F5, 0)},
+    {KEY_F(6), key_word(SCAN_F6, 0)},
+    {KEY_F(7), key_word(SCAN_F7, 0)},
+    {KEY_F(8), key_word(SCAN_F8, 0)},
+    {KEY_F(9), key_word(SCAN_F9, 0)},
+    {KEY_F(10), key_word(SCAN_F10, 0)},
     {KEY_F(11), key_word(133, 0)},
     // rxvt-like terminals send for Shift F2 what others send for F12.
     {KEY_F(12), key_word(SCAN_SHIFT_F2, 0)},
-    {KEY_F(13), key_word(84, 0)},         {KEY_F(14), key_word(SCAN_SHIFT_F2, 0)},
-    {KEY_F(15), key_word(86, 0)},         {KEY_F(16), key_word(87, 0)},
-    {KEY_UP, key_word(SCAN_UP, 0)},       {KEY_DOWN, key_word(SCAN_DOWN, 0)},
-    {KEY_LEFT, key_word(75, 0)},          {KEY_RIGHT, key_word(77, 0)},
-    {KEY_HOME, key_word(SCAN_HOME, 0)},   {KEY_END, key_word(SCAN_END, 0)},
-    {KEY_PPAGE, key_word(SCAN_PGUP, 0)},  {KEY_NPAGE, key_word(SCAN_PGDN, 0)},
-    {KEY_IC, key_word(82, 0)},            {KEY_DC, key_word(83, 0)},
-    {KEY_A1, key_word(SCAN_HOME, 0)},     {KEY_A3, key_word(SCAN_PGUP, 0)},
-    {KEY_B2, key_word(76, 0)},            {KEY_C1, key_word(SCAN_END, 0)},
-    {KEY_C3, key_word(SCAN_PGDN, 0)},     {KEY_BACKSPACE, key_word(14, 8)},
-    {KEY_ENTER, key_word(28, 13)},        {KEY_BTAB, key_word(15, 0)},
+    {KEY_F(13), key_word(84, 0)},
+    {KEY_F(14), key_word(SCAN_SHIFT_F2, 0)},
+    {KEY_F(15), key_word(86, 0)},
+    {KEY_F(16), key_word(87, 0)},
+    {KEY_UP, key_word(SCAN_UP, 0)},
+    {KEY_DOWN, key_word(SCAN_DOWN, 0)},
+    {KEY_LEFT, key_word(75, 0)},
+    {KEY_RIGHT, key_word(77, 0)},
+    {KEY_HOME, key_word(SCAN_HOME, 0)},
+    {KEY_END, key_word(SCAN_END, 0)},
+    {KEY_PPAGE, key_word(SCAN_PGUP, 0)},
+    {KEY_NPAGE, key_word(SCAN_PGDN, 0)},
+    {KEY_IC, key_word(82, 0)},
+    {KEY_DC, key_word(83, 0)},
+    {KEY_A1, key_word(SCAN_HOME, 0)},
+    {KEY_A3, key_word(SCAN_PGUP, 0)},
+    {KEY_B2, key_word(76, 0)},
+    {KEY_C1, key_word(SCAN_END, 0)},
+    {KEY_C3, key_word(SCAN_PGDN, 0)},
+    {KEY_BACKSPACE, key_word(14, 8)},
+    {KEY_ENTER, key_word(28, 13)},
+    {KEY_BTAB, key_word(15, 0)},
 };
 
 // Keys known to the terminal database only by an extended name, with the
@@ -133,9 +149,7 @@ bool read_terminal_keys(int wait_ms) {
     }
     // Esc alone, or Alt with the character that came right with it.
     int next = wgetch(window);
-    uint16_t alt = (next >= 0 && next < 256)
-                       ? key_word_for_alt(static_cast<uint8_t>(next))
-                       : 0;
+    uint16_t alt = (next >= 0 && next < 256) ? key_word_for_alt(static_cast<uint8_t>(next)) : 0;
     if (alt != 0) {
       push_key(alt);
     } else {

@@ -50,8 +50,7 @@ class Terminal {
   }
   std::vector<uint16_t> decode(const std::string& bytes) {
     console::reset_keyboard();
-    EXPECT_EQ(write(fds_[1], bytes.data(), bytes.size()),
-              static_cast<ssize_t>(bytes.size()));
+    EXPECT_EQ(write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     console::read_terminal_keys(300);
     std::vector<uint16_t> words(console::keyboard().buffer.begin(),
                                 console::keyboard().buffer.end());
@@ -67,8 +66,7 @@ class Terminal {
 
 void check(const char* terminal, const std::vector<Decoding>& table) {
   Terminal t(terminal);
-  for (const auto& d : table)
-    EXPECT_EQ(t.decode(d.bytes), d.words) << terminal << ": " << d.what;
+  for (const auto& d : table) EXPECT_EQ(t.decode(d.bytes), d.words) << terminal << ": " << d.what;
 }
 
 // Keys every terminal sends alike.
@@ -87,19 +85,19 @@ const std::vector<Decoding> COMMON = {
 
 TEST(KeyDecoder, Xterm) {
   check("xterm", COMMON);
-  check("xterm", {
-                     {"F1", "\033OP", {key_word(59, 0)}},
-                     {"F5", "\033[15~", {key_word(63, 0)}},
-                     {"F10", "\033[21~", {key_word(68, 0)}},
-                     {"Shift F2", "\033[1;2Q", {key_word(85, 0)}},
-                     {"F12 as Shift F2", "\033[24~", {key_word(85, 0)}},
-                     {"Up, Down", "\033OA\033OB", {key_word(72, 0), key_word(80, 0)}},
-                     {"Home, End", "\033OH\033OF", {key_word(71, 0), key_word(79, 0)}},
-                     {"PgUp, PgDn", "\033[5~\033[6~", {key_word(73, 0), key_word(81, 0)}},
-                     {"Ctrl Home, Ctrl End", "\033[1;5H\033[1;5F",
-                      {key_word(119, 0), key_word(117, 0)}},
-                     {"keypad + - *", "\033Ok\033Om\033Oj", {0x4E2B, 0x4A2D, 0x372A}},
-                 });
+  check("xterm",
+        {
+            {"F1", "\033OP", {key_word(59, 0)}},
+            {"F5", "\033[15~", {key_word(63, 0)}},
+            {"F10", "\033[21~", {key_word(68, 0)}},
+            {"Shift F2", "\033[1;2Q", {key_word(85, 0)}},
+            {"F12 as Shift F2", "\033[24~", {key_word(85, 0)}},
+            {"Up, Down", "\033OA\033OB", {key_word(72, 0), key_word(80, 0)}},
+            {"Home, End", "\033OH\033OF", {key_word(71, 0), key_word(79, 0)}},
+            {"PgUp, PgDn", "\033[5~\033[6~", {key_word(73, 0), key_word(81, 0)}},
+            {"Ctrl Home, Ctrl End", "\033[1;5H\033[1;5F", {key_word(119, 0), key_word(117, 0)}},
+            {"keypad + - *", "\033Ok\033Om\033Oj", {0x4E2B, 0x4A2D, 0x372A}},
+        });
 }
 
 TEST(KeyDecoder, LinuxConsole) {
@@ -115,25 +113,24 @@ TEST(KeyDecoder, LinuxConsole) {
 
 TEST(KeyDecoder, Tmux) {
   check("screen", COMMON);
-  check("screen", {
-                      {"F1, F10", "\033OP\033[21~", {key_word(59, 0), key_word(68, 0)}},
-                      {"Shift F2", "\033[1;2Q", {key_word(85, 0)}},
-                      {"Up", "\033OA", {key_word(72, 0)}},
-                      {"Home, End", "\033[1~\033[4~", {key_word(71, 0), key_word(79, 0)}},
-                      {"Ctrl Home, Ctrl End", "\033[1;5H\033[1;5F",
-                       {key_word(119, 0), key_word(117, 0)}},
-                  });
+  check("screen",
+        {
+            {"F1, F10", "\033OP\033[21~", {key_word(59, 0), key_word(68, 0)}},
+            {"Shift F2", "\033[1;2Q", {key_word(85, 0)}},
+            {"Up", "\033OA", {key_word(72, 0)}},
+            {"Home, End", "\033[1~\033[4~", {key_word(71, 0), key_word(79, 0)}},
+            {"Ctrl Home, Ctrl End", "\033[1;5H\033[1;5F", {key_word(119, 0), key_word(117, 0)}},
+        });
 }
 
 TEST(KeyDecoder, CharactersAndAlt) {
   struct {
     uint8_t c;
     uint16_t word;
-  } chars[] = {{'e', 0x1265}, {'E', 0x1245}, {5, 0x1205},  {'o', 0x186F},
+  } chars[] = {{'e', 0x1265}, {'E', 0x1245}, {5, 0x1205},   {'o', 0x186F},
                {'y', 0x1579}, {'Y', 0x1559}, {'n', 0x316E}, {' ', 0x3920},
                {27, 0x011B},  {'=', 0x0D3D}, {'.', 0x342E}, {0xE9, 0x00E9}};
-  for (const auto& c : chars)
-    EXPECT_EQ(console::key_word_for_char(c.c), c.word) << int(c.c);
+  for (const auto& c : chars) EXPECT_EQ(console::key_word_for_char(c.c), c.word) << int(c.c);
   EXPECT_EQ(console::key_word_for_alt('E'), key_word(18, 0));
   EXPECT_EQ(console::key_word_for_alt('='), key_word(131, 0));
   EXPECT_EQ(console::key_word_for_alt('1'), key_word(120, 0));

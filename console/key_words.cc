@@ -12,10 +12,8 @@ namespace {
 // layout; 0 where a PC key has no such character.
 constexpr std::array<uint8_t, 128> make_char_scans() {
   std::array<uint8_t, 128> t{};
-  const char* rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`",
-                        "zxcvbnm,./"};
-  const char* shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~",
-                           "ZXCVBNM<>?"};
+  const char* rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "zxcvbnm,./"};
+  const char* shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "ZXCVBNM<>?"};
   const uint8_t first[] = {2, 16, 30, 44};
   for (int r = 0; r < 4; ++r)
     for (int i = 0; rows[r][i]; ++i) {
@@ -53,8 +51,7 @@ uint16_t key_word_for_alt(uint8_t c) {
   if (c == '-' || c == '_') return key_word(SCAN_ALT_MINUS, 0);
   if (c >= '1' && c <= '9') return key_word(static_cast<uint8_t>(120 + c - '1'), 0);
   if (c == '0') return key_word(129, 0);
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
-    return key_word(CHAR_SCANS[c], 0);
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return key_word(CHAR_SCANS[c], 0);
   return 0;
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 InputPump terminal_pump = nullptr;
 
-constexpr int IDLE_WAIT_MS = 100;    // an idle key loop sleeps this long
+constexpr int IDLE_WAIT_MS = 100;  // an idle key loop sleeps this long
 constexpr int BLOCKING_WAIT_MS = 500;
 // Polls of a done script past which no caller can be waiting for anything
 // but a key: far more than any command looks between two keys.
@@ -57,8 +57,7 @@ void toggle_scroll_lock() { keyboard().scroll_lock = !keyboard().scroll_lock; }
 void script_key(uint16_t word) { keyboard().script.push_back({false, word}); }
 
 void script_text(const char* text) {
-  for (; *text; ++text)
-    script_key(key_word_for_char(static_cast<uint8_t>(*text)));
+  for (; *text; ++text) script_key(key_word_for_char(static_cast<uint8_t>(*text)));
 }
 
 void script_scroll_toggle() { keyboard().script.push_back({true, 0}); }

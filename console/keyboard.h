@@ -23,7 +23,7 @@ struct Keyboard {
   int pending_scan = -1;  // second half of an extended key for get_key
   bool scripted = true;   // keys from `script` rather than the terminal
   std::deque<ScriptItem> script;
-  int idle_polls = 0;     // key_ready answers of 0 in a row with the script done
+  int idle_polls = 0;  // key_ready answers of 0 in a row with the script done
 };
 
 Keyboard& keyboard();
@@ -46,10 +46,10 @@ void script_scroll_toggle();
 // whose script is done stops the program after many answers of 0 in a
 // row, as read_key does at once: a loop polling it would wait for ever.
 uint16_t key_ready();
-uint16_t read_key();     // waits for a key and takes it
-uint8_t shift_state();   // bit 4: Scroll Lock
-int get_key();           // one character; an extended key as 0, then its scan
-int key_hit();           // non-zero when a character is waiting; never waits
+uint16_t read_key();    // waits for a key and takes it
+uint8_t shift_state();  // bit 4: Scroll Lock
+int get_key();          // one character; an extended key as 0, then its scan
+int key_hit();          // non-zero when a character is waiting; never waits
 
 // Installed by the terminal while it owns the screen: shows the visible
 // page if it changed and waits up to `wait_ms` (0: not at all) for input.

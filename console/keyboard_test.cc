@@ -41,9 +41,7 @@ TEST_F(Keyboard, ScrollLockIsSensedBetweenKeys) {
   EXPECT_EQ(shift_state(), 0);
 }
 
-TEST_F(Keyboard, AnEmptyScriptStopsAWaitingReader) {
-  EXPECT_DEATH(read_key(), "ran out of keys");
-}
+TEST_F(Keyboard, AnEmptyScriptStopsAWaitingReader) { EXPECT_DEATH(read_key(), "ran out of keys"); }
 
 // A loop that polls for a key (the key loop, the help's key list) fails
 // rather than spinning once the script is done.

@@ -10,8 +10,7 @@ namespace console {
 namespace {
 
 bool inside(uint8_t page, int row, int column) {
-  return page < PAGES && row >= 0 && row < ROWS && column >= 0 &&
-         column < COLUMNS;
+  return page < PAGES && row >= 0 && row < ROWS && column >= 0 && column < COLUMNS;
 }
 
 // A change to a page matters to the terminal only if the page is shown.
@@ -77,8 +76,8 @@ void write_cells(uint8_t page, const Cell* cells, int count, uint8_t row, uint8_
   changed(page);
 }
 
-void write_attr_string(uint8_t page, uint8_t attribute, const char* text,
-                       uint8_t row, uint8_t column) {
+void write_attr_string(uint8_t page, uint8_t attribute, const char* text, uint8_t row,
+                       uint8_t column) {
   for (int i = 0; text[i] != '\0' && column + i < COLUMNS; ++i) {
     set_cursor(page, row, static_cast<uint8_t>(column + i));
     put_char_attr(page, attribute, static_cast<uint8_t>(text[i]));
@@ -92,16 +91,14 @@ void write_string(uint8_t page, const char* text, uint8_t row, uint8_t column) {
   }
 }
 
-void clear_to_eol(uint8_t page, uint8_t row, uint8_t column,
-                  uint8_t attribute) {
+void clear_to_eol(uint8_t page, uint8_t row, uint8_t column, uint8_t attribute) {
   set_cursor(page, row, column);
   if (!inside(page, row, column)) return;
   blank_row_part(screen().pages[page], row, column, COLUMNS - 1, attribute);
   changed(page);
 }
 
-void clear_rows(uint8_t page, uint8_t first_row, uint8_t last_row,
-                uint8_t attribute) {
+void clear_rows(uint8_t page, uint8_t first_row, uint8_t last_row, uint8_t attribute) {
   for (int r = first_row; r <= last_row; ++r)
     clear_to_eol(page, static_cast<uint8_t>(r), 0, attribute);
 }
@@ -114,8 +111,8 @@ void set_page(uint8_t page) {
 
 void get_page(uint8_t& page) { page = screen().visible; }
 
-void scroll_window(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
-                   uint8_t bottom, uint8_t right, uint8_t direction) {
+void scroll_window(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
+                   uint8_t right, uint8_t direction) {
   if (bottom >= ROWS) bottom = ROWS - 1;
   if (right >= COLUMNS) right = COLUMNS - 1;
   if (top > bottom || left > right) return;
@@ -126,13 +123,11 @@ void scroll_window(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
   if (direction == 1) {
     for (int r = top; r + shift <= bottom; ++r)
       std::memcpy(&p.cells[r][left], &p.cells[r + shift][left], width);
-    for (int r = bottom - shift + 1; r <= bottom; ++r)
-      blank_row_part(p, r, left, right, attribute);
+    for (int r = bottom - shift + 1; r <= bottom; ++r) blank_row_part(p, r, left, right, attribute);
   } else {
     for (int r = bottom; r - shift >= top; --r)
       std::memcpy(&p.cells[r][left], &p.cells[r - shift][left], width);
-    for (int r = top; r < top + shift; ++r)
-      blank_row_part(p, r, left, right, attribute);
+    for (int r = top; r < top + shift; ++r) blank_row_part(p, r, left, right, attribute);
   }
   ++screen().changes;
 }
@@ -151,10 +146,17 @@ void teletype_write(uint8_t character) {
   Page& p = screen().pages[page];
   int row = p.cursor_row, column = p.cursor_column;
   switch (character) {
-    case '\r': column = 0; break;
-    case '\n': ++row; break;
-    case '\b': if (column > 0) --column; break;
-    case 7: break;  // the bell rings nothing here
+    case '\r':
+      column = 0;
+      break;
+    case '\n':
+      ++row;
+      break;
+    case '\b':
+      if (column > 0) --column;
+      break;
+    case 7:
+      break;  // the bell rings nothing here
     default:
       if (inside(page, row, column)) {
         p.cells[row][column].character = character;
@@ -168,8 +170,7 @@ void teletype_write(uint8_t character) {
     ++row;
   }
   if (row >= ROWS) {  // the teletype scrolls the whole page up
-    scroll_window(1, p.cells[ROWS - 1][COLUMNS - 1].attribute, 0, 0, ROWS - 1,
-                  COLUMNS - 1, 1);
+    scroll_window(1, p.cells[ROWS - 1][COLUMNS - 1].attribute, 0, 0, ROWS - 1, COLUMNS - 1, 1);
     row = ROWS - 1;
   }
   p.cursor_row = static_cast<uint8_t>(row);

@@ -60,8 +60,8 @@ void put_char_attr(uint8_t page, uint8_t attribute, uint8_t character);
 void put_char(uint8_t page, uint8_t character);  // keeps the cell's attribute
 // Writes `text` from (row, column) to the right, cut at the page's edge;
 // the cursor is left on the last cell written.
-void write_attr_string(uint8_t page, uint8_t attribute, const char* text,
-                       uint8_t row, uint8_t column);
+void write_attr_string(uint8_t page, uint8_t attribute, const char* text, uint8_t row,
+                       uint8_t column);
 void write_string(uint8_t page, const char* text, uint8_t row, uint8_t column);
 // Copies `count` prepared cells to (row, column) onward, cut at the page's
 // edge; the cursor does not move. For text laid out beforehand (characters
@@ -72,8 +72,7 @@ void write_cells(uint8_t page, const Cell* cells, int count, uint8_t row, uint8_
 void clear_to_eol(uint8_t page, uint8_t row, uint8_t column, uint8_t attribute);
 // Blanks whole rows first_row to last_row; the cursor ends at column 0 of
 // the last row.
-void clear_rows(uint8_t page, uint8_t first_row, uint8_t last_row,
-                uint8_t attribute);
+void clear_rows(uint8_t page, uint8_t first_row, uint8_t last_row, uint8_t attribute);
 // Makes a page the visible one.
 void set_page(uint8_t page);
 void get_page(uint8_t& page);
@@ -82,8 +81,8 @@ void get_page(uint8_t& page);
 // height or more: blanks it), up when `direction` is 1, else down; the rows
 // uncovered are blanked in `attribute`. The window is cut to the page; the
 // cursor does not move.
-void scroll_window(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
-                   uint8_t bottom, uint8_t right, uint8_t direction);
+void scroll_window(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
+                   uint8_t right, uint8_t direction);
 // Setting a mode blanks all four pages, homes their cursors and makes
 // page 0 visible.
 void set_video_mode(uint8_t mode);

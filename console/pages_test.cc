@@ -119,7 +119,8 @@ TEST_F(Pages, VideoModeClearsAllPages) {
   get_page(page);
   EXPECT_EQ(mode, TEXT_MODE);
   EXPECT_EQ(page, 0);
-  for (int p = 0; p < PAGES; ++p) EXPECT_EQ(row_text(static_cast<uint8_t>(p), 7), std::string(80, ' '));
+  for (int p = 0; p < PAGES; ++p)
+    EXPECT_EQ(row_text(static_cast<uint8_t>(p), 7), std::string(80, ' '));
 }
 
 TEST_F(Pages, TeletypeAdvancesTheVisibleCursor) {

@@ -50,10 +50,9 @@ struct TerminalState {
 // The signals that end the program (or dump its core) by default: on each
 // the terminal is given back before the program ends as the signal would
 // end it. SIGTSTP and SIGWINCH are curses' own.
-constexpr int FATAL_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGABRT,
-                                 SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGSYS,
-                                 SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU,
-                                 SIGXFSZ};
+constexpr int FATAL_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGABRT, SIGSEGV,
+                                 SIGBUS,  SIGFPE,  SIGILL,  SIGSYS,  SIGUSR1, SIGUSR2,
+                                 SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ};
 
 // A stack of its own for the handler, so that a stack overflow (SIGSEGV on
 // the exhausted stack) still gives the terminal back.
@@ -66,9 +65,8 @@ TerminalState& term_state() {
 
 // PC colour numbers (0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta,
 // 6 brown, 7 light grey) in curses' numbering.
-constexpr short CURSES_COLOUR[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,
-                                    COLOR_CYAN,  COLOR_RED,     COLOR_MAGENTA,
-                                    COLOR_YELLOW, COLOR_WHITE};
+constexpr short CURSES_COLOUR[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 // The curses attributes of a PC attribute byte.
 attr_t curses_attributes(uint8_t attribute, short& pair) {
@@ -92,8 +90,8 @@ attr_t curses_attributes(uint8_t attribute, short& pair) {
 
 void show_too_small() {
   erase();
-  const char* lines[] = {"velmor needs a terminal of at least",
-                         "80 columns and 25 rows.", "Please make it larger."};
+  const char* lines[] = {"velmor needs a terminal of at least", "80 columns and 25 rows.",
+                         "Please make it larger."};
   for (int i = 0; i < 3; ++i) {
     int row = LINES / 2 - 1 + i;
     int col = (COLS - static_cast<int>(std::strlen(lines[i]))) / 2;
@@ -154,16 +152,15 @@ void input_pump(int wait_ms) {
   TerminalState& t = term_state();
   if (!t.active) return;
   bool due = wait_ms != 0 ||
-             std::chrono::steady_clock::now() - t.last_show >
-                 std::chrono::milliseconds(40);
+             std::chrono::steady_clock::now() - t.last_show > std::chrono::milliseconds(40);
   if (t.shown != screen().changes && due) show_page();
   size_t keys_before = keyboard().buffer.size();
   bool scroll_before = keyboard().scroll_lock;
   if (read_terminal_keys(wait_ms)) {
     clearok(curscr, TRUE);
     show_page();
-  } else if (keyboard().buffer.size() == keys_before &&
-             keyboard().scroll_lock == scroll_before && terminal_input_gone()) {
+  } else if (keyboard().buffer.size() == keys_before && keyboard().scroll_lock == scroll_before &&
+             terminal_input_gone()) {
     end_on_hang_up();
   }
 }
@@ -233,8 +230,7 @@ void at_exit() { stdout_cooked(); }
 void choose_utf8_locale() {
   std::setlocale(LC_ALL, "");
   const char* codeset = nl_langinfo(CODESET);
-  if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0)
-    std::setlocale(LC_CTYPE, "C.UTF-8");
+  if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ inline constexpr const char* TERMINAL_UNUSABLE_MESSAGE =
 // to the pages. stdout_cooked gives it back. Both may be called again.
 // Meanwhile every signal that would end the program (SIGINT, SIGTERM,
 // SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS,
-// SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ) first gives the terminal back, then ends it as the signal would;
-// the program's end through exit() gives it back too. stdout_raw stops the
+// SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ) first gives the terminal back, then ends it
+// as the signal would; the program's end through exit() gives it back too. stdout_raw stops the
 // program with TERMINAL_UNUSABLE_MESSAGE when the terminal cannot serve.
 void stdout_raw();
 void stdout_cooked();

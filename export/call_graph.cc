@@ -17,21 +17,18 @@ namespace {
 
 using analyser::TreeEntry;
 
-bool is_call(const TreeEntry& e) {
-  return e.kind == analyser::CALL || e.kind == analyser::RECUR;
-}
+bool is_call(const TreeEntry& e) { return e.kind == analyser::CALL || e.kind == analyser::RECUR; }
 
 // An edge's key: caller, callee and the callee's kind.
 uint64_t edge_key(int32_t caller, int32_t callee, CalleeKind kind) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(caller)) << 32) |
-         (static_cast<uint64_t>(static_cast<uint32_t>(callee)) << 2) |
-         static_cast<uint64_t>(kind);
+         (static_cast<uint64_t>(static_cast<uint32_t>(callee)) << 2) | static_cast<uint64_t>(kind);
 }
 
 // Index of `key` in `list`, appending `item` when `key` is new.
 template <typename T>
-int32_t index_of(std::unordered_map<std::string_view, int32_t>& indices,
-                 std::vector<T>& list, std::string_view key, T item) {
+int32_t index_of(std::unordered_map<std::string_view, int32_t>& indices, std::vector<T>& list,
+                 std::string_view key, T item) {
   auto [it, added] = indices.try_emplace(key, static_cast<int32_t>(list.size()));
   if (added) list.push_back(item);
   return it->second;
@@ -94,16 +91,14 @@ CallGraph build_call_graph(const analyser::TreeLists& lists, const char* root) {
     int32_t callee;
     if (const TreeEntry* def = analyser::resolve_call(e->name, e->file_index, definitions)) {
       callee = function_of.at(def);
-    } else if (auto macro = macro_definitions.find(e->name);
-               macro != macro_definitions.end()) {
+    } else if (auto macro = macro_definitions.find(e->name); macro != macro_definitions.end()) {
       kind = CalleeKind::MACRO;
       callee = index_of(macro_index, graph.macros, e->name, macro->second);
     } else {
       kind = CalleeKind::EXTERNAL;
       callee = index_of(external_index, graph.externals, e->name, e->name);
     }
-    auto [it, added] =
-        edge_index.try_emplace(edge_key(current, callee, kind), graph.edges.size());
+    auto [it, added] = edge_index.try_emplace(edge_key(current, callee, kind), graph.edges.size());
     if (added) graph.edges.push_back(GraphEdge{current, callee, kind, false, reference});
     if (e->kind == analyser::RECUR) graph.edges[it->second].closes_recursion = true;
     if (!reference) graph.edges[it->second].reference_only = false;
@@ -111,8 +106,7 @@ CallGraph build_call_graph(const analyser::TreeLists& lists, const char* root) {
 
   for (const GraphEdge& edge : graph.edges)
     if (edge.callee_kind == CalleeKind::FUNCTION && !edge.reference_only)
-      graph.functions[edge.callee].callers.push_back(
-          graph.functions[edge.caller].definition->name);
+      graph.functions[edge.callee].callers.push_back(graph.functions[edge.caller].definition->name);
   // Callers are names: two same-named callers (static functions of two
   // files) are listed once.
   for (GraphFunction& f : graph.functions) {

@@ -32,10 +32,10 @@ struct GraphEdge {
 };
 
 struct CallGraph {
-  std::vector<GraphFunction> functions;               // Physical Tree order
-  std::vector<const analyser::TreeEntry*> macros;     // called macros, first call order
-  std::vector<const char*> externals;                 // order of their first call
-  std::vector<GraphEdge> edges;                       // order of their first call
+  std::vector<GraphFunction> functions;            // Physical Tree order
+  std::vector<const analyser::TreeEntry*> macros;  // called macros, first call order
+  std::vector<const char*> externals;              // order of their first call
+  std::vector<GraphEdge> edges;                    // order of their first call
 };
 
 // Builds the graph. A function's calls are the CALL and RECUR entries of its

@@ -48,10 +48,10 @@ std::vector<std::string> texts(const std::vector<const char*>& names) {
 std::vector<std::string> edges_of(const exporter::CallGraph& g) {
   std::vector<std::string> out;
   for (const exporter::GraphEdge& e : g.edges) {
-    std::string callee =
-        e.callee_kind == CalleeKind::FUNCTION ? g.functions[e.callee].definition->name
-        : e.callee_kind == CalleeKind::MACRO  ? g.macros[e.callee]->name
-                                              : g.externals[e.callee];
+    std::string callee = e.callee_kind == CalleeKind::FUNCTION
+                             ? g.functions[e.callee].definition->name
+                         : e.callee_kind == CalleeKind::MACRO ? g.macros[e.callee]->name
+                                                              : g.externals[e.callee];
     out.push_back(std::string(g.functions[e.caller].definition->name) +
                   (e.closes_recursion ? "~>" : "->") + callee);
   }
@@ -78,9 +78,8 @@ TEST(CallGraph, FunctionsCallsCallersEdgesAndReach) {
   EXPECT_TRUE(g.functions[0].callers.empty());
 
   EXPECT_EQ(edges_of(g),
-            (std::vector<std::string>{"main->helper", "main->ext_log", "main->walk",
-                                      "main->TWICE", "helper->ext_log", "walk~>walk",
-                                      "orphan->helper"}));
+            (std::vector<std::string>{"main->helper", "main->ext_log", "main->walk", "main->TWICE",
+                                      "helper->ext_log", "walk~>walk", "orphan->helper"}));
   EXPECT_EQ(texts(g.externals), (std::vector<std::string>{"ext_log"}));
   ASSERT_EQ(g.macros.size(), 1u);
   EXPECT_EQ(g.macros[0]->line, 1);
@@ -89,18 +88,18 @@ TEST(CallGraph, FunctionsCallsCallersEdgesAndReach) {
 TEST(CallGraph, SameNamedStaticFunctionsOfTwoFilesAreCalledByNameOnce) {
   testing_support::ScratchDir dir;
   analyser::TreeLists lists;
-  testing_support::analyse_files(
-      {{"a.c", "int main(void)\n{\n  step();\n  other();\n}\n"
-               "static void step(void)\n{\n  leaf();\n}\n"},
-       {"b.c", "void other(void)\n{\n  step();\n}\n"
-               "static void step(void)\n{\n  leaf();\n}\n"
-               "void leaf(void)\n{\n}\n"}},
-      lists);
+  testing_support::analyse_files({{"a.c",
+                                   "int main(void)\n{\n  step();\n  other();\n}\n"
+                                   "static void step(void)\n{\n  leaf();\n}\n"},
+                                  {"b.c",
+                                   "void other(void)\n{\n  step();\n}\n"
+                                   "static void step(void)\n{\n  leaf();\n}\n"
+                                   "void leaf(void)\n{\n}\n"}},
+                                 lists);
   exporter::CallGraph g = exporter::build_call_graph(lists);
   // A call names its own file's definition, as the expansion does.
-  EXPECT_EQ(edges_of(g),
-            (std::vector<std::string>{"main->step", "main->other", "step->leaf",
-                                      "other->step", "step->leaf"}));
+  EXPECT_EQ(edges_of(g), (std::vector<std::string>{"main->step", "main->other", "step->leaf",
+                                                   "other->step", "step->leaf"}));
   EXPECT_EQ(g.edges[0].callee, 1);
   EXPECT_EQ(g.edges[3].callee, 3);
   EXPECT_EQ(texts(g.functions[4].callers), (std::vector<std::string>{"step"}));

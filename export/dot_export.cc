@@ -27,9 +27,12 @@ std::string external_node(int32_t index) { return "x" + std::to_string(index); }
 
 std::string callee_node(const GraphEdge& edge) {
   switch (edge.callee_kind) {
-    case CalleeKind::FUNCTION: return function_node(edge.callee);
-    case CalleeKind::MACRO: return macro_node(edge.callee);
-    case CalleeKind::EXTERNAL: break;
+    case CalleeKind::FUNCTION:
+      return function_node(edge.callee);
+    case CalleeKind::MACRO:
+      return macro_node(edge.callee);
+    case CalleeKind::EXTERNAL:
+      break;
   }
   return external_node(edge.callee);
 }
@@ -40,17 +43,15 @@ bool in_set(const analyser::SourceSet& set, int file_index) {
 
 // "name\nfile:line" for a definition: "\n" inside a quoted DOT string is
 // Graphviz's line break.
-std::string definition_label(const analyser::SourceSet& set,
-                             const analyser::TreeEntry& d) {
-  std::string file = in_set(set, d.file_index)
-                         ? std::string(base_name(set.names[d.file_index]))
-                         : std::string("?");
-  return "\"" + dot_escaped(d.name) + "\\n" +
-         dot_escaped(file + ":" + std::to_string(d.line)) + "\"";
+std::string definition_label(const analyser::SourceSet& set, const analyser::TreeEntry& d) {
+  std::string file = in_set(set, d.file_index) ? std::string(base_name(set.names[d.file_index]))
+                                               : std::string("?");
+  return "\"" + dot_escaped(d.name) + "\\n" + dot_escaped(file + ":" + std::to_string(d.line)) +
+         "\"";
 }
 
-void put_function(std::string& out, const analyser::SourceSet& set,
-                  const CallGraph& graph, size_t index) {
+void put_function(std::string& out, const analyser::SourceSet& set, const CallGraph& graph,
+                  size_t index) {
   const GraphFunction& f = graph.functions[index];
   out += "    " + function_node(static_cast<int32_t>(index)) +
          " [label=" + definition_label(set, *f.definition);
@@ -58,10 +59,10 @@ void put_function(std::string& out, const analyser::SourceSet& set,
   out += "];\n";
 }
 
-void put_macro(std::string& out, const analyser::SourceSet& set,
-               const CallGraph& graph, size_t index) {
-  out += "    " + macro_node(static_cast<int32_t>(index)) + " [label=" +
-         definition_label(set, *graph.macros[index]) + ", shape=plaintext];\n";
+void put_macro(std::string& out, const analyser::SourceSet& set, const CallGraph& graph,
+               size_t index) {
+  out += "    " + macro_node(static_cast<int32_t>(index)) +
+         " [label=" + definition_label(set, *graph.macros[index]) + ", shape=plaintext];\n";
 }
 
 }  // namespace
@@ -75,12 +76,10 @@ std::string dot_escaped(std::string_view text) {
   return out;
 }
 
-std::string dot_quoted(std::string_view text) {
-  return "\"" + dot_escaped(text) + "\"";
-}
+std::string dot_quoted(std::string_view text) { return "\"" + dot_escaped(text) + "\""; }
 
-bool write_dot(std::FILE* file, const analyser::SourceSet& set,
-               const CallGraph& graph, bool no_external) {
+bool write_dot(std::FILE* file, const analyser::SourceSet& set, const CallGraph& graph,
+               bool no_external) {
   std::string out;
   out += "digraph calls {\n";
   out += "  graph [rankdir=LR, fontname=\"Helvetica\", fontsize=11];\n";
@@ -89,8 +88,7 @@ bool write_dot(std::FILE* file, const analyser::SourceSet& set,
   for (int16_t source = 0; source < set.count; ++source) {
     std::string cluster;
     for (size_t i = 0; i < graph.functions.size(); ++i)
-      if (graph.functions[i].definition->file_index == source)
-        put_function(cluster, set, graph, i);
+      if (graph.functions[i].definition->file_index == source) put_function(cluster, set, graph, i);
     for (size_t i = 0; i < graph.macros.size(); ++i)
       if (graph.macros[i]->file_index == source) put_macro(cluster, set, graph, i);
     if (cluster.empty()) continue;
@@ -102,8 +100,7 @@ bool write_dot(std::FILE* file, const analyser::SourceSet& set,
   // A definition whose file index names no source (a damaged data file
   // could hold one) still gets its node, outside the clusters.
   for (size_t i = 0; i < graph.functions.size(); ++i)
-    if (!in_set(set, graph.functions[i].definition->file_index))
-      put_function(out, set, graph, i);
+    if (!in_set(set, graph.functions[i].definition->file_index)) put_function(out, set, graph, i);
   for (size_t i = 0; i < graph.macros.size(); ++i)
     if (!in_set(set, graph.macros[i]->file_index)) put_macro(out, set, graph, i);
   if (!no_external)
@@ -121,8 +118,7 @@ bool write_dot(std::FILE* file, const analyser::SourceSet& set,
     else if (edge.reference_only)
       style += "style=dotted";
     if (external || !graph.functions[edge.caller].reachable)
-      style += std::string(style.empty() ? "" : ", ") + "color=" +
-               (external ? EXTERNAL : LIGHT);
+      style += std::string(style.empty() ? "" : ", ") + "color=" + (external ? EXTERNAL : LIGHT);
     if (!style.empty()) out += " [" + style + "]";
     out += ";\n";
   }

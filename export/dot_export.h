@@ -16,8 +16,8 @@ namespace exporter {
 // defines as grey plain text (left out when `no_external`);
 // functions main() does not reach in a lighter grey. Returns false when a
 // write to `out` failed.
-bool write_dot(std::FILE* out, const analyser::SourceSet& set,
-               const CallGraph& graph, bool no_external);
+bool write_dot(std::FILE* out, const analyser::SourceSet& set, const CallGraph& graph,
+               bool no_external);
 
 // `text` for the inside of a quoted DOT string: valid UTF-8
 // (as_valid_utf8), quotes and backslashes escaped, line ends as blanks.

@@ -69,12 +69,9 @@ TEST(DotExport, QuotedTextIsAlwaysOneValidDotString) {
     const char* quoted;
   };
   const Case cases[] = {
-      {"calc.c", "\"calc.c\""},
-      {"a\"b", "\"a\\\"b\""},
-      {"dir\\x.c", "\"dir\\\\x.c\""},
-      {"two\nlines\r", "\"two lines \""},
-      {"caf\xE9.c", "\"caf\\\\xE9.c\""},
-      {"caf\xC3\xA9.c", "\"caf\xC3\xA9.c\""},
+      {"calc.c", "\"calc.c\""},          {"a\"b", "\"a\\\"b\""},
+      {"dir\\x.c", "\"dir\\\\x.c\""},    {"two\nlines\r", "\"two lines \""},
+      {"caf\xE9.c", "\"caf\\\\xE9.c\""}, {"caf\xC3\xA9.c", "\"caf\xC3\xA9.c\""},
   };
   for (const Case& c : cases) EXPECT_EQ(exporter::dot_quoted(c.text), c.quoted);
 }

@@ -20,8 +20,7 @@ bool format_named(const char* word, ExportFormat& format) {
 
 }  // namespace
 
-bool take_export_options(int& argc, char** argv, ExportRequest& request,
-                         std::string& error) {
+bool take_export_options(int& argc, char** argv, ExportRequest& request, std::string& error) {
   static const char EXPORT[] = "--export";
   const size_t export_length = sizeof EXPORT - 1;
   int kept = 1;
@@ -38,8 +37,7 @@ bool take_export_options(int& argc, char** argv, ExportRequest& request,
         return false;
       }
       format_word = argv[++i];
-    } else if (std::strncmp(arg, EXPORT, export_length) == 0 &&
-               arg[export_length] == '=') {
+    } else if (std::strncmp(arg, EXPORT, export_length) == 0 && arg[export_length] == '=') {
       format_word = arg + export_length + 1;
     } else {
       argv[kept++] = argv[i];

@@ -16,7 +16,6 @@ struct ExportRequest {
 // and the other arguments keep their order), so the rest of the command
 // line is read as in a normal run. On a misuse returns false with `error`
 // naming the argument and the rule it breaks.
-bool take_export_options(int& argc, char** argv, ExportRequest& request,
-                         std::string& error);
+bool take_export_options(int& argc, char** argv, ExportRequest& request, std::string& error);
 
 }  // namespace exporter

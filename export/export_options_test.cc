@@ -43,10 +43,11 @@ TEST(ExportOptions, SwitchesAreTakenOutWhereverTheyStand) {
   const Case cases[] = {
       {{"a.c", "b.c"}, ExportFormat::NONE, false, {"velmor", "a.c", "b.c"}},
       {{"--export", "json", "a.c"}, ExportFormat::JSON, false, {"velmor", "a.c"}},
-      {{"a.c", "--export=dot", "/NORECUR"}, ExportFormat::DOT, false,
+      {{"a.c", "--export=dot", "/NORECUR"},
+       ExportFormat::DOT,
+       false,
        {"velmor", "a.c", "/NORECUR"}},
-      {{"--no-external", "@list", "--export", "dot"}, ExportFormat::DOT, true,
-       {"velmor", "@list"}},
+      {{"--no-external", "@list", "--export", "dot"}, ExportFormat::DOT, true, {"velmor", "@list"}},
   };
   for (const Case& c : cases) {
     Taken t = take(c.args);

@@ -19,8 +19,7 @@ ExportRequest read_export_request(int& argc, char** argv) {
   ExportRequest request;
   std::string error;
   if (!take_export_options(argc, argv, request, error))
-    analyser::report_and_exit(
-        (std::string(analyser::USAGE_MESSAGE) + error + "\n").c_str());
+    analyser::report_and_exit((std::string(analyser::USAGE_MESSAGE) + error + "\n").c_str());
   return request;
 }
 

@@ -19,11 +19,10 @@
 namespace {
 
 using nlohmann::json;
-using testing_support::RunResult;
 using testing_support::run_velmor;
+using testing_support::RunResult;
 
-const std::vector<std::string> EXAMPLE_SOURCES = {"calc.c", "lexer.c", "parser.c",
-                                                  "report.c"};
+const std::vector<std::string> EXAMPLE_SOURCES = {"calc.c", "lexer.c", "parser.c", "report.c"};
 
 // A scratch directory holding a copy of the examples' sources. Data files
 // that a run of velmor left in examples/ stay behind: each test starts from
@@ -95,8 +94,7 @@ TEST(ExportRun, ExamplesAsJsonMatchTheReportAndTheReloadGivesTheSame) {
   }
   EXPECT_TRUE(recur_seen);
   EXPECT_EQ(doc["logical"][0],
-            json({{"level", 0}, {"kind", "defn"}, {"name", "main"}, {"file", 0},
-                  {"line", 13}}));
+            json({{"level", 0}, {"kind", "defn"}, {"name", "main"}, {"file", 0}, {"line", 13}}));
   long calls = 0;
   for (auto [level, count] : per_level) {
     if (level == 0) {
@@ -104,8 +102,8 @@ TEST(ExportRun, ExamplesAsJsonMatchTheReportAndTheReloadGivesTheSame) {
       continue;
     }
     calls += count;
-    EXPECT_EQ(reported(first.err, "Level " + std::to_string(level) +
-                                      " was processed : Number of calls = "),
+    EXPECT_EQ(reported(first.err,
+                       "Level " + std::to_string(level) + " was processed : Number of calls = "),
               count);
   }
   EXPECT_EQ(reported(first.err, "Total number of calls in Logical Tree = "), calls);
@@ -197,14 +195,13 @@ std::vector<std::string> logical_nodes(const json& doc) {
 // the other setting of /BRIEF analyses anew instead of reloading.
 TEST(ExportRun, ABriefTreeIsStoredReloadedAndReplacedWhenTheSwitchChanges) {
   testing_support::ScratchDir dir;
-  testing_support::write_file(
-      "p.c",
-      "int main()\n{\n  a();\n  f();\n  b();\n}\na()\n{\n  f();\n}\n"
-      "b()\n{\n  f();\n}\nf()\n{\n  g();\n}\n");
+  testing_support::write_file("p.c",
+                              "int main()\n{\n  a();\n  f();\n  b();\n}\na()\n{\n  f();\n}\n"
+                              "b()\n{\n  f();\n}\nf()\n{\n  g();\n}\n");
   std::filesystem::last_write_time(
       "p.c", std::filesystem::file_time_type::clock::now() - std::chrono::seconds(100));
-  const std::vector<std::string> brief_tree = {"main 0", "a 1", "f 2 ...", "f 1", "g 2",
-                                               "b 1",    "f 2 ..."};
+  const std::vector<std::string> brief_tree = {"main 0", "a 1", "f 2 ...", "f 1",
+                                               "g 2",    "b 1", "f 2 ..."};
   const std::vector<std::string> full_tree = {"main 0", "a 1", "f 2", "g 3", "f 1",
                                               "g 2",    "b 1", "f 2", "g 3"};
   struct {

@@ -28,8 +28,7 @@ struct Output {
   bool failed = false;
 
   void flush() {
-    if (!buffer.empty() &&
-        std::fwrite(buffer.data(), 1, buffer.size(), file) != buffer.size())
+    if (!buffer.empty() && std::fwrite(buffer.data(), 1, buffer.size(), file) != buffer.size())
       failed = true;
     buffer.clear();
   }
@@ -49,9 +48,7 @@ struct ListWriter {
   Output& out;
   bool first = true;
 
-  ListWriter(Output& o, const char* key) : out(o) {
-    out.put(std::string("\"") + key + "\": [");
-  }
+  ListWriter(Output& o, const char* key) : out(o) { out.put(std::string("\"") + key + "\": ["); }
   void item(const Json& value) {
     out.put(first ? "\n  " : ",\n  ");
     out.put(dump(value));
@@ -104,7 +101,7 @@ Json names_of(const std::vector<const char*>& names) {
 }  // namespace
 
 const char* kind_word(int kind) {
-  static const char* const WORDS[] = {"proto", "call",  "defn", "macro",
+  static const char* const WORDS[] = {"proto", "call", "defn",  "macro",
                                       "recur", "goto", "label", "ref"};
   return kind >= 0 && kind <= analyser::REF ? WORDS[kind] : "unknown";
 }

@@ -18,8 +18,8 @@ namespace exporter {
 // that are not valid UTF-8 are spelled as as_valid_utf8 does. Records are
 // written one at a time, so a tree of millions of nodes needs no document
 // in memory. Returns false when a write to `out` failed.
-bool write_json(std::FILE* out, const analyser::TreeLists& lists,
-                const analyser::SourceSet& set, const CallGraph& graph);
+bool write_json(std::FILE* out, const analyser::TreeLists& lists, const analyser::SourceSet& set,
+                const CallGraph& graph);
 
 // The kind's word in the export formats: "call", "defn", "macro", "recur",
 // "goto", "label" ("proto", or "unknown" for a code no kind has).

@@ -28,9 +28,10 @@ TreeEntry* linked(TreeEntry (&entries)[N]) {
 TEST(JsonExport, NamesWithBytesAbove127StillGiveValidJson) {
   analyser::SourceSet set;
   analyser::add_source_name(set, "caf\xE9.c");
-  TreeEntry physical[] = {{0, analyser::DEFN, 3, 0, 0, false, "main", nullptr, nullptr},
-                          {1, analyser::CALL, 5, 0, 0, false, "na\xEFve", nullptr, nullptr},
-                          {1, analyser::CALL, 6, 0, 0, false, "\xC3\xA9t\xC3\xA9", nullptr, nullptr}};
+  TreeEntry physical[] = {
+      {0, analyser::DEFN, 3, 0, 0, false, "main", nullptr, nullptr},
+      {1, analyser::CALL, 5, 0, 0, false, "na\xEFve", nullptr, nullptr},
+      {1, analyser::CALL, 6, 0, 0, false, "\xC3\xA9t\xC3\xA9", nullptr, nullptr}};
   TreeEntry logical[] = {{0, analyser::DEFN, 3, 0, 0, false, "main", nullptr, nullptr},
                          {1, analyser::CALL, 5, 0, 0, false, "na\xEFve", nullptr, nullptr}};
   analyser::TreeLists lists;
@@ -46,15 +47,14 @@ TEST(JsonExport, NamesWithBytesAbove127StillGiveValidJson) {
   EXPECT_EQ(doc["sources"], json::array({"caf\\xE9.c"}));
   EXPECT_EQ(doc["physical"][1]["name"], "na\\xEFve");
   EXPECT_EQ(doc["physical"][2]["name"], "\xC3\xA9t\xC3\xA9");
-  EXPECT_EQ(doc["logical"][1],
-            json({{"level", 1}, {"kind", "call"}, {"name", "na\\xEFve"},
-                  {"file", 0}, {"line", 5}}));
+  EXPECT_EQ(
+      doc["logical"][1],
+      json({{"level", 1}, {"kind", "call"}, {"name", "na\\xEFve"}, {"file", 0}, {"line", 5}}));
   EXPECT_EQ(doc["functions"][0]["calls"], json::array({"na\\xEFve", "\xC3\xA9t\xC3\xA9"}));
 }
 
 TEST(JsonExport, KindWords) {
-  const char* const words[] = {"proto", "call",  "defn", "macro",
-                               "recur", "goto", "label", "ref"};
+  const char* const words[] = {"proto", "call", "defn", "macro", "recur", "goto", "label", "ref"};
   for (int kind = 0; kind <= analyser::REF; ++kind)
     EXPECT_STREQ(exporter::kind_word(kind), words[kind]);
   EXPECT_STREQ(exporter::kind_word(8), "unknown");
@@ -80,8 +80,12 @@ TEST(JsonExport, ANodeWhoseBodyIsShownElsewhereIsSeen) {
       [&](std::FILE* f) { return exporter::write_json(f, lists, set, graph); }, ok));
   EXPECT_TRUE(ok);
   EXPECT_FALSE(doc["logical"][1].contains("seen"));
-  EXPECT_EQ(doc["logical"][2], json({{"level", 1}, {"kind", "call"}, {"name", "f"},
-                                     {"file", 0}, {"line", 4}, {"seen", true}}));
+  EXPECT_EQ(doc["logical"][2], json({{"level", 1},
+                                     {"kind", "call"},
+                                     {"name", "f"},
+                                     {"file", 0},
+                                     {"line", 4},
+                                     {"seen", true}}));
 }
 
 TEST(JsonExport, AFailedWriteIsReported) {
@@ -113,15 +117,15 @@ TEST(JsonExport, CallersOfSameNamedFunctionsOfTwoFiles) {
     const char* name;
     int file, line;
     std::vector<std::string> calls, called_by;
-  } functions[] = {{"main", 0, 1, {"step", "other"}, {}},
-                   {"step", 0, 6, {"leaf"}, {"main"}},
-                   {"other", 1, 1, {"step"}, {"main"}},
-                   {"step", 1, 5, {"deep"}, {"other"}},
-                   {"leaf", 1, 9, {}, {"step"}},
-                   {"deep", 1, 12, {}, {"step"}}};
+  } functions[] = {{"main", 0, 1, {"step", "other"}, {}}, {"step", 0, 6, {"leaf"}, {"main"}},
+                   {"other", 1, 1, {"step"}, {"main"}},   {"step", 1, 5, {"deep"}, {"other"}},
+                   {"leaf", 1, 9, {}, {"step"}},          {"deep", 1, 12, {}, {"step"}}};
   for (const auto& f : functions)
-    expected.push_back({{"name", f.name}, {"file", f.file}, {"line", f.line},
-                        {"calls", f.calls}, {"called_by", f.called_by}});
+    expected.push_back({{"name", f.name},
+                        {"file", f.file},
+                        {"line", f.line},
+                        {"calls", f.calls},
+                        {"called_by", f.called_by}});
   EXPECT_EQ(doc["functions"], expected);
 }
 
@@ -147,8 +151,8 @@ TEST(JsonExport, ReferencesAsKindAndRefs) {
   json kinds = json::array();
   for (const json& node : doc["logical"])
     kinds.push_back(node["kind"].get<std::string>() + " " + node["name"].get<std::string>());
-  EXPECT_EQ(kinds, json({"defn main", "call run", "ref first", "ref second", "ref first",
-                         "call first"}));
+  EXPECT_EQ(kinds,
+            json({"defn main", "call run", "ref first", "ref second", "ref first", "call first"}));
   EXPECT_EQ(doc["functions"][0]["calls"], json({"run", "first"}));
   EXPECT_EQ(doc["functions"][0]["refs"], json({"first", "second"}));
   EXPECT_EQ(doc["functions"][1]["called_by"], json({"main"}));

@@ -14,18 +14,17 @@ TEST(ValidUtf8, WellFormedTextPassesAndStrayBytesAreSpelledOut) {
   const Case cases[] = {
       {"scan_token", "scan_token"},
       {"", ""},
-      {"caf\xC3\xA9.c", "caf\xC3\xA9.c"},              // two-byte sequence
+      {"caf\xC3\xA9.c", "caf\xC3\xA9.c"},  // two-byte sequence
       {"\xE2\x82\xAC\xF0\x9F\x98\x80", "\xE2\x82\xAC\xF0\x9F\x98\x80"},
-      {"caf\xE9.c", "caf\\xE9.c"},                     // Latin-1 byte
-      {"\xC3", "\\xC3"},                               // cut short at the end
-      {"\xE2\x82x", "\\xE2\\x82x"},                    // cut short inside
-      {"\xC0\x80", "\\xC0\\x80"},                      // overlong
-      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},             // surrogate
-      {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},    // past U+10FFFF
-      {"\x80\xFF", "\\x80\\xFF"},                      // lone continuation, FF
+      {"caf\xE9.c", "caf\\xE9.c"},                   // Latin-1 byte
+      {"\xC3", "\\xC3"},                             // cut short at the end
+      {"\xE2\x82x", "\\xE2\\x82x"},                  // cut short inside
+      {"\xC0\x80", "\\xC0\\x80"},                    // overlong
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},           // surrogate
+      {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},  // past U+10FFFF
+      {"\x80\xFF", "\\x80\\xFF"},                    // lone continuation, FF
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(exporter::as_valid_utf8(c.bytes), c.expected) << c.expected;
+  for (const Case& c : cases) EXPECT_EQ(exporter::as_valid_utf8(c.bytes), c.expected) << c.expected;
 }
 
 }  // namespace

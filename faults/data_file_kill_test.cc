@@ -25,8 +25,7 @@ using faults::read_file;
 
 // True when a name is one of the pair's temporary files.
 bool is_temporary(const std::string& name) {
-  return name.find(".dtp.tmp") != std::string::npos ||
-         name.find(".dtl.tmp") != std::string::npos;
+  return name.find(".dtp.tmp") != std::string::npos || name.find(".dtl.tmp") != std::string::npos;
 }
 
 // True when `dir` holds a temporary data file (one is being written, or a
@@ -39,8 +38,7 @@ bool temporary_present(const std::string& dir) {
 
 // Makes every source newer than any data file there, as an edit does.
 void touch_sources(const std::string& dir, const std::vector<std::string>& names) {
-  for (const std::string& name : names)
-    utimensat(AT_FDCWD, (dir + "/" + name).c_str(), nullptr, 0);
+  for (const std::string& name : names) utimensat(AT_FDCWD, (dir + "/" + name).c_str(), nullptr, 0);
 }
 
 TEST(DataFileKill, KilledWritesLeaveNoPairALaterRunTrusts) {
@@ -77,18 +75,17 @@ TEST(DataFileKill, KilledWritesLeaveNoPairALaterRunTrusts) {
     ASSERT_GT(pid, 0);
     if (i % 2 == 0) {
       // Anywhere in the run.
-      int delay = std::uniform_int_distribution<int>(0, static_cast<int>(
-          clean.seconds * 1e6))(random);
+      int delay =
+          std::uniform_int_distribution<int>(0, static_cast<int>(clean.seconds * 1e6))(random);
       std::this_thread::sleep_for(std::chrono::microseconds(delay));
     } else {
       // Once a data file is being written, a little later.
       auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      while (!temporary_present(work.path) &&
-             std::chrono::steady_clock::now() < give_up)
+      while (!temporary_present(work.path) && std::chrono::steady_clock::now() < give_up)
         std::this_thread::yield();
       if (temporary_present(work.path)) ++killed_while_writing;
-      std::this_thread::sleep_for(std::chrono::microseconds(
-          std::uniform_int_distribution<int>(0, 5000)(random)));
+      std::this_thread::sleep_for(
+          std::chrono::microseconds(std::uniform_int_distribution<int>(0, 5000)(random)));
     }
     kill(pid, SIGKILL);
     faults::finish_velmor(pid);

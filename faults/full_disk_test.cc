@@ -37,17 +37,14 @@ bool mount_small_tmpfs(const std::string& dir) {
 // the remount is refused.
 void resize(const std::string& dir, long size_pages) {
   std::string options = "size=" + std::to_string(size_pages * PAGE);
-  ASSERT_EQ(mount("velmor-full", dir.c_str(), "tmpfs", MS_REMOUNT,
-                  options.c_str()),
-            0);
+  ASSERT_EQ(mount("velmor-full", dir.c_str(), "tmpfs", MS_REMOUNT, options.c_str()), 0);
 }
 
 // Pages in use on the file system of `dir` (-1 when it cannot be asked).
 long used_pages(const std::string& dir) {
   struct statvfs st;
   if (statvfs(dir.c_str(), &st) != 0) return -1;
-  return static_cast<long>(st.f_blocks - st.f_bfree) *
-         static_cast<long>(st.f_frsize) / PAGE;
+  return static_cast<long>(st.f_blocks - st.f_bfree) * static_cast<long>(st.f_frsize) / PAGE;
 }
 
 TEST(FullDisk, DataFileWritesFailWholeAndLeaveNoFile) {
@@ -62,8 +59,7 @@ TEST(FullDisk, DataFileWritesFailWholeAndLeaveNoFile) {
   ASSERT_GE(pages(logical.size()), 2);
 
   faults::ScratchDir dir;
-  if (!mount_small_tmpfs(dir.path))
-    GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+  if (!mount_small_tmpfs(dir.path)) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
   faults::write_sources(dir.path, program);
   const long sources = used_pages(dir.path);
   ASSERT_GT(sources, 0);
@@ -94,8 +90,10 @@ TEST(FullDisk, DataFileWritesFailWholeAndLeaveNoFile) {
   resize(dir.path, sources + pages(physical.size()) + pages(logical.size()) + 4);
   faults::Run run = faults::run_velmor(dir.path, names);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(faults::same_trees(faults::read_file(dir.path + "/g0.dtp")), faults::same_trees(physical));
-  EXPECT_EQ(faults::same_trees(faults::read_file(dir.path + "/g0.dtl")), faults::same_trees(logical));
+  EXPECT_EQ(faults::same_trees(faults::read_file(dir.path + "/g0.dtp")),
+            faults::same_trees(physical));
+  EXPECT_EQ(faults::same_trees(faults::read_file(dir.path + "/g0.dtl")),
+            faults::same_trees(logical));
   umount2(dir.path.c_str(), MNT_DETACH);
 }
 

@@ -17,10 +17,8 @@ TEST(MemoryStop, RunawayExpansionStopsWithinTheBudget) {
   faults::Run run = faults::run_velmor(dir.path, {"r.c", "/NORECUR"});
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("Cannot allocate any more memory"), std::string::npos)
-      << run.err;
-  EXPECT_NE(run.err.find("Recursion checking is off (/NORECUR)"), std::string::npos)
-      << run.err;
+  EXPECT_NE(run.err.find("Cannot allocate any more memory"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Recursion checking is off (/NORECUR)"), std::string::npos) << run.err;
   EXPECT_NE(run.out.find("Recursion checking disabled"), std::string::npos);
   // No data file is written for a tree that never finished.
   EXPECT_FALSE(faults::file_exists(dir.path + "/r.dtp"));

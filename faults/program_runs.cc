@@ -55,8 +55,7 @@ std::vector<std::string> list_dir(const std::string& dir) {
 
 pid_t start_velmor(const std::string& dir, const std::vector<std::string>& args) {
   started_at() = std::chrono::steady_clock::now();
-  return testing_support::spawn_velmor(dir, args, output_name("out"),
-                                       output_name("err"));
+  return testing_support::spawn_velmor(dir, args, output_name("out"), output_name("err"));
 }
 
 Run finish_velmor(pid_t pid) {
@@ -68,9 +67,8 @@ Run finish_velmor(pid_t pid) {
     run.status = run.exited ? WEXITSTATUS(status) : WTERMSIG(status);
     run.peak_kilobytes = usage.ru_maxrss;
   }
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                              started_at())
-                    .count();
+  run.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started_at()).count();
   run.out = read_file(output_name("out"));
   run.err = read_file(output_name("err"));
   std::remove(output_name("out").c_str());
@@ -90,8 +88,7 @@ SourceFiles layered_program(int files, int depth, int fan_out, int padding) {
     return "f" + std::to_string(layer) + "_" + std::to_string(i);
   };
   std::string pad;
-  for (int p = 0; p < padding; ++p)
-    pad += "  total = total * 3 + " + std::to_string(p) + ";\n";
+  for (int p = 0; p < padding; ++p) pad += "  total = total * 3 + " + std::to_string(p) + ";\n";
   std::string& first = sources[0].second;
   first += "int total;\nint main()\n{\n";
   for (int i = 0; i < fan_out; ++i) first += "  " + name(0, i) + "();\n";
@@ -99,20 +96,17 @@ SourceFiles layered_program(int files, int depth, int fan_out, int padding) {
   int next_file = 0;
   for (int layer = 0; layer < depth; ++layer)
     for (int i = 0; i < fan_out; ++i) {
-      std::string& text =
-          sources[static_cast<size_t>(next_file++ % files)].second;
+      std::string& text = sources[static_cast<size_t>(next_file++ % files)].second;
       text += "void " + name(layer, i) + "()\n{\n" + pad;
       for (int j = 0; j < fan_out; ++j)
-        text += "  " + (layer + 1 < depth ? name(layer + 1, j)
-                                          : "leaf_" + std::to_string(j)) +
+        text += "  " + (layer + 1 < depth ? name(layer + 1, j) : "leaf_" + std::to_string(j)) +
                 "();\n";
       text += "}\n";
     }
   return sources;
 }
 
-std::vector<std::string> write_sources(const std::string& dir,
-                                       const SourceFiles& sources) {
+std::vector<std::string> write_sources(const std::string& dir, const SourceFiles& sources) {
   std::vector<std::string> names;
   for (const auto& [name, text] : sources) {
     write_file(dir + "/" + name, text);

@@ -72,8 +72,7 @@ using SourceFiles = std::vector<std::pair<std::string, std::string>>;
 SourceFiles layered_program(int files, int depth, int fan_out, int padding);
 
 // Writes the files into `dir` and returns their names for the command line.
-std::vector<std::string> write_sources(const std::string& dir,
-                                       const SourceFiles& sources);
+std::vector<std::string> write_sources(const std::string& dir, const SourceFiles& sources);
 
 // A data file's bytes less what differs between two copies of the same
 // sources (the digest of their sizes and change times and the checksum

@@ -61,10 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   analyser::SourceSet set;
-  bool accepted = fuzzing::guarded([&] {
-    analyser::fill_source_set(static_cast<int>(words.size()), argv.data(),
-                              set);
-  });
+  bool accepted = fuzzing::guarded(
+      [&] { analyser::fill_source_set(static_cast<int>(words.size()), argv.data(), set); });
   if (accepted) {
     if (set.count == 0 && !set.no_recursion_check) broken("nothing named");
     check_set(set);

@@ -22,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   analyser::core() = analyser::CoreTally{};
   analyser::core().budget_bytes = fuzzing::UNLIMITED_BUDGET;
   analyser::StoredFacts facts, as_logical;
-  if (!analyser::data_file_is_sound(path.c_str(), analyser::WhichTree::PHYSICAL, facts))
-    return 0;
+  if (!analyser::data_file_is_sound(path.c_str(), analyser::WhichTree::PHYSICAL, facts)) return 0;
   bool logical_too =
       analyser::data_file_is_sound(path.c_str(), analyser::WhichTree::LOGICAL, as_logical);
   if (facts.tagged == logical_too) {

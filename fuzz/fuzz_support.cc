@@ -44,8 +44,7 @@ const std::string& scratch_dir() {
 std::string scratch_file(const char* name, const uint8_t* data, size_t size) {
   std::string path = scratch_dir() + "/" + name;
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr || std::fwrite(data, 1, size, f) != size ||
-      std::fclose(f) != 0) {
+  if (f == nullptr || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0) {
     std::perror(path.c_str());
     std::abort();
   }

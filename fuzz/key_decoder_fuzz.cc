@@ -61,8 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   set_term(t.screen);
   console::register_extended_keys();
   console::reset_keyboard();
-  if (size > 1 &&
-      write(t.fds[1], data + 1, size - 1) != static_cast<ssize_t>(size - 1))
+  if (size > 1 && write(t.fds[1], data + 1, size - 1) != static_cast<ssize_t>(size - 1))
     std::abort();
   console::read_terminal_keys(0);
   // Whatever the terminal sent is now key words; the viewer's way of

@@ -26,14 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (fd < 0) std::abort();
   srclines::ScannerState file_state;
   srclines::Counters file_counts;
-  srclines::ScanOutcome from_file =
-      srclines::count_file(fd, file_state, file_counts);
+  srclines::ScanOutcome from_file = srclines::count_file(fd, file_state, file_counts);
   close(fd);
 
   if (from_memory.end != from_file.end ||
       from_memory.unmatched_closes != from_file.unmatched_closes ||
-      memory_state.state != file_state.state ||
-      memory_state.skip_depth != file_state.skip_depth ||
+      memory_state.state != file_state.state || memory_state.skip_depth != file_state.skip_depth ||
       std::memcmp(&memory_counts, &file_counts, sizeof memory_counts) != 0) {
     std::fputs("counts from memory and from the file differ\n", stderr);
     std::abort();

@@ -23,9 +23,8 @@ namespace {
 // True when both lists hold the same entries, field for field, in order.
 bool same_entries(const analyser::TreeEntry* a, const analyser::TreeEntry* b) {
   for (; a != nullptr && b != nullptr; a = a->next, b = b->next)
-    if (a->level != b->level || a->kind != b->kind || a->line != b->line ||
-        a->tally != b->tally || a->file_index != b->file_index ||
-        std::strcmp(a->name, b->name) != 0)
+    if (a->level != b->level || a->kind != b->kind || a->line != b->line || a->tally != b->tally ||
+        a->file_index != b->file_index || std::strcmp(a->name, b->name) != 0)
       return false;
   return a == nullptr && b == nullptr;
 }
@@ -34,23 +33,19 @@ bool same_entries(const analyser::TreeEntry* a, const analyser::TreeEntry* b) {
 
 void check_entries(const analyser::TreeEntry* head, int file_count) {
   for (const analyser::TreeEntry* e = head; e != nullptr; e = e->next) {
-    if (e->kind < analyser::PROTO || e->kind > analyser::REF)
-      broken("kind out of range");
+    if (e->kind < analyser::PROTO || e->kind > analyser::REF) broken("kind out of range");
     size_t length = std::strlen(e->name);
     if (length < 1 || length > analyser::MAX_NAME) broken("name length");
-    if (e->file_index < 0 || e->file_index >= file_count)
-      broken("file index");
+    if (e->file_index < 0 || e->file_index >= file_count) broken("file index");
   }
 }
 
-void check_round_trip(const analyser::TreeLists& lists,
-                      const analyser::SourceSet& set) {
+void check_round_trip(const analyser::TreeLists& lists, const analyser::SourceSet& set) {
   std::string physical = scratch_dir() + "/t.dtp";
   std::string logical = scratch_dir() + "/t.dtl";
-  analyser::write_data_file(physical.c_str(), analyser::WhichTree::PHYSICAL,
-                            lists, set);
-  analyser::write_data_file(logical.c_str(), analyser::WhichTree::LOGICAL,
-                            lists, set, physical.c_str());
+  analyser::write_data_file(physical.c_str(), analyser::WhichTree::PHYSICAL, lists, set);
+  analyser::write_data_file(logical.c_str(), analyser::WhichTree::LOGICAL, lists, set,
+                            physical.c_str());
   analyser::StoredFacts facts;
   if (!analyser::data_file_is_sound(physical.c_str(), analyser::WhichTree::PHYSICAL, facts))
     broken("written physical data file judged damaged");

@@ -19,7 +19,6 @@ void check_entries(const analyser::TreeEntry* head, int file_count);
 // Writes both trees to data files in the scratch directory, reads them
 // back as a reload does, and aborts unless the reloaded trees are the same
 // entry for entry. The Physical Tree must hold at least one entry.
-void check_round_trip(const analyser::TreeLists& lists,
-                      const analyser::SourceSet& set);
+void check_round_trip(const analyser::TreeLists& lists, const analyser::SourceSet& set);
 
 }  // namespace fuzzing

@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
   viewer::SourceLists sources;
   if (viewing) {
     console::use_terminal(true);
-    viewer::open_viewer(state, lists, sources, files.main_source.c_str(),
-                        files.physical_listing, files.logical_listing, set);
+    viewer::open_viewer(state, lists, sources, files.main_source.c_str(), files.physical_listing,
+                        files.logical_listing, set);
   }
   analyser::keep_on_fatal();
   if (viewing)

@@ -56,7 +56,8 @@ class ListFixture : public viewer_testing::ViewerTest {
   // Typed characters ("\r" Enter, "\x1b" Esc) for the feeder.
   void feed_text(int page, const std::string& text) {
     feed(page, {});
-    for (char c : text) KeyFeeder::keys.push_back(console::key_word_for_char(static_cast<uint8_t>(c)));
+    for (char c : text)
+      KeyFeeder::keys.push_back(console::key_word_for_char(static_cast<uint8_t>(c)));
   }
   // Row `row` as it was just before key `index` was handed in.
   static std::string seen_row(size_t index, int row) {

@@ -70,13 +70,13 @@ bool file_exists(const std::string& path) {
 }
 
 std::vector<std::string> describe(const analyser::TreeEntry* head) {
-  static const char* const kinds[] = {"PROTO", "CALL",  "DEFN", "MACRO",
+  static const char* const kinds[] = {"PROTO", "CALL", "DEFN",  "MACRO",
                                       "RECUR", "GOTO", "LABEL", "REF"};
   std::vector<std::string> out;
   for (const analyser::TreeEntry* e = head; e != nullptr; e = e->next) {
     const char* kind = (e->kind >= 0 && e->kind <= analyser::REF) ? kinds[e->kind] : "?";
-    out.push_back(std::string(kind) + " " + e->name + " " +
-                  std::to_string(e->line) + " " + std::to_string(e->level));
+    out.push_back(std::string(kind) + " " + e->name + " " + std::to_string(e->line) + " " +
+                  std::to_string(e->level));
   }
   return out;
 }
@@ -115,14 +115,12 @@ std::vector<std::string> scan_with_references(
 
 std::string long_program(int lines) {
   std::string text = "int main()\n{\n  early();\n";
-  for (int n = 4; n <= lines - 4; ++n)
-    text += n == 33000 ? "  late();\n" : "/* filler */\n";
+  for (int n = 4; n <= lines - 4; ++n) text += n == 33000 ? "  late();\n" : "/* filler */\n";
   return text + "}\nlate()\n{\n}\n";
 }
 
-std::string analyse_files(
-    const std::vector<std::pair<std::string, std::string>>& files,
-    analyser::TreeLists& lists, bool recursion_check, bool brief, bool refs) {
+std::string analyse_files(const std::vector<std::pair<std::string, std::string>>& files,
+                          analyser::TreeLists& lists, bool recursion_check, bool brief, bool refs) {
   analyser::SourceSet set;
   set.brief = brief;
   set.refs = refs;

@@ -30,7 +30,6 @@ std::vector<std::string> describe(const analyser::TreeEntry* head);
 // directory) and describes the Physical Tree it gives.
 std::vector<std::string> scan_text(const std::string& text);
 
-
 // A program of `lines` lines (40,000 at least): main() on line 1 calls
 // early() on line 3 and late() on line 33,000; the body of main() ends on
 // line 39,997 and late() is defined on lines 39,998 to 40,000 of a
@@ -42,20 +41,21 @@ std::string long_program(int lines = 40000);
 // leaf(), b.c's step calls deep() (both defined in b.c, leaf on line 9 and
 // deep on line 12). Each call of step goes to its own file's step.
 inline const std::vector<std::pair<std::string, std::string>> SAME_NAME_FILES = {
-    {"a.c", "int main(void)\n{\n  step();\n  other();\n}\n"
-            "static void step(void)\n{\n  leaf();\n}\n"},
-    {"b.c", "void other(void)\n{\n  step();\n}\n"
-            "static void step(void)\n{\n  deep();\n}\n"
-            "void leaf(void)\n{\n}\n"
-            "void deep(void)\n{\n}\n"}};
+    {"a.c",
+     "int main(void)\n{\n  step();\n  other();\n}\n"
+     "static void step(void)\n{\n  leaf();\n}\n"},
+    {"b.c",
+     "void other(void)\n{\n  step();\n}\n"
+     "static void step(void)\n{\n  deep();\n}\n"
+     "void leaf(void)\n{\n}\n"
+     "void deep(void)\n{\n}\n"}};
 
 // Scans the given files (written in the current directory, in this order)
 // and builds both trees as the analysis does, without the console report.
 // Returns the main source file name. `refs` follows references as /REFS.
-std::string analyse_files(
-    const std::vector<std::pair<std::string, std::string>>& files,
-    analyser::TreeLists& lists, bool recursion_check = true, bool brief = false,
-    bool refs = false);
+std::string analyse_files(const std::vector<std::pair<std::string, std::string>>& files,
+                          analyser::TreeLists& lists, bool recursion_check = true,
+                          bool brief = false, bool refs = false);
 
 // Scans the given files (written in the current directory, in this order)
 // with references followed, and describes the Physical Tree they give.

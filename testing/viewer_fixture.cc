@@ -129,7 +129,8 @@ void ViewerTest::run_loop(std::initializer_list<uint16_t> words) {
 
 std::string ViewerTest::row_text(int page, int row) {
   std::string s;
-  for (const auto& c : console::screen().pages[page].cells[row]) s += static_cast<char>(c.character);
+  for (const auto& c : console::screen().pages[page].cells[row])
+    s += static_cast<char>(c.character);
   return s;
 }
 

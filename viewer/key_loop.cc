@@ -16,9 +16,7 @@ namespace {
 using console::ATTR_NORMAL;
 
 // Scroll Lock as the header shows it: 1 on ("S+"), 0 off ("S-").
-int16_t sensed_scroll_mode() {
-  return (console::shift_state() & console::SCROLL_LOCK_BIT) ? 1 : 0;
-}
+int16_t sensed_scroll_mode() { return (console::shift_state() & console::SCROLL_LOCK_BIT) ? 1 : 0; }
 
 }  // namespace
 

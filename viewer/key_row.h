@@ -28,10 +28,10 @@ enum HeaderRule : uint8_t {
 using KeyCommand = void (*)(ViewerState&);
 
 struct KeyRow {
-  uint8_t scan;          // PC scan code (the high byte of the key word)
-  const char* key;       // the key as the user knows it
-  const char* help;      // its line in the key list of the help page; null: none
-  const char* topic;     // the index of its topic in the help file; null: none
+  uint8_t scan;       // PC scan code (the high byte of the key word)
+  const char* key;    // the key as the user knows it
+  const char* help;   // its line in the key list of the help page; null: none
+  const char* topic;  // the index of its topic in the help file; null: none
   KeyCommand command;
   LastKeyRule last_key;
   HeaderRule header;

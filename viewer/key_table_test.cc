@@ -64,10 +64,10 @@ TEST_F(KeyTable, LastKeyAndHeaderRules) {
       {console::SCAN_F3, "\x1b", 61, KEPT},
       {console::SCAN_F4, "\x1b", 62, KEPT},  // the call tree window, closed with Esc
       {console::SCAN_F5, "\x1b", 63, KEPT},
-      {console::SCAN_F6, "", 64, KEPT},  // only a message in the Logical Tree
+      {console::SCAN_F6, "", 64, KEPT},                // only a message in the Logical Tree
       {console::SCAN_SHIFT_F2, "", -1, COMMANDS_OWN},  // step 0: nothing happens
       {console::SCAN_F2, "", 60, COMMANDS_OWN},
-      {console::SCAN_A, "", -1, KEPT},         // no row: ignored
+      {console::SCAN_A, "", -1, KEPT},  // no row: ignored
   };
   testing_support::write_file("velmor.hlp", "#F1\nhelp\n#\n\n");  // F1 reads its Esc
   for (const Case& c : cases) {

@@ -84,7 +84,10 @@ size_t utf8_cut(const char* piece, size_t length, char next) {
   for (size_t back = 1; back <= 3 && back < length; ++back) {
     unsigned char b = byte(piece[length - back]);
     if ((b & 0xC0) == 0x80) continue;
-    size_t needs = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
+    size_t needs = b >= 0xF0 && b <= 0xF4   ? 4
+                   : b >= 0xE0 && b <= 0xEF ? 3
+                   : b >= 0xC2 && b < 0xE0  ? 2
+                                            : 0;
     return needs > back ? length - back : length;
   }
   return length;
@@ -148,8 +151,7 @@ LoadResult load_lines(LineList& list, const char* file_name, int64_t& counter,
   return result;
 }
 
-LoadResult copy_lines(const LineList& from, int64_t from_counter, LineList& to,
-                      int64_t& counter) {
+LoadResult copy_lines(const LineList& from, int64_t from_counter, LineList& to, int64_t& counter) {
   to.head = to.tail = to.walk = nullptr;
   if (!analyser::core_allows(from_counter)) return LOAD_OUT_OF_MEMORY;
   // The texts: each block copied as it is, so a text keeps its offset.
@@ -184,8 +186,7 @@ LoadResult copy_lines(const LineList& from, int64_t from_counter, LineList& to,
         return text >= start && text < start + TEXT_BLOCK;
       };
       while (!inside(text_block)) ++text_block;
-      copy[i].text = to.text_blocks[text_block].get() +
-                     (text - from.text_blocks[text_block].get());
+      copy[i].text = to.text_blocks[text_block].get() + (text - from.text_blocks[text_block].get());
       copy[i].line_number = line[i].line_number;
       copy[i].prev = before;
       copy[i].next = nullptr;

@@ -31,7 +31,7 @@ struct SourceLists {
   LineList physical_lines;
 };
 
-inline constexpr int LOAD_PIECE = 131;  // characters of one TextLine at most
+inline constexpr int LOAD_PIECE = 131;        // characters of one TextLine at most
 inline constexpr int32_t LINE_OVERHEAD = 15;  // counted per line beside its text
 
 enum LoadResult {
@@ -63,8 +63,7 @@ LoadResult load_lines(LineList& list, const char* file_name, int64_t& counter,
 // in the order made), block by block, counting in `counter` what `from`
 // counts (`from_counter`) and linked both ways. LOAD_OUT_OF_MEMORY (and
 // `to` empty) when the budget or memory does not allow it.
-LoadResult copy_lines(const LineList& from, int64_t from_counter, LineList& to,
-                      int64_t& counter);
+LoadResult copy_lines(const LineList& from, int64_t from_counter, LineList& to, int64_t& counter);
 
 // Sets every line's prev to the line before it.
 void link_back(LineList& list);

@@ -116,8 +116,8 @@ TEST(LineLists, PiecesNeverPartAUtf8Character) {
   testing_support::ScratchDir dir;
   analyser::core() = analyser::CoreTally{};
   const std::string sun = "\xe6\x97\xa5";
-  testing_support::write_file("u.c", std::string(130, 'a') + sun + "x\n" +
-                                         std::string(131, 'b') + sun + "\n");
+  testing_support::write_file(
+      "u.c", std::string(130, 'a') + sun + "x\n" + std::string(131, 'b') + sun + "\n");
   LineList list;
   int64_t counter = 0;
   ASSERT_EQ(load_lines(list, "u.c", counter), LOAD_DONE);

@@ -21,7 +21,7 @@ using console::ATTR_NORMAL;
 constexpr int KEY_ENTER = 13;
 constexpr int KEY_LINE_FEED = 10;  // what some terminals send for Enter
 constexpr int KEY_BACKSPACE = 8;
-constexpr int KEY_EXTENDED = 0;    // an extended key: its scan code follows
+constexpr int KEY_EXTENDED = 0;  // an extended key: its scan code follows
 
 bool is_enter(int key) { return key == KEY_ENTER || key == KEY_LINE_FEED; }
 
@@ -69,8 +69,8 @@ const char* name_refusal(const char* name) {
     return "Function name must be 255 charaters or less ";
   if (name[0] >= '0' && name[0] <= '9') return "Function name cannot begin with a digit ";
   for (const char* c = name; *c; ++c) {
-    bool fits = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') ||
-                (*c >= '0' && *c <= '9') || *c == '_';
+    bool fits = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9') ||
+                *c == '_';
     if (!fits) return "Function name must only use characters: _, 0 to 9, A-Z, a-z ";
   }
   return nullptr;
@@ -194,9 +194,12 @@ int16_t edit_line(uint8_t page, EditedText& out) {
 
 bool prompt_cancelled(const ViewerState& state, PromptKind kind) {
   switch (kind) {
-    case PROMPT_FIND_NAME: return state.find_name_cancelled;
-    case PROMPT_CALLED_BY_NAME: return state.called_by_name_cancelled;
-    default: return state.search_string_cancelled;
+    case PROMPT_FIND_NAME:
+      return state.find_name_cancelled;
+    case PROMPT_CALLED_BY_NAME:
+      return state.called_by_name_cancelled;
+    default:
+      return state.search_string_cancelled;
   }
 }
 
@@ -207,9 +210,12 @@ void prompt_name(uint8_t page, ViewerState& state, PromptKind kind) {
     int16_t answer = edit_line(page, typed);
     clear_prompt_and_status(page);
     if (answer == ANSWER_ESC) {
-      if (kind == PROMPT_FIND_NAME) state.find_name_cancelled = true;
-      else if (kind == PROMPT_CALLED_BY_NAME) state.called_by_name_cancelled = true;
-      else state.search_string_cancelled = true;
+      if (kind == PROMPT_FIND_NAME)
+        state.find_name_cancelled = true;
+      else if (kind == PROMPT_CALLED_BY_NAME)
+        state.called_by_name_cancelled = true;
+      else
+        state.search_string_cancelled = true;
       return;
     }
     if (answer != ANSWER_GIVEN) continue;
@@ -228,8 +234,10 @@ void prompt_name(uint8_t page, ViewerState& state, PromptKind kind) {
     char* field = kind == PROMPT_FIND_NAME ? state.find_name : state.called_by_name;
     std::memset(field, 0, analyser::MAX_NAME + 1);
     std::memcpy(field, typed.text, static_cast<size_t>(typed.length));
-    if (kind == PROMPT_FIND_NAME) state.find_name_cancelled = false;
-    else state.called_by_name_cancelled = false;
+    if (kind == PROMPT_FIND_NAME)
+      state.find_name_cancelled = false;
+    else
+      state.called_by_name_cancelled = false;
     return;
   }
 }

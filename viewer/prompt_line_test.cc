@@ -138,7 +138,10 @@ TEST_F(PromptLine, EditedLines) {
       {"Backspace on the second", 46, "ab\b\r", ANSWER_GIVEN, "a", "a"},
       {"erased, then Enter", 46, "a\b\r", ANSWER_GIVEN, "", ""},
       {"erased, typed again", 46, "a\bb\r", ANSWER_GIVEN, "b", "b"},
-      {"extended key ignored", 46, "a\x01" "b\r", ANSWER_GIVEN, "ab", "ab"},
+      {"extended key ignored", 46,
+       "a\x01"
+       "b\r",
+       ANSWER_GIVEN, "ab", "ab"},
       {"control character ignored", 46, "a\tb\r", ANSWER_GIVEN, "ab", "ab"},
       {"32 places filled", 46, std::string(32, 'n') + "\r", ANSWER_GIVEN, std::string(32, 'n'),
        std::string(32, 'n')},
@@ -164,10 +167,10 @@ TEST_F(PromptLine, EditedLines) {
 TEST_F(PromptLine, NamesAreCheckedAndStored) {
   struct Case {
     const char* name;
-    std::string keys;     // every attempt, up to the accepted one
-    std::string stored;   // find_name afterwards
+    std::string keys;    // every attempt, up to the accepted one
+    std::string stored;  // find_name afterwards
     bool cancelled;
-    std::string status;   // the last refusal still shown while asking again
+    std::string status;  // the last refusal still shown while asking again
   } cases[] = {
       {"a name", "main\r", "main", false, ""},
       {"32 characters", std::string(32, 'a') + "\r", std::string(32, 'a'), false, ""},
@@ -209,7 +212,8 @@ TEST_F(PromptLine, RefusalsStayWhileTheQuestionIsAskedAgain) {
     EXPECT_EQ(watched_status[second], trimmed);
     // The typed text starts on the question's last blank.
     EXPECT_EQ(watched_prompt[second], " Enter function name, label, or ESC to cancel:");
-    EXPECT_EQ(watched_prompt[2], " Enter function name, label, or ESC to cancel:" + c.refused.substr(0, 2));
+    EXPECT_EQ(watched_prompt[2],
+              " Enter function name, label, or ESC to cancel:" + c.refused.substr(0, 2));
     const char* field = c.kind == PROMPT_FIND_NAME ? state.find_name : state.called_by_name;
     EXPECT_EQ(std::string(field), "ok");
     EXPECT_EQ(status(0), "");  // blanked once answered
@@ -289,10 +293,13 @@ TEST_F(PromptLine, LineNumberRefusals) {
     std::string refusal;  // empty: accepted
     int32_t value;
   } cases[] = {
-      {"2147483647", "", 2147483647}, {"0012", "", 12},
-      {"2147483648", TOO_LARGE, 0},   {"3000000000", TOO_LARGE, 0},
+      {"2147483647", "", 2147483647},
+      {"0012", "", 12},
+      {"2147483648", TOO_LARGE, 0},
+      {"3000000000", TOO_LARGE, 0},
       {"99999999999999999999999", TOO_LARGE, 0},
-      {"12a", LETTERS, 0},            {"-5", LETTERS, 0},
+      {"12a", LETTERS, 0},
+      {"-5", LETTERS, 0},
   };
   for (const Case& c : cases) {
     int32_t value = -1;

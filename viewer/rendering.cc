@@ -18,10 +18,18 @@ using console::ATTR_NORMAL;
 
 constexpr char DOUBLE_LINE = static_cast<char>(205);
 
-const char* const TITLES[TITLE_COUNT] = {
-    "LOGICAL TREE", "LOGICAL FILE", "PHYSICAL TREE", "PHYSICAL FILE",
-    "PRINT MENU",   "HELP MENU",    "CALL TREE",     "CALLED BY",
-    "USED IN",      "DEFINED FUNCTIONS", "",         "CALLED FUNCTIONS"};
+const char* const TITLES[TITLE_COUNT] = {"LOGICAL TREE",
+                                         "LOGICAL FILE",
+                                         "PHYSICAL TREE",
+                                         "PHYSICAL FILE",
+                                         "PRINT MENU",
+                                         "HELP MENU",
+                                         "CALL TREE",
+                                         "CALLED BY",
+                                         "USED IN",
+                                         "DEFINED FUNCTIONS",
+                                         "",
+                                         "CALLED FUNCTIONS"};
 
 const char* const KIND_WORDS[] = {"PROTO", "CALL ", "DEFN ", "MACRO",
                                   "RECUR", "GOTO ", "LABEL", "REF  "};
@@ -51,19 +59,29 @@ std::string title_row(int title) {
 std::string function_key_row(int view, int row) {
   switch (view) {
     case LOGICAL_TREE:
-      return row == 0 ? row_with("F1:Help F2:Logical/Physical F3:Function List "
-                                 "F4:Call Tree F5:Function Called By", 0)
-                      : row_with("F7:Select Call Level(s) F8:Find F9:Previous "
-                                 "Line F10:Next Line", 17);
+      return row == 0 ? row_with(
+                            "F1:Help F2:Logical/Physical F3:Function List "
+                            "F4:Call Tree F5:Function Called By",
+                            0)
+                      : row_with(
+                            "F7:Select Call Level(s) F8:Find F9:Previous "
+                            "Line F10:Next Line",
+                            17);
     case PHYSICAL_TREE:
-      return row == 0 ? row_with("F1:Help F2:Logical/Physical F3:Function List"
-                                 "         F5:Function Called By", 3)
+      return row == 0 ? row_with(
+                            "F1:Help F2:Logical/Physical F3:Function List"
+                            "         F5:Function Called By",
+                            3)
                       : row_with("F8:Find F9:Previous Line F10:Next Line", 39);
     default:
-      return row == 0 ? row_with("F1:Help F2:Logical/Physical F3:Function List"
-                                 "         F5:Function Called By", 3)
-                      : row_with("F6:String Found In                  F8:Find "
-                                 "F9:Previous Line F10:Next Line", 3);
+      return row == 0 ? row_with(
+                            "F1:Help F2:Logical/Physical F3:Function List"
+                            "         F5:Function Called By",
+                            3)
+                      : row_with(
+                            "F6:String Found In                  F8:Find "
+                            "F9:Previous Line F10:Next Line",
+                            3);
   }
 }
 
@@ -85,8 +103,7 @@ std::string fitted_file_name(const std::string& name, size_t width) {
   return "..." + name.substr(name.size() - (width - 3));
 }
 
-std::string format_tree_line(const analyser::TreeEntry& entry, int indent_unit,
-                             int number_width) {
+std::string format_tree_line(const analyser::TreeEntry& entry, int indent_unit, int number_width) {
   char number[16];
   std::snprintf(number, sizeof number, "%-*ld", std::clamp(number_width, 5, 11),
                 static_cast<long>(entry.line));

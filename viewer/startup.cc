@@ -42,12 +42,11 @@ void draw_frame() {
     console::clear_rows(page, 0, console::ROWS - 1, ATTR_NORMAL);
     console::write_attr_string(page, ATTR_NORMAL, function_key_row(view, 0).c_str(), 0, 0);
     console::write_attr_string(page, ATTR_NORMAL, function_key_row(view, 1).c_str(), 1, 0);
-    console::write_attr_string(page, ATTR_HIGHLIGHT, header_template(view).c_str(),
-                               HEADER_ROW, 0);
+    console::write_attr_string(page, ATTR_HIGHLIGHT, header_template(view).c_str(), HEADER_ROW, 0);
     std::string title = title_row(view == LOGICAL_TREE ? TITLE_SEPARATOR : view);
     console::write_attr_string(page, ATTR_NORMAL, title.c_str(), TITLE_ROW, 0);
-    console::write_attr_string(page, ATTR_NORMAL, title_row(TITLE_SEPARATOR).c_str(),
-                               SEPARATOR_ROW, 0);
+    console::write_attr_string(page, ATTR_NORMAL, title_row(TITLE_SEPARATOR).c_str(), SEPARATOR_ROW,
+                               0);
     console::write_attr_string(page, ATTR_NORMAL, ">", PROMPT_ROW, 0);
     console::write_attr_string(page, ATTR_NORMAL, "Status:", STATUS_ROW, 0);
   }
@@ -118,25 +117,22 @@ void locate_main(ViewerState& state) {
   state.page_top[LOGICAL_FILE].text = logical_line;
   state.page_bottom[LOGICAL_FILE] = bottom_from(LOGICAL_FILE, state.page_top[LOGICAL_FILE]);
 
-  TextLine* physical_line =
-      find_line(state.sources->physical_lines, physical_main->line);
+  TextLine* physical_line = find_line(state.sources->physical_lines, physical_main->line);
   if (physical_line == nullptr)
     abort_viewer("main() formal definition not found in source listing\n", state);
   state.page_top[PHYSICAL_FILE].text = physical_line;
   state.page_bottom[PHYSICAL_FILE] = bottom_from(PHYSICAL_FILE, state.page_top[PHYSICAL_FILE]);
 }
 
-void start_viewer(ViewerState& state, analyser::TreeLists& trees,
-                  SourceLists& sources, const analyser::SourceSet& set,
-                  const char* main_file) {
+void start_viewer(ViewerState& state, analyser::TreeLists& trees, SourceLists& sources,
+                  const analyser::SourceSet& set, const char* main_file) {
   state.trees = &trees;
   state.sources = &sources;
   state.source_set = &set;
   save_screen(state);
   draw_frame();
   console::clear_to_eol(0, STATUS_ROW, STATUS_COLUMN, ATTR_NORMAL);
-  console::write_string(0, "Loading source file containing main() ", STATUS_ROW,
-                        STATUS_COLUMN);
+  console::write_string(0, "Loading source file containing main() ", STATUS_ROW, STATUS_COLUMN);
   console::set_cursor(0, PROMPT_ROW, 1);
   draw_title_box();
   // Both file views start on main()'s file: it is read once and copied.
@@ -174,10 +170,8 @@ void start_viewer(ViewerState& state, analyser::TreeLists& trees,
     state.cursor_line[v] = state.page_top[v];
     update_header(state, v);
   }
-  console::write_attr_string(0, ATTR_NORMAL, title_row(TITLE_LOGICAL_TREE).c_str(),
-                             TITLE_ROW, 0);
-  console::write_attr_string(0, ATTR_NORMAL, title_row(TITLE_SEPARATOR).c_str(),
-                             SEPARATOR_ROW, 0);
+  console::write_attr_string(0, ATTR_NORMAL, title_row(TITLE_LOGICAL_TREE).c_str(), TITLE_ROW, 0);
+  console::write_attr_string(0, ATTR_NORMAL, title_row(TITLE_SEPARATOR).c_str(), SEPARATOR_ROW, 0);
 }
 
 }  // namespace viewer

@@ -11,9 +11,8 @@ void draw_title_box();
 
 // The whole start-up, up to the first key: the state's start values,
 // the lines loaded, the views on main(). Fatal failures end the program.
-void start_viewer(ViewerState& state, analyser::TreeLists& trees,
-                  SourceLists& sources, const analyser::SourceSet& set,
-                  const char* main_file);
+void start_viewer(ViewerState& state, analyser::TreeLists& trees, SourceLists& sources,
+                  const analyser::SourceSet& set, const char* main_file);
 
 // Places the two trees' pages on the first entry named main() and the two
 // file views' pages on its line in the loaded lines. Four fatal stops,

@@ -46,8 +46,7 @@ LineRef first_line_of(const ViewerState& state, int view) {
 
 LineRef last_line_of(const ViewerState& state, int view) {
   // From the page when there is one: most of the list lies behind it.
-  LineRef line = state.page_top[view].empty() ? first_line_of(state, view)
-                                              : state.page_top[view];
+  LineRef line = state.page_top[view].empty() ? first_line_of(state, view) : state.page_top[view];
   if (line.empty()) return line;
   for (LineRef next = next_line_of(view, line); !next.empty(); next = next_line_of(view, next))
     line = next;

@@ -12,12 +12,7 @@ namespace viewer {
 
 inline constexpr int VIEWS = 4;
 inline constexpr int SEARCH_STRING_SIZE = 133;  // 132 characters and a zero byte
-enum View : uint8_t {
-  LOGICAL_TREE = 0,
-  LOGICAL_FILE = 1,
-  PHYSICAL_TREE = 2,
-  PHYSICAL_FILE = 3
-};
+enum View : uint8_t { LOGICAL_TREE = 0, LOGICAL_FILE = 1, PHYSICAL_TREE = 2, PHYSICAL_FILE = 3 };
 
 inline bool is_tree_view(int view) { return view == LOGICAL_TREE || view == PHYSICAL_TREE; }
 
@@ -33,19 +28,23 @@ struct LineRef {
 // The call level selection (F7): which Logical Tree levels stop the cursor
 // (F9, F10) and go into a printed listing.
 enum LevelMode : int16_t {
-  LEVEL_ONE = 1,       // the selected level only
-  LEVEL_UP_TO = 2,     // levels up to the selected one
-  LEVEL_FROM = 3,      // levels from the selected one on
+  LEVEL_ONE = 1,    // the selected level only
+  LEVEL_UP_TO = 2,  // levels up to the selected one
+  LEVEL_FROM = 3,   // levels from the selected one on
 };
 
 // Whether `level` passes the selection of `mode` (a LevelMode) at level
 // `selected`.
 inline bool level_passes(int level, int mode, int selected) {
   switch (mode) {
-    case LEVEL_ONE: return level == selected;
-    case LEVEL_UP_TO: return level <= selected;
-    case LEVEL_FROM: return level >= selected;
-    default: return false;
+    case LEVEL_ONE:
+      return level == selected;
+    case LEVEL_UP_TO:
+      return level <= selected;
+    case LEVEL_FROM:
+      return level >= selected;
+    default:
+      return false;
   }
 }
 
@@ -61,7 +60,7 @@ struct ViewerState {
   int16_t list_level = 1;
   int16_t indent_unit = 3;
   int16_t number_width = 5;  // columns of a tree line's number
-  int32_t list_count = 0;  // counts of calls run past 16 bits in large trees
+  int32_t list_count = 0;    // counts of calls run past 16 bits in large trees
   char logical_file_name[analyser::NAME_BYTES] = {};
   char physical_file_name[analyser::NAME_BYTES] = {};
   char find_name[analyser::MAX_NAME + 1] = {};

@@ -35,14 +35,14 @@ std::string repeat(const std::string& s, int n) {
 }
 
 const char* const PROGRAM =
-    "/* a small program */\n"           // 1
-    "int main()\n"                      // 2
-    "{\n"                               // 3
-    "  first();\n"                      // 4
-    "  second();\n"                     // 5
-    "}\n"                               // 6
-    "first()\n{\n  second();\n}\n"      // 7-10
-    "second()\n{\n}\n";                 // 11-13
+    "/* a small program */\n"       // 1
+    "int main()\n"                  // 2
+    "{\n"                           // 3
+    "  first();\n"                  // 4
+    "  second();\n"                 // 5
+    "}\n"                           // 6
+    "first()\n{\n  second();\n}\n"  // 7-10
+    "second()\n{\n}\n";             // 11-13
 
 // The start-up tests run on a single file of their own.
 class Viewer : public viewer_testing::ViewerTest {
@@ -54,14 +54,16 @@ TEST_F(Viewer, FrameOfTheFourPages) {
   start();
   const char* titles[] = {"LOGICAL TREE", "LOGICAL FILE", "PHYSICAL TREE", "PHYSICAL FILE"};
   for (int page = 0; page < 4; ++page) {
-    EXPECT_EQ(row_text(page, 3), repeat(DOUBLE, 30) + titles[page] +
-                                     repeat(DOUBLE, 50 - static_cast<int>(std::strlen(titles[page]))))
+    EXPECT_EQ(row_text(page, 3),
+              repeat(DOUBLE, 30) + titles[page] +
+                  repeat(DOUBLE, 50 - static_cast<int>(std::strlen(titles[page]))))
         << page;
     EXPECT_EQ(row_text(page, 22), repeat(DOUBLE, 80));
     EXPECT_EQ(row_text(page, 23), ">" + std::string(79, ' '));
     EXPECT_EQ(row_text(page, 24), "Status:" + std::string(73, ' '));
     EXPECT_TRUE(row_all(page, 2, ATTR_HIGHLIGHT)) << page;
-    for (int row : {0, 1, 3, 22, 23, 24}) EXPECT_TRUE(row_all(page, row, ATTR_NORMAL)) << page << " " << row;
+    for (int row : {0, 1, 3, 22, 23, 24})
+      EXPECT_TRUE(row_all(page, row, ATTR_NORMAL)) << page << " " << row;
   }
   EXPECT_EQ(row_text(0, 0),
             "F1:Help F2:Logical/Physical F3:Function List F4:Call Tree F5:Function Called By ");
@@ -69,10 +71,11 @@ TEST_F(Viewer, FrameOfTheFourPages) {
                                 "F7:Select Call Level(s) F8:Find F9:Previous Line F10:Next Line ");
   EXPECT_EQ(row_text(1, 1).substr(0, 21), "   F6:String Found In");
   EXPECT_EQ(row_text(3, 0), row_text(1, 0));
-  EXPECT_EQ(row_text(2, 1), std::string(39, ' ') + "F8:Find F9:Previous Line F10:Next Line" +
-                                std::string(3, ' '));
-  EXPECT_EQ(row_text(2, 0), "   F1:Help F2:Logical/Physical F3:Function List         "
-                            "F5:Function Called By   ");
+  EXPECT_EQ(row_text(2, 1),
+            std::string(39, ' ') + "F8:Find F9:Previous Line F10:Next Line" + std::string(3, ' '));
+  EXPECT_EQ(row_text(2, 0),
+            "   F1:Help F2:Logical/Physical F3:Function List         "
+            "F5:Function Called By   ");
   // Header templates with the values of the cursor lines (main everywhere).
   EXPECT_EQ(row_text(0, 2),
             " File:prog.c                                  Call Level: 0/ 2 FUNCTION DEFN  S+");
@@ -80,8 +83,8 @@ TEST_F(Viewer, FrameOfTheFourPages) {
             " File:prog.c                                  Call Level: 0/ 2 FUNCTION DEFN  S+");
   EXPECT_EQ(row_text(1, 2), " File:prog.c" + std::string(45, ' ') + "Line number:   2     S+");
   // The title box still stands on page 0 until the first paint.
-  EXPECT_EQ(row_text(0, 4).substr(0, 45),
-            std::string(1, static_cast<char>(186)) + " VELMOR C Program Flow Analyzer Version 1.0 ");
+  EXPECT_EQ(row_text(0, 4).substr(0, 45), std::string(1, static_cast<char>(186)) +
+                                              " VELMOR C Program Flow Analyzer Version 1.0 ");
 }
 
 TEST_F(Viewer, LogicalTreeFromMainWithTheBar) {
@@ -119,8 +122,8 @@ TEST_F(Viewer, LogicalTreeFromMainWithTheBar) {
 TEST_F(Viewer, BriefTreeShowsWhereABodyIsShownElsewhere) {
   brief = true;
   ViewerTest::start({{"p.c",
-          "int main()\n{\n  a();\n  f();\n  b();\n}\na()\n{\n  f();\n}\n"
-          "b()\n{\n  f();\n}\nf()\n{\n  g();\n}\n"}});
+                      "int main()\n{\n  a();\n  f();\n  b();\n}\na()\n{\n  f();\n}\n"
+                      "b()\n{\n  f();\n}\nf()\n{\n  g();\n}\n"}});
   enter_view(LOGICAL_TREE);
   EXPECT_EQ(row_trimmed(0, 5), "3          a");
   EXPECT_EQ(row_trimmed(0, 6), "9             f ...");
@@ -150,8 +153,8 @@ TEST_F(Viewer, BriefTreeShowsWhereABodyIsShownElsewhere) {
 TEST_F(Viewer, ReferenceNodeShowsAndTracksAsACall) {
   refs = true;
   ViewerTest::start({{"p.c",
-          "int main()\n{\n  a();\n  atexit(done);\n}\na()\n{\n}\n"
-          "void done(void)\n{\n  g();\n}\n"}});
+                      "int main()\n{\n  a();\n  atexit(done);\n}\na()\n{\n}\n"
+                      "void done(void)\n{\n  g();\n}\n"}});
   enter_view(LOGICAL_TREE);
   EXPECT_EQ(row_trimmed(0, 6), "4          done");
   EXPECT_EQ(row_trimmed(0, 7), "11            g");
@@ -182,8 +185,8 @@ TEST_F(Viewer, ScrollLockChangesOnlyTheModeAndBlanksTheStatus) {
     for (int c = 0; c < 80; ++c) {
       bool may_change = (r == 2 && c >= 78) || (r == 24 && c >= 8);
       if (!may_change) {
-        EXPECT_EQ(screen().pages[0].cells[r][c].character,
-                  before.pages[0].cells[r][c].character) << r << "," << c;
+        EXPECT_EQ(screen().pages[0].cells[r][c].character, before.pages[0].cells[r][c].character)
+            << r << "," << c;
       }
     }
   EXPECT_EQ(row_text(0, 2).substr(78), "S+");
@@ -209,9 +212,9 @@ TEST_F(Viewer, ExitQuestion) {
     EXPECT_EQ(console::keyboard().pending_scan, -1);
   }
   // In the loop: "n" and Enter go on, "Y" ends it.
-  for (uint16_t key : {console::key_word(1, 27), console::key_word_for_char('n'),
-                       console::key_word(1, 27), console::key_word(28, 13),
-                       console::key_word(1, 27), console::key_word_for_char('Y')})
+  for (uint16_t key :
+       {console::key_word(1, 27), console::key_word_for_char('n'), console::key_word(1, 27),
+        console::key_word(28, 13), console::key_word(1, 27), console::key_word_for_char('Y')})
     console::script_key(key);
   key_loop(state);
   EXPECT_TRUE(console::keyboard().script.empty());
@@ -240,7 +243,9 @@ TEST_F(Viewer, SourceLinesAsAnEditorShowsThem) {
   const Case cases[] = {
       {"a character of two bytes", "\xc2\xbe=3/4", {0xBE, '=', '3', '/', '4'}},
       {"wide characters", "a\xe6\x97\xa5\xe6\x9c\xac", {'a', 0x65E5, TAIL, 0x672C, TAIL, ' '}},
-      {"a tab after a wide character", "\xe6\x97\xa5\tx", {0x65E5, TAIL, ' ', ' ', ' ', ' ', ' ', ' ', 'x'}},
+      {"a tab after a wide character",
+       "\xe6\x97\xa5\tx",
+       {0x65E5, TAIL, ' ', ' ', ' ', ' ', ' ', ' ', 'x'}},
       {"bytes that are not UTF-8", "\xff\xc3(", {0xFF, 0xC3, '('}},
       {"a C1 control in UTF-8", "\xc2\x9b", {0xC2, 0x9B, ' '}},
       {"a combining mark takes no column", "e\xcc\x81x", {'e', 'x', ' '}},
@@ -250,7 +255,8 @@ TEST_F(Viewer, SourceLinesAsAnEditorShowsThem) {
     lay_out_source_text(c.text, ATTR_NORMAL, row);
     for (size_t i = 0; i < c.shown.size(); ++i) {
       char32_t got = row[i].unicode != 0 ? row[i].unicode : row[i].character;
-      EXPECT_EQ(static_cast<uint32_t>(got), static_cast<uint32_t>(c.shown[i])) << c.what << " " << i;
+      EXPECT_EQ(static_cast<uint32_t>(got), static_cast<uint32_t>(c.shown[i]))
+          << c.what << " " << i;
     }
   }
   // A wide character that would straddle the edge gives way to the mark,
@@ -332,16 +338,19 @@ class LocateMain : public Viewer {
 TEST_F(LocateMain, EachFailure) {
   add(trees.logical_head, "Main", 2);
   add(trees.physical_head, "main", 2);
-  EXPECT_EXIT(start_by_hand(), ::testing::ExitedWithCode(1), "main\\(\\) not found in logical tree");
+  EXPECT_EXIT(start_by_hand(), ::testing::ExitedWithCode(1),
+              "main\\(\\) not found in logical tree");
   trees.logical_head = nullptr;
   add(trees.logical_head, "main", 2);
   trees.physical_head = nullptr;
   add(trees.physical_head, "MAIN", 2);
-  EXPECT_EXIT(start_by_hand(), ::testing::ExitedWithCode(1), "main\\(\\) not found in physical tree");
+  EXPECT_EXIT(start_by_hand(), ::testing::ExitedWithCode(1),
+              "main\\(\\) not found in physical tree");
   trees.physical_head = nullptr;
   add(trees.physical_head, "main", 2);
   trees.logical_head->line = 50;
-  EXPECT_EXIT(start_by_hand(), ::testing::ExitedWithCode(1), "main\\(\\) not found in source listing");
+  EXPECT_EXIT(start_by_hand(), ::testing::ExitedWithCode(1),
+              "main\\(\\) not found in source listing");
   trees.logical_head->line = 2;
   trees.physical_head->line = 60;
   EXPECT_EXIT(start_by_hand(), ::testing::ExitedWithCode(1),

@@ -59,8 +59,10 @@ const char* load_help_file(const std::string& path, HelpBuffer& buffer) {
   }
   const char* problem = nullptr;
   size_t size = static_cast<size_t>(info.st_size);
-  if (size > HELP_FILE_LIMIT) problem = "Help file larger than maximum buffer size (64k)";
-  else if (size == 0) problem = "Help file has no bytes in it";
+  if (size > HELP_FILE_LIMIT)
+    problem = "Help file larger than maximum buffer size (64k)";
+  else if (size == 0)
+    problem = "Help file has no bytes in it";
   if (problem == nullptr) {
     buffer.bytes.reset(new (std::nothrow) char[size]);
     if (!buffer.bytes) problem = "Help file buffer memory allocation failed";

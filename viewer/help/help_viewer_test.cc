@@ -25,7 +25,8 @@ using console::ATTR_NORMAL;
 // A row from `from` on, trailing blanks cut.
 std::string shown(int page, int row, int from = 0) {
   std::string s;
-  for (int c = from; c < 80; ++c) s += static_cast<char>(console::screen().pages[page].cells[row][c].character);
+  for (int c = from; c < 80; ++c)
+    s += static_cast<char>(console::screen().pages[page].cells[row][c].character);
   return s.substr(0, s.find_last_not_of(' ') + 1);
 }
 
@@ -104,10 +105,12 @@ TEST_F(Help, FoundHereBeforeElsewhere) {
 TEST_F(Help, KeyListPage) {
   draw_key_list(2, key_rows());
   EXPECT_EQ(shown(2, 3).substr(30, 9), "HELP MENU");
-  EXPECT_EQ(shown(2, 4), "F1:  HOW TO USE HELP." + std::string(20, ' ') + "Alt+: Display First page.");
+  EXPECT_EQ(shown(2, 4),
+            "F1:  HOW TO USE HELP." + std::string(20, ' ') + "Alt+: Display First page.");
   EXPECT_EQ(console::screen().pages[2].cells[4][0].attribute, ATTR_HIGHLIGHT);
   EXPECT_EQ(console::screen().pages[2].cells[4][21].attribute, ATTR_NORMAL);
-  EXPECT_EQ(shown(2, 6), "SHIFT F2:  Logical/Physical Trees/Files. Up Arrow: Scroll display one line up.");
+  EXPECT_EQ(shown(2, 6),
+            "SHIFT F2:  Logical/Physical Trees/Files. Up Arrow: Scroll display one line up.");
   EXPECT_EQ(shown(2, 7, 41), "Dn Arrow: Scroll display one line down.");
   EXPECT_EQ(shown(2, 14), "F10: Move cursor one line down." + std::string(10, ' ') +
                               "PrtSc*: Printer output menu.");
@@ -205,7 +208,8 @@ TEST(ShippedHelp, EveryKeyHasAShortTopic) {
   ASSERT_EQ(load_help_file(VELMOR_SHIPPED_HELP, buffer), nullptr);
   std::vector<const char*> indexes{SCROLL_LOCK_TOPIC};
   for (int scan = 0; scan < 256; ++scan)
-    if (const char* index = help_index_of(key_rows(), static_cast<uint8_t>(scan))) indexes.push_back(index);
+    if (const char* index = help_index_of(key_rows(), static_cast<uint8_t>(scan)))
+      indexes.push_back(index);
   EXPECT_EQ(indexes.size(), 25u);
   for (const char* index : indexes) {
     HelpReader reader{buffer.bytes.get(), buffer.size, 0};

@@ -35,7 +35,9 @@ std::string file_without_folders(const char* name) {
   return file;
 }
 
-bool passed_over(const TreeEntry& e) { return e.kind == analyser::PROTO || e.kind == analyser::MACRO; }
+bool passed_over(const TreeEntry& e) {
+  return e.kind == analyser::PROTO || e.kind == analyser::MACRO;
+}
 
 }  // namespace
 

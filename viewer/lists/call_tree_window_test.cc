@@ -46,8 +46,9 @@ std::string line(int number, const char* file, int level, const char* name) {
 }
 
 TEST_F(CallTree, ChainOfALevelThreeCall) {
-  start({{"t.c", "int main(void) {\n  a();\n}\nint a(void) { b(); }\nint b(void) { x(); c(); }\n"
-                 "int c(void) { return 0; }\n"}});
+  start({{"t.c",
+          "int main(void) {\n  a();\n}\nint a(void) { b(); }\nint b(void) { x(); c(); }\n"
+          "int c(void) { return 0; }\n"}});
   paint_page(state, LOGICAL_TREE);
   show_for(logical("c", 3));
   EXPECT_EQ(row_trimmed(0, 3), std::string(30, '\xcd') + "CALL TREE" + std::string(41, '\xcd'));
@@ -88,11 +89,11 @@ TEST_F(CallTree, ChainLongerThanTheWindow) {
 
 TEST_F(CallTree, RecursiveCallMacroLineAndFolders) {
   std::filesystem::create_directories("sub");
-  start({{"sub/a_very_long_file_name.c",
-          "int main(void) { r(); m(); }\n"},
+  start({{"sub/a_very_long_file_name.c", "int main(void) { r(); m(); }\n"},
          {"sub/deep.c", "int r(void) { r(); }\n"},
-         {"abcdefghijklmnopq.c", "int m(void) { n(); }\n#define SQ(x) ((x) * (x))\n"
-                                 "int n(void) { return 0; }\n"}});
+         {"abcdefghijklmnopq.c",
+          "int m(void) { n(); }\n#define SQ(x) ((x) * (x))\n"
+          "int n(void) { return 0; }\n"}});
   show_for(logical("r", 2, analyser::RECUR));
   EXPECT_EQ(chain_row(19), line(1, "a_very_long_fil", 0, "main"));
   EXPECT_EQ(chain_row(20), line(1, "a_very_long_fil", 1, "r"));  // where the call stands

@@ -17,7 +17,6 @@ namespace {
 using analyser::TreeEntry;
 using console::ATTR_NORMAL;
 
-
 const TreeEntry* next_definition(const TreeEntry* e) {
   while (e != nullptr && e->kind != analyser::DEFN) e = e->next;
   return e;

@@ -25,7 +25,6 @@ namespace {
 using analyser::TreeEntry;
 using console::ATTR_NORMAL;
 
-
 const char* const LIST_QUESTION =
     "Enter: 1. Definitions by file. 2. Calls by file. 3. Calls by level. Or ESC.: ";
 

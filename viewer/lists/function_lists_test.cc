@@ -68,8 +68,9 @@ TEST_F(FunctionLists, FirstPageHoldsThirtyFourNamesInTwoColumns) {
 }
 
 TEST_F(FunctionLists, EachFileOnAPageOfItsOwn) {
-  start({{"one.c", "int main(void) { a(); a(); b(); main(); }\nint a(void) { b(); b(); }\n"
-                   "void undone(void) { done: return; }\n"},
+  start({{"one.c",
+          "int main(void) { a(); a(); b(); main(); }\nint a(void) { b(); b(); }\n"
+          "void undone(void) { done: return; }\n"},
          {"two.c", "int b(void) { a(); }\n"}});
   open("Press ESC to exit DEFINITIONS BY FILE ");
   keys({ESC_KEY});
@@ -131,9 +132,9 @@ TEST_F(FunctionLists, DefinitionsByFileReachEveryFile) {
     if (file < 299) type_key(ESC_KEY);  // the last file asks for nothing
     list_definitions_by_file(0, state);
     EXPECT_TRUE(keys_used());
-    std::string heading = file == 250 ? "file250.c  function and label list:"
-                                      : "..." + std::string(44, 'l') +
-                                            "_name.c  function and label list:";
+    std::string heading = file == 250
+                              ? "file250.c  function and label list:"
+                              : "..." + std::string(44, 'l') + "_name.c  function and label list:";
     EXPECT_EQ(row_trimmed(0, 4), heading);
     EXPECT_EQ(row_trimmed(0, 5), "f" + std::to_string(file));
   }
@@ -144,7 +145,8 @@ TEST_F(FunctionLists, DefinitionsByFileReachEveryFile) {
 }
 
 TEST_F(FunctionLists, AFileWithoutCallsHasNoPage) {
-  start({{"one.c", "int main(void) { a(); }\n"}, {"two.c", "int a(void) { return 0; }\n"},
+  start({{"one.c", "int main(void) { a(); }\n"},
+         {"two.c", "int a(void) { return 0; }\n"},
          {"three.c", "int c(void) { a(); }\n"}});
   open("Press ESC to exit CALLS BY FILE ");
   keys({ENTER_KEY});
@@ -184,8 +186,9 @@ TEST_F(FunctionLists, CallsAtALevelWithTheirCounts) {
 // References count as calls at their level, with /REFS.
 TEST_F(FunctionLists, ReferencesCountAsCallsAtALevel) {
   refs = true;
-  start({{"lv.c", "int main(void) { one(); atexit(one); signal(2, two); }\n"
-                  "int one(void) { return 0; }\nint two(void) { return 0; }\n"}});
+  start({{"lv.c",
+          "int main(void) { one(); atexit(one); signal(2, two); }\n"
+          "int one(void) { return 0; }\nint two(void) { return 0; }\n"}});
   open("Press ESC to exit CALLS BY LEVEL ");
   state.list_level = 1;
   list_level_counts(0, state);
@@ -253,7 +256,8 @@ TEST_F(FunctionListCommand, TheChoiceAndItsWrongAnswers) {
   EXPECT_EQ(seen_row(4, 24), "Status: Press 1, 2 or 3");  // after the 4
   EXPECT_EQ(seen_row(5, 24), "Status:");                  // Enter alone: asked again
   EXPECT_EQ(seen_row(7, 23), question);                   // the second character found no room
-  EXPECT_EQ(seen_row(9, 3), std::string(30, '\xcd') + "DEFINED FUNCTIONS" + std::string(33, '\xcd'));
+  EXPECT_EQ(seen_row(9, 3),
+            std::string(30, '\xcd') + "DEFINED FUNCTIONS" + std::string(33, '\xcd'));
   EXPECT_EQ(seen_row(9, 4), "lv.c  function and label list:");
   EXPECT_EQ(seen_row(9, 5), "main");
   EXPECT_EQ(seen_row(9, 23), ">Press ESC to exit DEFINITIONS BY FILE");
@@ -286,7 +290,8 @@ TEST_F(FunctionListCommand, TheLevelQuestion) {
   EXPECT_EQ(seen_row(11, 4), "functions called at level: 2");
   EXPECT_EQ(seen_row(11, 5), "leaf                             3");
   EXPECT_EQ(seen_row(11, 23), ">Press ESC to continue");
-  EXPECT_EQ(seen_row(11, 24), "Status: Warning: Some physical tree function definition(s) not found");
+  EXPECT_EQ(seen_row(11, 24),
+            "Status: Warning: Some physical tree function definition(s) not found");
   EXPECT_EQ(state.list_level, 2);
   EXPECT_EQ(row_trimmed(1, 3), std::string(30, '\xcd') + "LOGICAL FILE" + std::string(38, '\xcd'));
 

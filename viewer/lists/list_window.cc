@@ -33,8 +33,7 @@ std::string by_file(const char* file_name, const char* list) {
   return fitted_file_name(file_name, console::COLUMNS - std::strlen(list)) + list;
 }
 
-std::string heading(const analyser::TreeEntry* entry, const ViewerState& state,
-                    ListKind kind) {
+std::string heading(const analyser::TreeEntry* entry, const ViewerState& state, ListKind kind) {
   switch (kind) {
     case LIST_FUNCTIONS_AND_LABELS:
       return by_file(entry_file_name(state, entry), "  function and label list:");
@@ -82,8 +81,8 @@ bool ask_next_page(uint8_t page) {
   return true;
 }
 
-bool write_list_entry(uint8_t page, const analyser::TreeEntry* entry,
-                      const ViewerState& state, int& n, ListKind kind) {
+bool write_list_entry(uint8_t page, const analyser::TreeEntry* entry, const ViewerState& state,
+                      int& n, ListKind kind) {
   if (n > LIST_PAGE_ENTRIES) {
     if (!ask_next_page(page)) return true;
     n = 0;
@@ -105,7 +104,9 @@ bool write_list_entry(uint8_t page, const analyser::TreeEntry* entry,
   // follows it.
   bool marked = (kind == LIST_FUNCTIONS_AND_LABELS && entry->kind == analyser::LABEL) ||
                 kind == LIST_LEVEL_COUNTS;
-  size_t room = marked ? MARK_OFFSET - 1 : left ? RIGHT_COLUMN - LEFT_COLUMN - 1 : 80 - RIGHT_COLUMN;
+  size_t room = marked ? MARK_OFFSET - 1
+                : left ? RIGHT_COLUMN - LEFT_COLUMN - 1
+                       : 80 - RIGHT_COLUMN;
   std::string name = entry->name;
   if (name.size() > room) name.resize(room);
   console::write_string(page, name.c_str(), row, column);
@@ -120,8 +121,8 @@ bool write_list_entry(uint8_t page, const analyser::TreeEntry* entry,
   return false;
 }
 
-bool add_list_entry(uint8_t page, const analyser::TreeEntry& entry,
-                    const ViewerState& state, int& n, ListKind kind) {
+bool add_list_entry(uint8_t page, const analyser::TreeEntry& entry, const ViewerState& state,
+                    int& n, ListKind kind) {
   if (write_list_entry(page, &entry, state, n, kind)) return true;
   ++n;
   if (n != 1) return false;

@@ -40,15 +40,15 @@ bool ask_next_page(uint8_t page);
 // state's list_count beside it in the level counts; above 34 the page
 // question first, then the heading of the new page with n back at 0.
 // Returns true when the user declined the next page. Never fails.
-bool write_list_entry(uint8_t page, const analyser::TreeEntry* entry,
-                      const ViewerState& state, int& n, ListKind kind);
+bool write_list_entry(uint8_t page, const analyser::TreeEntry* entry, const ViewerState& state,
+                      int& n, ListKind kind);
 
 // Adds `entry` to a list the way every list does it: one step, and a second
 // one when the first only wrote a heading, so the entry that began a page
 // is on that page. n is the place of the next entry afterwards. Returns
 // true when the user declined the next page. Never fails.
-bool add_list_entry(uint8_t page, const analyser::TreeEntry& entry,
-                    const ViewerState& state, int& n, ListKind kind);
+bool add_list_entry(uint8_t page, const analyser::TreeEntry& entry, const ViewerState& state,
+                    int& n, ListKind kind);
 
 // Blanks the prompt line from column 1 and the status line from column 8.
 // Never fails.

@@ -25,8 +25,7 @@ constexpr const char* ALL_FOUND = "All occurances in current file found ";
 const TreeEntry* definition_of_file(const ViewerState& state, const TreeEntry* from,
                                     const char* file) {
   for (const TreeEntry* e = from; e != nullptr; e = e->next)
-    if (e->kind == analyser::DEFN && std::strcmp(entry_file_name(state, e), file) == 0)
-      return e;
+    if (e->kind == analyser::DEFN && std::strcmp(entry_file_name(state, e), file) == 0) return e;
   return nullptr;
 }
 
@@ -48,9 +47,9 @@ const char* search_string_found_in(uint8_t page, ViewerState& state) {
   bool logical = state.view == LOGICAL_FILE;
   LineList& list = logical ? state.sources->logical_lines : state.sources->physical_lines;
   const char* file = logical ? state.logical_file_name : state.physical_file_name;
-  const char* no_line_match = logical
-      ? "No line number match between Physical tree and Source file found "
-      : "No line number match between Physical tree and DEFN file found ";
+  const char* no_line_match =
+      logical ? "No line number match between Physical tree and Source file found "
+              : "No line number match between Physical tree and DEFN file found ";
   const TreeEntry* definition = definition_of_file(state, state.trees->physical_head, file);
   if (definition == nullptr) {
     show_status(page, "Unable to find file name in Physical tree ");

@@ -19,19 +19,19 @@ using namespace list_testing;
 using namespace viewer;
 
 const char* const PROGRAM =
-    "int before_marker;\n"                       // 1
-    "int main(void) { f(); g(); h(); }\n"        // 2
-    "int f(void)\n"                              // 3
-    "{\n"                                        // 4
-    "\n"                                         // 5
-    "}\n"                                        // 6
-    "/* comment_marker */\n"                     // 7
-    "int g(void) { shared_marker(); }\n"         // 8
-    "int h(void)\n"                              // 9
-    "{\n"                                        // 10
-    "  shared_marker(); Upper_marker();\n"       // 11
-    "}\n"                                        // 12
-    "/* last_marker */\n";                       // 13
+    "int before_marker;\n"                  // 1
+    "int main(void) { f(); g(); h(); }\n"   // 2
+    "int f(void)\n"                         // 3
+    "{\n"                                   // 4
+    "\n"                                    // 5
+    "}\n"                                   // 6
+    "/* comment_marker */\n"                // 7
+    "int g(void) { shared_marker(); }\n"    // 8
+    "int h(void)\n"                         // 9
+    "{\n"                                   // 10
+    "  shared_marker(); Upper_marker();\n"  // 11
+    "}\n"                                   // 12
+    "/* last_marker */\n";                  // 13
 
 class StringFoundIn : public ListFixture {
  protected:
@@ -66,10 +66,10 @@ TEST_F(StringFoundIn, FunctionsWhoseRangeHoldsTheString) {
     Names names;
   } cases[] = {
       {"shared_marker", {"g", "h"}},
-      {"comment_marker", {"f"}},    // between f and g: f's range
-      {"before_marker", {}},        // before the first function
-      {"last_marker", {"h"}},       // the last range runs to the end
-      {"upper_marker", {}},         // letter case matters
+      {"comment_marker", {"f"}},  // between f and g: f's range
+      {"before_marker", {}},      // before the first function
+      {"last_marker", {"h"}},     // the last range runs to the end
+      {"upper_marker", {}},       // letter case matters
       {"f(); g(); h", {"main"}},
       {"", {"main", "f", "g", "h"}},  // every range with a line not empty
   };

@@ -32,9 +32,12 @@ void write_prompt(uint8_t page, const char* text, uint8_t column) {
 
 const char* none_left_message(int16_t mode) {
   switch (mode) {
-    case LEVEL_ONE: return "No more function names can be found at the current call level ";
-    case LEVEL_UP_TO: return "No more function names can be found at entered level or less ";
-    default: return "No more function names can be found at entered level or greater ";
+    case LEVEL_ONE:
+      return "No more function names can be found at the current call level ";
+    case LEVEL_UP_TO:
+      return "No more function names can be found at entered level or less ";
+    default:
+      return "No more function names can be found at entered level or greater ";
   }
 }
 
@@ -123,7 +126,8 @@ int16_t ask_level(uint8_t page, int16_t max_level) {
 bool select_call_level(ViewerState& state, int view) {
   uint8_t page = static_cast<uint8_t>(view);
   if (view != LOGICAL_TREE && state.last_key == console::SCAN_F7) {
-    console::write_string(page, "Maximum Call Level can only be used on Logical Tree or Print Menu ",
+    console::write_string(page,
+                          "Maximum Call Level can only be used on Logical Tree or Print Menu ",
                           STATUS_ROW, STATUS_COLUMN);
     console::set_cursor(page, PROMPT_ROW, PROMPT_COLUMN);
     return false;

@@ -67,8 +67,8 @@ TEST_F(CallLevels, TheDialogue) {
     EXPECT_EQ(watched_prompt.front(),
               ">Enter: 1. Select a level. 2. Select levels <= 2  3. Select levels >= 0 :");
     if (!c.cancelled) {
-      EXPECT_TRUE(
-          saw(watched_prompt, ">Enter current call level or ESC to cancel.  Max call level is 2 :"));
+      EXPECT_TRUE(saw(watched_prompt,
+                      ">Enter current call level or ESC to cancel.  Max call level is 2 :"));
     }
     EXPECT_EQ(row_trimmed(0, PROMPT_ROW), ">");
     EXPECT_EQ(status(0), "");

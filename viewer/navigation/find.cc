@@ -65,7 +65,8 @@ void find(ViewerState& state, Direction direction) {
       return;
     }
     if (cursor == (forward ? state.page_bottom[view] : state.page_top[view])) {
-      if (state.scroll_mode == 1) write_line_plain(state, view, forward ? PAGE_LAST_ROW : PAGE_FIRST_ROW, cursor);
+      if (state.scroll_mode == 1)
+        write_line_plain(state, view, forward ? PAGE_LAST_ROW : PAGE_FIRST_ROW, cursor);
       // The page moves without the cursor: no step draws or counts it.
       const LineRef walking = cursor;
       cursor = LineRef{};

@@ -22,27 +22,50 @@ class Find : public ViewerTest {};
 TEST_F(Find, StringsInTheFileViews) {
   struct Case {
     const char* name;
-    int cursor;                  // where the cursor starts
-    int page;                    // and the page
-    std::vector<uint8_t> keys;   // KeyPad+ and KeyPad-
-    int found;                   // the cursor afterwards
-    int top;                     // the page afterwards
+    int cursor;                 // where the cursor starts
+    int page;                   // and the page
+    std::vector<uint8_t> keys;  // KeyPad+ and KeyPad-
+    int found;                  // the cursor afterwards
+    int top;                    // the page afterwards
     const char* message;
   } cases[] = {
       {"next on the same page", 1, 1, {console::SCAN_KEYPAD_PLUS}, 5, 1, ""},
-      {"twice on the same page", 1, 1, {console::SCAN_KEYPAD_PLUS, console::SCAN_KEYPAD_PLUS}, 15,
-       1, ""},
-      {"across the page end", 1, 1,
-       {console::SCAN_KEYPAD_PLUS, console::SCAN_KEYPAD_PLUS, console::SCAN_KEYPAD_PLUS}, 25, 19,
+      {"twice on the same page",
+       1,
+       1,
+       {console::SCAN_KEYPAD_PLUS, console::SCAN_KEYPAD_PLUS},
+       15,
+       1,
+       ""},
+      {"across the page end",
+       1,
+       1,
+       {console::SCAN_KEYPAD_PLUS, console::SCAN_KEYPAD_PLUS, console::SCAN_KEYPAD_PLUS},
+       25,
+       19,
        ""},
       {"back across the page start", 20, 20, {console::SCAN_KEYPAD_MINUS}, 15, 2, ""},
-      {"previous on the same page", 20, 10, {console::SCAN_KEYPAD_MINUS}, 15, 10,
-       ""},
-      {"nothing more after the last", 95, 95, {console::SCAN_KEYPAD_PLUS}, 95, 95,
+      {"previous on the same page", 20, 10, {console::SCAN_KEYPAD_MINUS}, 15, 10, ""},
+      {"nothing more after the last",
+       95,
+       95,
+       {console::SCAN_KEYPAD_PLUS},
+       95,
+       95,
        "No more strings can be found"},
-      {"nothing before the first", 5, 5, {console::SCAN_KEYPAD_MINUS}, 5, 5,
+      {"nothing before the first",
+       5,
+       5,
+       {console::SCAN_KEYPAD_MINUS},
+       5,
+       5,
        "No more strings can be found"},
-      {"nothing more from the last line", 100, 100, {console::SCAN_KEYPAD_PLUS}, 100, 100,
+      {"nothing more from the last line",
+       100,
+       100,
+       {console::SCAN_KEYPAD_PLUS},
+       100,
+       100,
        "No more strings can be found"},
   };
   for (int mode : {1, 0}) {

@@ -42,11 +42,10 @@ void show_marked_page(ViewerState& state, Mark mark) {
   const LineRef& stored = mark_of(state, view, mark);
   // An empty mark says nothing, whatever file it was set in.
   if (stored.empty()) return;
-  if (!is_tree_view(view) &&
-      std::strncmp(mark_file_of(state, view, mark), file_name_of(state, view),
-                   analyser::NAME_BYTES) != 0) {
-    show_status(view, view == LOGICAL_FILE ? "Different logical file "
-                                           : "Different physical file ");
+  if (!is_tree_view(view) && std::strncmp(mark_file_of(state, view, mark),
+                                          file_name_of(state, view), analyser::NAME_BYTES) != 0) {
+    show_status(view,
+                view == LOGICAL_FILE ? "Different logical file " : "Different physical file ");
     return;
   }
   state.page_top[view] = stored;

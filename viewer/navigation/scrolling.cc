@@ -35,8 +35,7 @@ bool page_visible(int view) {
 // Draws a step that brought `line` in at `row`: one row of scrolling and
 // the line written there. The scroll works on the visible page, so a
 // hidden view is painted instead.
-void draw_step(ViewerState& state, int view, uint8_t direction, uint8_t row,
-               const LineRef& line) {
+void draw_step(ViewerState& state, int view, uint8_t direction, uint8_t row, const LineRef& line) {
   notice_waiting_key(state);
   if (!page_visible(view)) {
     paint_page(state, view);

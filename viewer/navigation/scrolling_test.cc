@@ -29,8 +29,8 @@ class Scrolling : public ViewerTest {
 
 struct Case {
   const char* name;
-  int lines;     // of the numbered program: the file has this many lines
-  int cursor;    // the line the cursor (and the page) is put on first
+  int lines;   // of the numbered program: the file has this many lines
+  int cursor;  // the line the cursor (and the page) is put on first
   std::vector<uint8_t> keys;
   int top, bottom;  // the page left, by line number
   int bar;          // the row of the cursor bar, -1: off the page

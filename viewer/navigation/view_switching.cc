@@ -95,9 +95,8 @@ bool track_logical_file(ViewerState& state) {
 
 bool track_physical_tree(ViewerState& state) {
   const analyser::TreeEntry* e = state.cursor_line[LOGICAL_TREE].entry;
-  if (e == nullptr ||
-      !(e->kind == analyser::CALL || e->kind == analyser::DEFN || e->kind == analyser::RECUR ||
-        e->kind == analyser::REF)) {
+  if (e == nullptr || !(e->kind == analyser::CALL || e->kind == analyser::DEFN ||
+                        e->kind == analyser::RECUR || e->kind == analyser::REF)) {
     shown_status("Gotos and Labels cannot be used to find functions in Physical Tree ");
     return false;
   }
@@ -128,10 +127,14 @@ bool track_physical_file(ViewerState& state) {
 
 bool track_view(ViewerState& state, int step) {
   switch (step) {
-    case LOGICAL_FILE: return track_logical_file(state);
-    case PHYSICAL_TREE: return track_physical_tree(state);
-    case PHYSICAL_FILE: return track_physical_file(state);
-    default: return true;
+    case LOGICAL_FILE:
+      return track_logical_file(state);
+    case PHYSICAL_TREE:
+      return track_physical_tree(state);
+    case PHYSICAL_FILE:
+      return track_physical_file(state);
+    default:
+      return true;
   }
 }
 

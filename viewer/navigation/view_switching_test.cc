@@ -106,7 +106,7 @@ TEST_F(ViewSwitching, TrackingFailures) {
     const char* program;
     const char* cursor;  // the Logical Tree entry
     int kind;
-    int steps;           // F2 presses before the failing one
+    int steps;  // F2 presses before the failing one
     const char* message;
   } cases[] = {
       {"a label", "int main()\n{\nagain:\n  goto again;\n}\n", "again", analyser::LABEL, 1,
@@ -210,8 +210,9 @@ TEST_F(ViewSwitching, ShiftF2ReturnsWithoutTracking) {
 // expanded under the line: the caller's own file's, before a macro or
 // another file's definition of the name; a macro when nothing defines it.
 TEST_F(ViewSwitching, TheDefinitionTheTreeExpandedIsTaken) {
-  start({{"m.c", "#define work(x) (x)\nint main()\n{\n  work(1);\n  idle(1);\n}\n"
-                 "#define idle(x) (x)\n"},
+  start({{"m.c",
+          "#define work(x) (x)\nint main()\n{\n  work(1);\n  idle(1);\n}\n"
+          "#define idle(x) (x)\n"},
          {"w.c", "work(int x)\n{\n}\n"}});
   struct {
     const char* name;

@@ -51,8 +51,7 @@ int printer_lines_of(size_t characters) {
   return static_cast<int>((characters + 8 + PRINTER_WIDTH - 1) / PRINTER_WIDTH);
 }
 
-bool print_line(PrintJob& job, PrintedPage& page, long number, const char* text,
-                size_t length) {
+bool print_line(PrintJob& job, PrintedPage& page, long number, const char* text, size_t length) {
   if (!page.started) {
     page.started = true;
     if (!send_to_printer(job, "\n\n\n", 3)) return false;
@@ -107,9 +106,8 @@ int send_file(FILE* source, int view, long first, long last) {
   }
   if (!printed) {
     // The command's own word on what went wrong, when it said one.
-    std::string message = job.error_line.empty()
-                              ? std::string("Open on printer failed ")
-                              : "Print command failed: " + job.error_line;
+    std::string message = job.error_line.empty() ? std::string("Open on printer failed ")
+                                                 : "Print command failed: " + job.error_line;
     show_status(view, message.c_str());
     if (result != PRINT_CANCELLED) result = PRINT_FAILED;
   } else {

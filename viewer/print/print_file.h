@@ -35,16 +35,15 @@ struct PrintedPage {
 // Sends one numbered line (the newline is added here), preceded by the
 // opening newlines or a form feed as the page needs. False once the
 // command no longer takes what is sent.
-bool print_line(PrintJob& job, PrintedPage& page, long number,
-                const char* text, size_t length);
+bool print_line(PrintJob& job, PrintedPage& page, long number, const char* text, size_t length);
 
 // Prints the lines numbered `first` to `last` of the file (both 0: every
 // line) through the print command, numbering the lines as the views do.
 // A key waiting between two lines is read; Esc ends the listing with a
 // form feed. Esc also ends a print whose command stops taking the listing
-// or does not end (the command is then stopped). Failures to open the file, to start the command, or a
-// command that fails are messages on the status line of `view`.
-// Returns PRINT_DONE, PRINT_CANCELLED or PRINT_FAILED.
+// or does not end (the command is then stopped). Failures to open the file, to start the command,
+// or a command that fails are messages on the status line of `view`. Returns PRINT_DONE,
+// PRINT_CANCELLED or PRINT_FAILED.
 int print_lines(const char* file_name, int view, long first, long last);
 
 // Prints every line of an open stream from its start, as print_lines does

@@ -114,14 +114,14 @@ struct TreePrint {
   Listing write(bool physical) {
     show_status(view, physical ? PHYSICAL_PROGRESS : LOGICAL_PROGRESS);
     Listing listing(create_temporary_stream());
-    bool written =
-        listing && (physical ? write_physical_listing(*state.trees, *state.source_set,
-                                                      listing.get())
-                             : write_logical_listing(*state.trees, *state.source_set,
-                                                     state.level_mode, state.selected_level,
-                                                     listing.get()));
+    bool written = listing &&
+                   (physical
+                        ? write_physical_listing(*state.trees, *state.source_set, listing.get())
+                        : write_logical_listing(*state.trees, *state.source_set, state.level_mode,
+                                                state.selected_level, listing.get()));
     if (!written) {
-      show_status(view, physical ? "Unable to create physical file" : "Unable to create logical file");
+      show_status(view,
+                  physical ? "Unable to create physical file" : "Unable to create logical file");
       listing.reset();
     }
     return listing;
@@ -198,7 +198,8 @@ void draw_print_menu(int view, const analyser::SourceSet& set, int first_file) {
   for (int k = 0; k < MENU_PAGE_FILES && first_file + k < set.count; ++k) {
     int i = first_file + k;
     bool first_column = k < FIRST_COLUMN_FILES;
-    uint8_t row = static_cast<uint8_t>(FILE_FIRST_ROW + (first_column ? k : k - FIRST_COLUMN_FILES));
+    uint8_t row =
+        static_cast<uint8_t>(FILE_FIRST_ROW + (first_column ? k : k - FIRST_COLUMN_FILES));
     uint8_t column = first_column ? 0 : SECOND_COLUMN;
     // A menu of at most 20 files cuts a long name at the column's end; of
     // more, where paths tend to be long, shows its end.
@@ -232,8 +233,8 @@ void print_menu(ViewerState& state) {
   int first_file = 0;
   draw_print_menu(view, set, first_file);
   for (;;) {
-    console::write_attr_string(page, ATTR_NORMAL, "Enter selection number or ESC to exit menu: ",
-                               PROMPT_ROW, 1);
+    console::write_attr_string(page, ATTR_NORMAL,
+                               "Enter selection number or ESC to exit menu: ", PROMPT_ROW, 1);
     int32_t number = 0;
     int16_t answer = read_number_answer(
         page, number, first_tree_number(set.count) + (SELECT_EVERYTHING - SELECT_PHYSICAL_TREE));

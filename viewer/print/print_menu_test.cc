@@ -176,8 +176,7 @@ TEST_F(PrintMenu, PagesOfThreeHundredFiles) {
   EXPECT_EQ(row_text(0, 14).substr(40, 31), "302. Physical and Logical Trees");
   EXPECT_EQ(row_text(0, 15).substr(40, 17), "303. all .c files");
   EXPECT_EQ(row_text(0, 16).substr(40, 14), "304. all files");
-  EXPECT_EQ(row_trimmed(0, 19),
-            "Files 0 to 19 of 300: ENTER at the question shows the next ones");
+  EXPECT_EQ(row_trimmed(0, 19), "Files 0 to 19 of 300: ENTER at the question shows the next ones");
   draw_print_menu(0, set, 280);
   EXPECT_EQ(row_text(0, 5).substr(0, 15), "280. file280.c ");
   EXPECT_EQ(row_text(0, 11).substr(40), "299. ..." + std::string(25, 'd') + "_last.c");
@@ -203,7 +202,8 @@ TEST_F(PrintMenu, ALineRangeAndAWrongOne) {
   start_on(numbered_main(30));
   print_with("0\r10\r20\r");
   std::string expected = "\n\n\n";
-  for (int i = 10; i <= 20; ++i) expected += std::to_string(i) + "\t/* line " + std::to_string(i) + " */\n";
+  for (int i = 10; i <= 20; ++i)
+    expected += std::to_string(i) + "\t/* line " + std::to_string(i) + " */\n";
   EXPECT_EQ(paper(), expected + "\f");
   std::remove("paper.txt");
   for (const char* range : {"0\r20\r10\r", "0\r7\r7\r", "0\r7\r\r"}) {
@@ -283,7 +283,8 @@ TEST_F(PrintMenu, PrinterNotReadyThenAbort) {
   type("20\r");
   type("a");
   press(console::SCAN_PRTSC);
-  EXPECT_EQ(status_before_key(1), " Printer not ready: no /no/ppppppppp...; VELMOR_PRINTER chooses another");
+  EXPECT_EQ(status_before_key(1),
+            " Printer not ready: no /no/ppppppppp...; VELMOR_PRINTER chooses another");
   EXPECT_EQ(row_trimmed(0, 23), ">");
   EXPECT_EQ(status(0), "");
   EXPECT_FALSE(testing_support::file_exists("main.chp"));

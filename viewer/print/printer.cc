@@ -30,8 +30,7 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 bool executable_file(const std::string& path) {
   struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-         access(path.c_str(), X_OK) == 0;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
 // Holds SIGPIPE back while a write runs; one raised by a write to a
@@ -79,8 +78,7 @@ bool stop_command(pid_t pid, int& status) {
 // there. The command gets SIGTERM when velmor dies, starts with every
 // signal at its default and none held (whatever the terminal layer set up
 // for velmor), and reports a failed exec through `report`.
-[[noreturn]] void run_command(char* const* argv, pid_t parent, int input, int errors,
-                              int report) {
+[[noreturn]] void run_command(char* const* argv, pid_t parent, int input, int errors, int report) {
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != parent) _exit(127);  // velmor died before the line above
   dup2(input, STDIN_FILENO);
@@ -152,8 +150,7 @@ bool split_command(const std::string& text, std::vector<std::string>& words) {
     } else if (c == '"') {
       ++i;
       while (i < text.size() && text[i] != '"') {
-        if (text[i] == '\\' && i + 1 < text.size() &&
-            (text[i + 1] == '"' || text[i + 1] == '\\'))
+        if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '"' || text[i + 1] == '\\'))
           ++i;
         word += text[i++];
       }

@@ -33,12 +33,12 @@ using GiveUpTest = bool (*)();
 
 struct PrintJob {
   pid_t pid = -1;
-  int input = -1;              // our end of the pipe, not blocking
-  int errors = -1;             // a nameless file holding the command's errors
-  bool failed = false;         // a write did not get through
-  bool given_up = false;       // the user stopped a command that did not go on
+  int input = -1;         // our end of the pipe, not blocking
+  int errors = -1;        // a nameless file holding the command's errors
+  bool failed = false;    // a write did not get through
+  bool given_up = false;  // the user stopped a command that did not go on
   GiveUpTest give_up = nullptr;
-  std::string error_line;      // after close_printer: the errors' last line
+  std::string error_line;  // after close_printer: the errors' last line
 };
 
 // Starts the print command, its output sent to /dev/null and its errors

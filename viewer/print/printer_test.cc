@@ -30,7 +30,8 @@ TEST(PrintCommand, WordsWithoutAShell) {
       {"tee -a \"my \\\"list\\\".txt\"", true, {"tee", "-a", "my \"list\".txt"}},
       {"a\\ b c", true, {"a b", "c"}},
       // Shell words are plain text here: nothing is expanded or redirected.
-      {"cat >> out.txt; rm -rf $HOME `x`", true,
+      {"cat >> out.txt; rm -rf $HOME `x`",
+       true,
        {"cat", ">>", "out.txt;", "rm", "-rf", "$HOME", "`x`"}},
       {"''", true, {""}},
       {"", true, {}},
@@ -72,9 +73,12 @@ TEST_F(Printer, ReadyWhenTheCommandCanStart) {
   struct {
     const char* command;
     bool ready;
-  } commands[] = {{"/bin/cat", true}, {"./lpr -P x", true}, {"lpr", true},
+  } commands[] = {{"/bin/cat", true},
+                  {"./lpr -P x", true},
+                  {"lpr", true},
                   {"   ", true},  // no word: the default
-                  {"no-such-printer-command", false}, {"./dir-printer", false},
+                  {"no-such-printer-command", false},
+                  {"./dir-printer", false},
                   {"/bin/cat 'open", false}};
   for (const auto& c : commands) {
     setenv("VELMOR_PRINTER", c.command, 1);
@@ -124,7 +128,8 @@ TEST_F(Printer, ACommandThatStopsTakingCanBeGivenUp) {
   auto started = std::chrono::steady_clock::now();
   std::string block(1 << 16, 'x');
   bool all_sent = true;
-  for (int i = 0; i < 64 && all_sent; ++i) all_sent = send_to_printer(job, block.data(), block.size());
+  for (int i = 0; i < 64 && all_sent; ++i)
+    all_sent = send_to_printer(job, block.data(), block.size());
   EXPECT_FALSE(all_sent);
   EXPECT_TRUE(job.given_up);
   EXPECT_FALSE(close_printer(job));

@@ -20,20 +20,16 @@ std::string listing_file_field(const analyser::SourceSet& set, int file_index);
 
 // One line of each listing, its newline included; empty for an entry the
 // listing leaves out (the Logical Tree listing drops prototypes).
-std::string physical_listing_line(const analyser::TreeEntry& entry,
-                                  const analyser::SourceSet& set);
-std::string logical_listing_line(const analyser::TreeEntry& entry,
-                                 const analyser::SourceSet& set);
-
+std::string physical_listing_line(const analyser::TreeEntry& entry, const analyser::SourceSet& set);
+std::string logical_listing_line(const analyser::TreeEntry& entry, const analyser::SourceSet& set);
 
 // Writes a listing into `out` (a nameless temporary file, for the
 // printer) and flushes it. False when it could not be written completely.
-bool write_physical_listing(const analyser::TreeLists& trees,
-                            const analyser::SourceSet& set, std::FILE* out);
+bool write_physical_listing(const analyser::TreeLists& trees, const analyser::SourceSet& set,
+                            std::FILE* out);
 // The Logical Tree's listing holds the lines whose level passes the call
 // level selection (level_passes).
-bool write_logical_listing(const analyser::TreeLists& trees,
-                           const analyser::SourceSet& set, int level_mode,
-                           int selected_level, std::FILE* out);
+bool write_logical_listing(const analyser::TreeLists& trees, const analyser::SourceSet& set,
+                           int level_mode, int selected_level, std::FILE* out);
 
 }  // namespace viewer

@@ -27,7 +27,7 @@ const char* const MAIN_FILE =
     "  ;\n"                         // 7
     "}\n";                          // 8
 const char* const OTHER_FILE =
-    "first()\n{\n  second();\n}\n"  // 1-4
+    "first()\n{\n  second();\n}\n"   // 1-4
     "second()\n{\n  first();\n}\n";  // 5-8
 
 class TreeListings : public ::testing::Test {
@@ -45,7 +45,9 @@ class TreeListings : public ::testing::Test {
 
 const std::string HEADER = "2\nmain.c\na_rather_long_name.c\n\n\n";
 
-std::string pad32(const std::string& name) { return name + std::string(32 - name.size(), ' ') + "\n"; }
+std::string pad32(const std::string& name) {
+  return name + std::string(32 - name.size(), ' ') + "\n";
+}
 
 // What a listing writer puts into a nameless temporary file; "(failed)"
 // when it reports a failure.
@@ -63,24 +65,25 @@ std::string listing(Writer write) {
 
 TEST_F(TreeListings, PhysicalTreeEveryEntry) {
   EXPECT_EQ(listing([&](std::FILE* out) { return write_physical_listing(trees, set, out); }),
-            HEADER +
-            "main.c          1     0   MACRO  " + pad32("TWICE") +
-            "main.c          2     0   DEFN   " + pad32("main") +
-            "main.c          4     1   CALL       " + pad32("first") +
-            "main.c          5     1   GOTO       " + pad32("out") +
-            "main.c          6     1   LABEL      " + pad32("out") +
-            "a_rather_long_n 1     0   DEFN   " + pad32("first") +
-            "a_rather_long_n 3     1   CALL       " + pad32("second") +
-            "a_rather_long_n 5     0   DEFN   " + pad32("second") +
-            "a_rather_long_n 7     1   RECUR      " + pad32("first"));
+            HEADER + "main.c          1     0   MACRO  " + pad32("TWICE") +
+                "main.c          2     0   DEFN   " + pad32("main") +
+                "main.c          4     1   CALL       " + pad32("first") +
+                "main.c          5     1   GOTO       " + pad32("out") +
+                "main.c          6     1   LABEL      " + pad32("out") +
+                "a_rather_long_n 1     0   DEFN   " + pad32("first") +
+                "a_rather_long_n 3     1   CALL       " + pad32("second") +
+                "a_rather_long_n 5     0   DEFN   " + pad32("second") +
+                "a_rather_long_n 7     1   RECUR      " + pad32("first"));
 }
 
 // A reference (/REFS) is listed with its own kind word, in the calls'
 // column of the Physical Tree and indented by its level in the Logical.
 TEST_F(TreeListings, ReferenceEntriesNameTheirKind) {
   analyser::TreeEntry ref{2, analyser::REF, 9, 0, 0, false, "handler", nullptr, nullptr};
-  EXPECT_EQ(physical_listing_line(ref, set), "main.c          9     2   REF        " + pad32("handler"));
-  EXPECT_EQ(logical_listing_line(ref, set), "main.c          9     2   REF      " + pad32("handler"));
+  EXPECT_EQ(physical_listing_line(ref, set),
+            "main.c          9     2   REF        " + pad32("handler"));
+  EXPECT_EQ(logical_listing_line(ref, set),
+            "main.c          9     2   REF      " + pad32("handler"));
 }
 
 TEST_F(TreeListings, LogicalTreeByLevelSelection) {
@@ -115,15 +118,15 @@ TEST(BriefTreeListing, ACallWhoseBodyIsShownElsewhereCarriesTheMark) {
   testing_support::ScratchDir dir;
   analyser::TreeLists trees;
   analyser::SourceSet set;
-  testing_support::analyse_files(
-      {{"m.c", "main()\n{\n  f();\n  f();\n}\nf()\n{\n  g();\n}\n"}}, trees, true, true);
+  testing_support::analyse_files({{"m.c", "main()\n{\n  f();\n  f();\n}\nf()\n{\n  g();\n}\n"}},
+                                 trees, true, true);
   analyser::add_source_name(set, "m.c");
   EXPECT_EQ(listing([&](std::FILE* out) { return write_logical_listing(trees, set, 2, 99, out); }),
             "1\nm.c\n\n\n"
-            "m.c             1     0   DEFN   " + pad32("main") +
-            "m.c             3     1   CALL    " + pad32("f") +
-            "m.c             8     2   CALL     " + pad32("g") +
-            "m.c             4     1   CALL    " + pad32("f ..."));
+            "m.c             1     0   DEFN   " +
+                pad32("main") + "m.c             3     1   CALL    " + pad32("f") +
+                "m.c             8     2   CALL     " + pad32("g") +
+                "m.c             4     1   CALL    " + pad32("f ..."));
 }
 
 TEST_F(TreeListings, WrittenIntoANamelessFileOfTheirOwn) {
