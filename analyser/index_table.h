@@ -66,8 +66,14 @@ struct DefinitionHash {
 // name's own bytes; every table of names by hash uses it.
 inline uint64_t name_hash(const char* name, size_t length) {
   uint64_t head = 0, tail = 0;
-  std::memcpy(&head, name, std::min<size_t>(length, 8));
-  if (length >= 8) std::memcpy(&tail, name + length - 8, 8);
+  if (length >= 8) {
+    std::memcpy(&head, name, 8);
+    std::memcpy(&tail, name + length - 8, 8);
+  } else {
+    // The bytes as a little-endian load of them would give.
+    for (size_t i = 0; i < length; ++i)
+      head |= uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+  }
   uint64_t h = (head * 0x9E3779B97F4A7C15ULL) ^ tail ^ length;
   h ^= h >> 31;
   h *= 0xBF58476D1CE4E5B9ULL;

@@ -137,8 +137,9 @@ void index_physical_tree(Expansion& x) {
   x.definitions.push_back(Definition{});
   // The last definition of each slot's name so far, to chain the next on.
   std::vector<int32_t> last_of_name(size, NO_DEFINITION);
+  int32_t index = -1;
   for (TreeEntry* e = x.lists.physical_head; e != nullptr; e = e->next) {
-    int32_t index = static_cast<int32_t>(x.sources.size());
+    ++index;
     x.sources.push_back(Source{e, NO_DEFINITION, e->line});
     if (e->kind == DEFN) {
       int32_t id = static_cast<int32_t>(x.definitions.size());
@@ -332,17 +333,18 @@ void insert_children(Expansion& x, TreeEntry* node, int16_t level, int32_t id) {
   int16_t child_level = static_cast<int16_t>(level + 1);
   TreeEntry* after = node->next;
   TreeEntry* last = node;
+  const int32_t first = d.body_first, end = d.body_first + d.body_count;
   bool allowed = core_allows_run(ENTRY_RECORD_BYTES, d.body_count);
-  for (int32_t i = d.body_first; i < d.body_first + d.body_count; ++i) {
-    TreeEntry* e = x.sources[static_cast<size_t>(i)].entry;
+  const Source* sources = x.sources.data();
+  const Definition* definitions = x.definitions.data();
+  x.calls += end - first;
+  for (int32_t i = first; i < end; ++i) {
+    TreeEntry* e = sources[i].entry;
     // An entry once made RECUR stays RECUR wherever its body is copied
     // later, and a RECUR node is never expanded.
-    bool recursive =
-        e->kind == RECUR ||
-        (x.recursion_check &&
-         x.definitions[static_cast<size_t>(definition_of(x, i))].open > 0);
+    bool recursive = e->kind == RECUR ||
+                     (x.recursion_check && definitions[sources[i].definition].open > 0);
     if (recursive) e->kind = RECUR;
-    ++x.calls;
     TreeEntry* child = new_node(x, ENTRY_RECORD_BYTES, i,
                                 recursive ? static_cast<int16_t>(-child_level) : child_level,
                                 e->kind, node, allowed);
