@@ -2,14 +2,14 @@
 // handed over as a pointer (`atexit(cleanup)`, `s->alloc = my_alloc;`), or
 // the name of a file-scope table whose initializer names functions
 // (`{ "add", cmd_add }`, `.read = my_read`). While the scanner reads a file
-// it hands each token outside comments and literals to the look for
-// references, and every name that may refer to a function is kept as a
-// candidate with its place in the Physical Tree. Whether a name is defined
-// is known only once every file is scanned: resolve_references then turns
-// the candidates that name a definition, or a table, into REF entries at
-// their places, without reading any source again.
+// each scanned line is looked at once more, in the line buffer the scanner
+// left (comments and literals blanked), and every name that may refer to a
+// function is kept as a candidate with its place in the Physical Tree.
+// Whether a name is defined is known only once every file is scanned:
+// resolve_references then turns the candidates that name a definition, or
+// a table, into REF entries at their places, without reading any source
+// again.
 #pragma once
-#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -86,28 +86,8 @@ enum ReferenceComment : uint8_t {
   REFERENCE_LINE_COMMENT
 };
 
-// Where the look at the current line (or piece of one) stands, from
-// begin_reference_line to end_reference_line.
-struct ReferenceLine {
-  int32_t depth = 0;  // the brace depth as the look counts it
-  int32_t line_number = 0;
-  TreeEntry* before = nullptr;  // the Physical Tree's last entry before the line
-  bool directive = false;        // a preprocessor line other than a macro's head
-  bool define_name_next = false;  // after "#define": the macro's name comes
-  bool statements = false;       // the line's tokens make statements
-  bool ends_with_backslash = false;  // the line as read (looked at for macros only)
-  // The line's names in order (column and length), and for each candidate
-  // the line gave, from first_candidate on, the name it came from.
-  uint32_t first_candidate = 0;
-  uint8_t names = 0;
-  uint8_t placed = 0;
-  uint8_t name_at[LINE_BUFFER_CHARS / 2 + 1] = {};
-  uint8_t name_length[LINE_BUFFER_CHARS / 2 + 1] = {};
-  uint8_t candidate_name[LINE_BUFFER_CHARS / 2 + 1] = {};
-};
-
 struct ReferenceStore {
-  ReferenceLine line;
+  char raw_line[LINE_BUFFER_CHARS + 1] = {};  // the line as read, for the look
   std::string text;  // candidate names, back to back
   std::vector<ReferenceCandidate> candidates;
   std::vector<ReferenceTable> tables;
@@ -122,66 +102,16 @@ struct ReferenceStore {
 // Starts a new file: the state of the lines goes back to file scope.
 void begin_reference_file(ReferenceStore& store, int16_t file_index);
 
-// The look at one line (or piece of one), zero-terminated as the scanner
-// read it, before the scanner changes it: `comment` says where it begins,
-// `depth` is the brace depth at its start, `line_number` its line, and
-// `before` the Physical Tree's last entry before the scanner reads it (the
-// entries after it are those the line gives). `new_line` is false for a
-// piece that goes on with the same source line. Returns the first column
-// the look wants a token at.
-int32_t begin_reference_line(ReferenceStore& store, const char* line, ReferenceComment comment,
-                             int32_t depth, int32_t line_number, bool new_line,
-                             TreeEntry* before);
-
-// A token that starts at `column` outside comments and literals, its bytes
-// and those after it as read: returns the first column after what the look
-// took (a name, a number, "==", a comment's or a literal's opening); the
-// scanner hands over no token before it, nor inside a comment or literal.
-// Stops the program with the memory message when the candidates cannot
-// grow.
-int32_t reference_token(ReferenceStore& store, const char* line, int32_t column);
-
-// The bytes whose token is a punctuator with no rule of its own: it only
-// becomes the last token.
-constexpr std::array<bool, 256> make_plain_punctuators() {
-  std::array<bool, 256> t{};
-  for (int c = 1; c < 256; ++c) t[c] = true;
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = false;
-  for (int c = 'A'; c <= 'Z'; ++c) t[c] = false;
-  for (int c = '0'; c <= '9'; ++c) t[c] = false;
-  for (char c : {'_', ' ', '\t', '\\', '/', '"', '\'', '{', '}', ';', '=', '(', ')', '*'})
-    t[static_cast<uint8_t>(c)] = false;
-  return t;
-}
-inline constexpr std::array<bool, 256> PLAIN_PUNCTUATORS = make_plain_punctuators();
-
-// reference_token, with the commonest tokens (a plain punctuator, "(")
-// taken here, in the scanner's loop.
-inline int32_t look_at_token(ReferenceStore& store, const char* line, int32_t column) {
-  char c = line[column];
-  bool plain = PLAIN_PUNCTUATORS[static_cast<uint8_t>(c)];
-  if (!plain && c != '(') return reference_token(store, line, column);
-  ReferenceLineState& st = store.line_state;
-  if (store.line.depth == 0 && store.line.statements) st.saw_token = true;
-  if (plain) {
-    st.paren_after_word = false;
-    st.last = ReferenceLineState::PUNCT;
-    st.last_punct = c == '>' && column > 0 && line[column - 1] == '-' ? '.' : c;  // "->" as "."
-  } else {
-    if (st.macro_head) ++st.macro_parens;
-    st.paren_after_word = st.last == ReferenceLineState::WORD;
-    st.last = ReferenceLineState::PUNCT;
-    st.last_punct = '(';
-  }
-  st.skip_next_name = false;
-  return column + 1;
-}
-
-// At the line's end, once the scanner has made its entries: each candidate
-// of the line gets its place among them, and a macro's head or body goes
-// on past a backslash at the line's end. The line's names in code are
-// still as read.
-void end_reference_line(ReferenceStore& store, const char* line, const TreeLists& lists);
+// Looks at one scanned line (or piece of one) as it was read (`line`, zero-
+// terminated; `comment` says where it begins): `depth` is the brace depth
+// at its start, `line_number` its line, and
+// `before` the Physical Tree's last entry before the scanner read it (the
+// entries after it are those the line gave). `new_line` is false for a
+// piece that goes on with the same source line. Stops the program with the
+// memory message when the candidates cannot grow.
+void note_references(ReferenceStore& store, const char* line, ReferenceComment comment,
+                     int32_t depth, int32_t line_number, bool new_line, TreeEntry* before,
+                     TreeLists& lists);
 
 // After every file is scanned: the names in a function-like macro's
 // replacement text stay with the macro, and each use of the macro (a call

@@ -124,24 +124,23 @@ void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists,
     new_line = !reader.line_continues;
     int32_t depth = s.brace_depth;
     TreeEntry* before = lists.physical_tail;
-    // The look for references starts on the line as it came: the rules
-    // below blank some bytes of comments and literals.
+    // The look for references reads the line as it came, comments and
+    // literals whole: the rules below blank only some of their bytes.
+    ReferenceComment comment = REFERENCE_CODE;
     if (s.references != nullptr) {
-      ReferenceComment comment = s.comment_depth != 0 ? REFERENCE_BLOCK_COMMENT
-                                 : s.line_comment     ? REFERENCE_LINE_COMMENT
-                                                      : REFERENCE_CODE;
-      s.reference_column = begin_reference_line(*s.references, s.line, comment, depth,
-                                                s.line_number, starts_line, before);
+      std::memcpy(s.references->raw_line, s.line, std::strlen(s.line) + 1);
+      comment = s.comment_depth != 0 ? REFERENCE_BLOCK_COMMENT
+                : s.line_comment     ? REFERENCE_LINE_COMMENT
+                                     : REFERENCE_CODE;
     }
-    auto scan = s.references != nullptr ? scan_line_with_references : scan_line;
     if (s.directive == NO_DIRECTIVE) {
-      scan(s, reader, lists, file_index);
+      scan_line(s, reader, lists, file_index);
     } else {
       // A directive's text is no statement: what it holds leaves the
       // statement and the parentheses around it as they were.
       uint8_t statement = s.statement;
       int16_t parens = s.parens;
-      scan(s, reader, lists, file_index);
+      scan_line(s, reader, lists, file_index);
       s.statement = statement;
       s.parens = parens;
       empty_name(s);
@@ -150,7 +149,9 @@ void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists,
         s.directive_continues = length != 0 && s.line[length - 1] == '\\';
       }
     }
-    if (s.references != nullptr) end_reference_line(*s.references, s.line, lists);
+    if (s.references != nullptr)
+      note_references(*s.references, s.references->raw_line, comment, depth, s.line_number,
+                      starts_line, before, lists);
   } while (more);
 }
 

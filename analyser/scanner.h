@@ -83,10 +83,8 @@ struct ScanState {
   char line[LINE_BUFFER_CHARS + 1] = {};
   int16_t column = 0;
   int32_t line_start = 0;
-  // With /REFS: the look for references that the line's tokens go to, and
-  // the first column it wants a token at.
+  // With /REFS: where each scanned line is looked at for references.
   ReferenceStore* references = nullptr;
-  int32_t reference_column = 0;
 };
 
 // Scans one file and appends its entries; adds its lines to `total_lines`
@@ -95,7 +93,7 @@ struct ScanState {
 // (that message goes to `report`, the run's report, when given), when
 // memory or the memory budget runs out, and on every failure of the source
 // reader (load_source_chunk). With `references` each line is also looked
-// at for references to functions (reference_token).
+// at for references to functions (note_references).
 void scan_source_file(const char* file_name, TreeLists& lists,
                       int16_t file_index, int32_t& total_lines,
                       int32_t& line_count,

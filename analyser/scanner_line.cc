@@ -147,23 +147,13 @@ void end_word(ScanState& s) {
   }
 }
 
-namespace {
-
-// With REFERENCES each token that starts outside comments and literals,
-// from the column the look wants on, goes to the look for references
-// before the rules below see (and may blank) its first character.
-template <bool REFERENCES>
-void scan_characters(ScanState& s, const SourceReader& reader, TreeLists& lists,
-                     int16_t file_index) {
+void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists,
+               int16_t file_index) {
   char* line = s.line;
-  [[maybe_unused]] int32_t wanted = s.reference_column;
   for (int col = 0; line[col] != '\0'; ++col) {
     char c = line[col];
     uint8_t k = class_of(c);
     bool in = inside(s);
-    if constexpr (REFERENCES) {
-      if (!in && k != C_BLANK && col >= wanted) wanted = look_at_token(*s.references, line, col);
-    }
     // Runs that the rules below would take one character at a time with
     // nothing else changing: taken here in a tight loop, and the character
     // that ends the run goes on to the rules.
@@ -183,9 +173,6 @@ void scan_characters(ScanState& s, const SourceReader& reader, TreeLists& lists,
         k = class_of(c);
       } while (k == C_IDENT);
       if (c == '\0') break;
-      if constexpr (REFERENCES) {
-        if (k != C_BLANK && col >= wanted) wanted = look_at_token(*s.references, line, col);
-      }
     } else if (k == C_BLANK) {
       // After the first blank of a run the others change nothing.
       s.after_blank = 1;
@@ -391,17 +378,6 @@ void scan_characters(ScanState& s, const SourceReader& reader, TreeLists& lists,
         break;
     }
   }
-}
-
-}  // namespace
-
-void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists, int16_t file_index) {
-  scan_characters<false>(s, reader, lists, file_index);
-}
-
-void scan_line_with_references(ScanState& s, const SourceReader& reader, TreeLists& lists,
-                               int16_t file_index) {
-  scan_characters<true>(s, reader, lists, file_index);
 }
 
 }  // namespace analyser::scanning

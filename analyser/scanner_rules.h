@@ -62,13 +62,9 @@ inline void statement_ends(ScanState& s) {
   s.parens = 0;
 }
 
-// The character loop over the line in ScanState.line (scanner_line.cc);
-// the second also hands each token outside comments and literals to the
-// look for references in ScanState.references.
+// The character loop over the line in ScanState.line (scanner_line.cc).
 void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists,
                int16_t file_index);
-void scan_line_with_references(ScanState& s, const SourceReader& reader, TreeLists& lists,
-                               int16_t file_index);
 
 // A name ended by a blank or another character: type words (and the
 // qualifiers) carry a statement's declaration prefix on; a name ended by a
