@@ -1,8 +1,7 @@
 // What the look for references keeps while the lines of a file are read:
 // candidate names with their places, the names a file-scope initializer
-// holds (a table, made at its statement's end), the names declared in a
-// body (so that a local is not taken for a function), and the words that
-// never name one.
+// holds (a table, made at its statement's end) and the names declared in
+// a body (so that a local is not taken for a function).
 #include <string>
 
 #include "references_rules.h"
@@ -10,18 +9,6 @@
 namespace analyser {
 
 namespace referencing {
-
-bool expression_keyword(std::string_view n) {
-  switch (n.size()) {
-    case 2: return is(n, "do");
-    case 4: return is(n, "else") || is(n, "case") || is(n, "goto");
-    case 5: return is(n, "throw");
-    case 6: return is(n, "return") || is(n, "sizeof") || is(n, "delete");
-    case 8: return is(n, "_Alignof");
-    case 9: return is(n, "co_return") || is(n, "co_yield");
-    default: return false;
-  }
-}
 
 void add_candidate(ReferenceStore& store, std::string_view name, int32_t line, TreeEntry* after) {
   if (name.size() > 0xffff) return;
@@ -83,36 +70,8 @@ State::Region region_of_brace(const State& st) {
   return State::OTHER;
 }
 
-// Words that start a statement or a declaration and never name a function.
-bool statement_word(std::string_view n) {
-  switch (n.size()) {
-    case 2: return is(n, "if");
-    case 3: return is(n, "int") || is(n, "for");
-    case 4: return is(n, "char") || is(n, "long") || is(n, "void") || is(n, "enum") ||
-                   is(n, "auto") || is(n, "NULL");
-    case 5: return is(n, "const") || is(n, "short") || is(n, "float") || is(n, "while") ||
-                   is(n, "break") || is(n, "union");
-    case 6: return is(n, "static") || is(n, "struct") || is(n, "double") ||
-                   is(n, "signed") || is(n, "switch") || is(n, "extern") || is(n, "inline");
-    case 7: return is(n, "default") || is(n, "typedef");
-    case 8: return is(n, "unsigned") || is(n, "register") || is(n, "volatile") ||
-                   is(n, "continue");
-    default: return false;
-  }
-}
-
 // The names declared in the body being read and in its head (parameters):
 // a use of one of them is that variable, whatever else bears its name.
-// A name's length and first seven bytes in one number: most names that
-// differ differ there, so a search compares numbers first.
-inline uint64_t name_key(std::string_view name) {
-  uint64_t key = static_cast<uint64_t>(name.size() < 255 ? name.size() : 255) << 56;
-  size_t n = name.size() < 7 ? name.size() : 7;
-  for (size_t b = 0; b < n; ++b)
-    key |= static_cast<uint64_t>(static_cast<uint8_t>(name[b])) << (8 * b);
-  return key;
-}
-
 void add_local(State& st, std::string_view name) {
   if (st.local_keys.size() >= 4096) return;  // a runaway body: enough kept
   try {
@@ -121,13 +80,6 @@ void add_local(State& st, std::string_view name) {
   } catch (const std::bad_alloc&) {
     out_of_memory();
   }
-}
-
-bool is_local(const State& st, std::string_view name) {
-  uint64_t key = name_key(name);
-  for (size_t n = 0; n < st.local_keys.size(); ++n)
-    if (st.local_keys[n] == key && (name.size() <= 7 || st.locals[n] == name)) return true;
-  return false;
 }
 
 void forget_locals(State& st) {

@@ -56,16 +56,58 @@ void end_statement(ReferenceStore& store);
 State::Region region_of_brace(const State& st);
 
 // Keywords after which an expression, not a declarator, follows.
-bool expression_keyword(std::string_view n);
+inline bool expression_keyword(std::string_view n) {
+  switch (n.size()) {
+    case 2: return is(n, "do");
+    case 4: return is(n, "else") || is(n, "case") || is(n, "goto");
+    case 5: return is(n, "throw");
+    case 6: return is(n, "return") || is(n, "sizeof") || is(n, "delete");
+    case 8: return is(n, "_Alignof");
+    case 9: return is(n, "co_return") || is(n, "co_yield");
+    default: return false;
+  }
+}
 
 // Words that start a statement or a declaration and never name a function.
-bool statement_word(std::string_view n);
+inline bool statement_word(std::string_view n) {
+  switch (n.size()) {
+    case 2: return is(n, "if");
+    case 3: return is(n, "int") || is(n, "for");
+    case 4: return is(n, "char") || is(n, "long") || is(n, "void") || is(n, "enum") ||
+                   is(n, "auto") || is(n, "NULL");
+    case 5: return is(n, "const") || is(n, "short") || is(n, "float") || is(n, "while") ||
+                   is(n, "break") || is(n, "union");
+    case 6: return is(n, "static") || is(n, "struct") || is(n, "double") ||
+                   is(n, "signed") || is(n, "switch") || is(n, "extern") || is(n, "inline");
+    case 7: return is(n, "default") || is(n, "typedef");
+    case 8: return is(n, "unsigned") || is(n, "register") || is(n, "volatile") ||
+                   is(n, "continue");
+    default: return false;
+  }
+}
 
 // The names declared in the body being read and in its head (parameters):
 // a use of one of them is that variable, whatever else bears its name.
 void add_local(State& st, std::string_view name);
-bool is_local(const State& st, std::string_view name);
 void forget_locals(State& st);
+
+// A name's length and first seven bytes in one number: most names that
+// differ differ there, so a search compares numbers first.
+inline uint64_t name_key(std::string_view name) {
+  uint64_t key = static_cast<uint64_t>(name.size() < 255 ? name.size() : 255) << 56;
+  size_t n = name.size() < 7 ? name.size() : 7;
+  for (size_t b = 0; b < n; ++b)
+    key |= static_cast<uint64_t>(static_cast<uint8_t>(name[b])) << (8 * b);
+  return key;
+}
+
+// True when `name` is declared in the body being read or its head.
+inline bool is_local(const State& st, std::string_view name) {
+  uint64_t key = name_key(name);
+  for (size_t n = 0; n < st.local_keys.size(); ++n)
+    if (st.local_keys[n] == key && (name.size() <= 7 || st.locals[n] == name)) return true;
+  return false;
+}
 
 // True when `name` is a parameter of the macro whose body is read.
 bool is_parameter(const State& st, std::string_view name);
