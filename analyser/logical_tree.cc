@@ -67,6 +67,7 @@ struct Definition {
   int32_t next_same = NO_OTHER;  // the next definition of its name, in tree order
   int16_t file_index = 0;
   bool shown = false;  // with brief: its body has been copied once
+  bool resolved = false;  // its body's entries have their definitions
 };
 
 // The first definition of a name in tree order, hashed by the name: its
@@ -143,7 +144,8 @@ void index_physical_tree(Expansion& x) {
     x.sources.push_back(Source{e, NO_DEFINITION, e->line});
     if (e->kind == DEFN) {
       int32_t id = static_cast<int32_t>(x.definitions.size());
-      x.definitions.push_back(Definition{index + 1, 0, 0, NO_OTHER, e->file_index, false});
+      x.definitions.push_back(
+          Definition{index + 1, 0, 0, NO_OTHER, e->file_index, false, false});
       uint64_t h = name_hash(e->name, std::strlen(e->name));
       size_t at = name_slot(x, e->name, h);
       NameSlot& slot = x.names[at];
@@ -165,35 +167,35 @@ void index_physical_tree(Expansion& x) {
   }
 }
 
-// Gives every entry but the definitions (they have theirs) its
-// definition, in list order. The names' slots lie
-// anywhere in memory, so each slot is asked for well before it is read,
-// and the name text it holds a little later, so that those reads overlap.
-void resolve_sources(Expansion& x) {
-  constexpr size_t AHEAD = 16;  // entries between hashing a name and reading its slot
-  constexpr size_t TEXT_AHEAD = 8;  // entries between asking for a slot's text and reading it
-  size_t n = x.sources.size();
-  uint64_t hashes[AHEAD];
-  auto hash_and_ask = [&](size_t i) {
-    const TreeEntry* e = x.sources[i].entry;
-    if (e->kind == DEFN) return;
-    uint64_t h = name_hash(e->name, std::strlen(e->name));
-    hashes[i % AHEAD] = h;
-    __builtin_prefetch(&x.names[h & x.name_mask]);
-  };
-  for (size_t i = 0; i < std::min(n, AHEAD); ++i) hash_and_ask(i);
-  for (size_t i = 0; i < n; ++i) {
-    uint64_t h = hashes[i % AHEAD];
-    if (i + TEXT_AHEAD < n && x.sources[i + TEXT_AHEAD].entry->kind != DEFN) {
-      const NameSlot& ahead = x.names[hashes[(i + TEXT_AHEAD) % AHEAD] & x.name_mask];
-      if (ahead.name != nullptr) __builtin_prefetch(ahead.name);
+// Gives the entries from `from` up to `end` but the definitions (they
+// have theirs) their definitions. The names' slots lie anywhere in
+// memory, so a few entries' slots are asked for at once, then the name
+// texts they hold, so that those reads overlap.
+void resolve_range(Expansion& x, int32_t from, int32_t end) {
+  constexpr int32_t AT_ONCE = 16;
+  uint64_t hashes[AT_ONCE];
+  Source* sources = x.sources.data();
+  for (int32_t start = from; start < end; start += AT_ONCE) {
+    int32_t stop = std::min(end, start + AT_ONCE);
+    for (int32_t i = start; i < stop; ++i) {
+      const TreeEntry* e = sources[i].entry;
+      if (e->kind == DEFN) continue;
+      uint64_t h = name_hash(e->name, std::strlen(e->name));
+      hashes[i - start] = h;
+      __builtin_prefetch(&x.names[h & x.name_mask]);
     }
-    if (i + AHEAD < n) hash_and_ask(i + AHEAD);
-    const TreeEntry* e = x.sources[i].entry;
-    if (e->kind == DEFN) continue;
-    const NameSlot& slot = x.names[name_slot(x, e->name, h)];
-    x.sources[i].definition =
-        slot.name == nullptr ? NO_DEFINITION : definition_in_file(x, slot, e->file_index);
+    for (int32_t i = start; i < stop; ++i) {
+      if (sources[i].entry->kind == DEFN) continue;
+      const NameSlot& slot = x.names[hashes[i - start] & x.name_mask];
+      if (slot.name != nullptr) __builtin_prefetch(slot.name);
+    }
+    for (int32_t i = start; i < stop; ++i) {
+      const TreeEntry* e = sources[i].entry;
+      if (e->kind == DEFN) continue;
+      const NameSlot& slot = x.names[name_slot(x, e->name, hashes[i - start])];
+      sources[i].definition =
+          slot.name == nullptr ? NO_DEFINITION : definition_in_file(x, slot, e->file_index);
+    }
   }
 }
 
@@ -270,6 +272,9 @@ std::string expand_main(Expansion& x, const SourceSet& set) {
   const TreeEntry* main_entry = x.sources[static_cast<size_t>(first)].entry;
   std::string main_source = set.names[main_entry->file_index];
   lists.logical_head = lists.logical_tail = nullptr;
+  size_t stop = static_cast<size_t>(first) + 1;
+  while (stop < x.sources.size() && x.sources[stop].entry->kind != DEFN) ++stop;
+  resolve_range(x, first, static_cast<int32_t>(stop));
   // The callers of the run's level 1 nodes: main at level 0, if it counts.
   TreeEntry* root = nullptr;
   for (size_t i = static_cast<size_t>(first); i < x.sources.size(); ++i) {
@@ -329,11 +334,15 @@ void follow_path(Expansion& x, const TreeEntry* parent, int16_t level) {
 // Inserts a copy of the body of definitions[id] after `node`, at level
 // `level` + 1.
 void insert_children(Expansion& x, TreeEntry* node, int16_t level, int32_t id) {
-  const Definition& d = x.definitions[static_cast<size_t>(id)];
+  Definition& d = x.definitions[static_cast<size_t>(id)];
   int16_t child_level = static_cast<int16_t>(level + 1);
   TreeEntry* after = node->next;
   TreeEntry* last = node;
   const int32_t first = d.body_first, end = d.body_first + d.body_count;
+  if (!d.resolved) {
+    resolve_range(x, first, end);
+    d.resolved = true;
+  }
   bool allowed = core_allows_run(ENTRY_RECORD_BYTES, d.body_count);
   const Source* sources = x.sources.data();
   const Definition* definitions = x.definitions.data();
@@ -424,7 +433,14 @@ std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
   Expansion x{lists, recursion_check, set.brief, 0, {}, {}, {}, 0, &core(), {}, {}, {}};
   x.runs.push_back(Run{nullptr, nullptr});
   index_physical_tree(x);
-  resolve_sources(x);
+  // A full tree copies most bodies, many of them often: every entry's
+  // definition is found at once. With brief each body is copied once at
+  // most, often few of them: a body's entries are resolved when it is
+  // first copied.
+  if (!x.brief) {
+    resolve_range(x, 0, static_cast<int32_t>(x.sources.size()));
+    for (Definition& d : x.definitions) d.resolved = true;
+  }
   std::string main_source = expand_main(x, set);
   // main()'s body is the first one shown.
   if (set.brief)
