@@ -20,9 +20,8 @@ namespace analyser {
 // message names the file and the system's reason. When
 // `stamp` is given it becomes the file's modification time. Leftover
 // temporary files of earlier runs that no longer live are removed.
-void write_data_file(const char* file_name, WhichTree tree,
-                     const TreeLists& lists, const SourceSet& set,
-                     const char* partner = nullptr,
+void write_data_file(const char* file_name, WhichTree tree, const TreeLists& lists,
+                     const SourceSet& set, const char* partner = nullptr,
                      const std::timespec* stamp = nullptr);
 
 // Builds the Physical Tree from the file, linked both ways, and replaces
@@ -34,27 +33,23 @@ void write_data_file(const char* file_name, WhichTree tree,
 // name in the same pass. Stops the program when the file does not open
 // (naming it and the reason), or turns out damaged, or the memory budget
 // cannot hold the tree, or the hash cannot be made.
-void read_physical_data_file(const char* file_name, TreeLists& lists,
-                             SourceSet& set, StoredFacts* checked = nullptr,
-                             DefinitionHash* definitions = nullptr);
+void read_physical_data_file(const char* file_name, TreeLists& lists, SourceSet& set,
+                             StoredFacts* checked = nullptr, DefinitionHash* definitions = nullptr);
 
 // Builds the Logical Tree the same way; names of defined functions are
 // shared with the reloaded Physical Tree through the definitions (hashed,
 // or an index table), and each worker asks for each distinct undefined
 // name once. Stops the program as read_physical_data_file does.
-void read_logical_data_file(const char* file_name, TreeLists& lists,
-                            SourceSet& set, const DefinitionHash& definitions,
-                            StoredFacts* checked = nullptr);
-void read_logical_data_file(const char* file_name, TreeLists& lists,
-                            SourceSet& set, const IndexTable& table,
-                            StoredFacts* checked = nullptr);
+void read_logical_data_file(const char* file_name, TreeLists& lists, SourceSet& set,
+                            const DefinitionHash& definitions, StoredFacts* checked = nullptr);
+void read_logical_data_file(const char* file_name, TreeLists& lists, SourceSet& set,
+                            const IndexTable& table, StoredFacts* checked = nullptr);
 
 // True when the file is a whole, well-formed data file of the given kind:
 // every record's structure, and its checksum when it carries the tag.
 // Fills `facts`, keeping the file mapped in them for the reader. One pass
 // over the file, split among workers when it is large; never blocks
 // (anything but a regular file is not sound).
-bool data_file_is_sound(const char* file_name, WhichTree tree,
-                        StoredFacts& facts);
+bool data_file_is_sound(const char* file_name, WhichTree tree, StoredFacts& facts);
 
 }  // namespace analyser

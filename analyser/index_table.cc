@@ -32,10 +32,9 @@ bool build_index_table(const TreeLists& lists, IndexTable& table) {
     table.count = 0;
     return false;
   }
-  std::stable_sort(table.entries.begin(), table.entries.end(),
-                   [](const IndexEntry& a, const IndexEntry& b) {
-                     return std::strcmp(a.name, b.name) < 0;
-                   });
+  std::stable_sort(
+      table.entries.begin(), table.entries.end(),
+      [](const IndexEntry& a, const IndexEntry& b) { return std::strcmp(a.name, b.name) < 0; });
   table.count = static_cast<int32_t>(table.entries.size());
   size_t size = 16;
   while (size < 2 * table.entries.size()) size *= 2;
@@ -78,8 +77,7 @@ int32_t first_named(const char* name, const IndexTable& table) {
     else
       high = mid;
   }
-  if (low < table.count &&
-      compare_names(table.entries[static_cast<size_t>(low)].name, name) == 0)
+  if (low < table.count && compare_names(table.entries[static_cast<size_t>(low)].name, name) == 0)
     return low;
   return table.count;
 }
@@ -98,8 +96,7 @@ TreeEntry* resolve_call(const char* name, int16_t file_index, const IndexTable& 
   // Same names lie together, in tree order; a file holds at most one of
   // them once its earlier duplicates are removed.
   for (int32_t at = first;
-       at < table.count &&
-       compare_names(table.entries[static_cast<size_t>(at)].name, name) == 0;
+       at < table.count && compare_names(table.entries[static_cast<size_t>(at)].name, name) == 0;
        ++at) {
     TreeEntry* d = table.entries[static_cast<size_t>(at)].definition;
     if (d->file_index == file_index) return d;
@@ -147,8 +144,7 @@ bool hash_index_table(const IndexTable& table, DefinitionHash& hash) {
   return true;
 }
 
-TreeEntry* find_hashed_definition(const DefinitionHash& hash, const char* name,
-                                  size_t length) {
+TreeEntry* find_hashed_definition(const DefinitionHash& hash, const char* name, size_t length) {
   if (hash.slots.empty()) return nullptr;
   uint64_t h = name_hash(name, length);
   for (size_t at = h & hash.mask;; at = (at + 1) & hash.mask) {

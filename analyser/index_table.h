@@ -30,8 +30,7 @@ struct IndexTable {
 bool build_index_table(const TreeLists& lists, IndexTable& table);
 
 // The stop when the table cannot be made.
-inline constexpr const char* INDEX_FAILED_MESSAGE =
-    "\nUnable to create physical tree index table";
+inline constexpr const char* INDEX_FAILED_MESSAGE = "\nUnable to create physical tree index table";
 
 // The first definition of `name` in Physical Tree order, or none.
 TreeEntry* find_definition(const char* name, const IndexTable& table);
@@ -93,7 +92,6 @@ bool hash_index_table(const IndexTable& table, DefinitionHash& hash);
 
 // The definition that find_definition would give for the `length` bytes
 // at `name` (1 to MAX_NAME; no zero byte needed after them), or none.
-TreeEntry* find_hashed_definition(const DefinitionHash& hash, const char* name,
-                                  size_t length);
+TreeEntry* find_hashed_definition(const DefinitionHash& hash, const char* name, size_t length);
 
 }  // namespace analyser

@@ -42,8 +42,7 @@ TEST(IndexTable, FindsEveryDefinitionByExactName) {
   EXPECT_EQ(analyser::find_definition("M", table), nullptr);
   EXPECT_EQ(analyser::find_definition("_x", table), under);
   EXPECT_EQ(analyser::find_definition(name32.c_str(), table), big);
-  EXPECT_EQ(analyser::find_definition(name32.substr(0, 31).c_str(), table),
-            nullptr);
+  EXPECT_EQ(analyser::find_definition(name32.substr(0, 31).c_str(), table), nullptr);
   // Of two same-named definitions the first in tree order is found.
   EXPECT_EQ(analyser::find_definition("f", table), f0);
   (void)f1;
@@ -52,9 +51,9 @@ TEST(IndexTable, FindsEveryDefinitionByExactName) {
   analyser::DefinitionHash hash;
   EXPECT_EQ(analyser::find_hashed_definition(hash, "main", 4), nullptr) << "never made";
   ASSERT_TRUE(analyser::hash_index_table(table, hash));
-  for (const std::string& name : {std::string("main"), std::string("Main"), std::string("g"),
-                                  std::string("M"), std::string("_x"), std::string("f"), name32,
-                                  name32.substr(0, 31)})
+  for (const std::string& name :
+       {std::string("main"), std::string("Main"), std::string("g"), std::string("M"),
+        std::string("_x"), std::string("f"), name32, name32.substr(0, 31)})
     EXPECT_EQ(analyser::find_hashed_definition(hash, name.c_str(), name.size()),
               analyser::find_definition(name.c_str(), table))
         << name;

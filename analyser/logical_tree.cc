@@ -46,27 +46,26 @@ void print_level(std::FILE* report, int level, long calls) {
   if (report == nullptr) return;
   std::fprintf(report, "    Level %d was processed ", level);
   std::fprintf(report, ": Number of calls = %ld", calls);
-  std::fprintf(report, ": Total core used = %ldK\n",
-               static_cast<long>(core().total_bytes / 1024));
+  std::fprintf(report, ": Total core used = %ldK\n", static_cast<long>(core().total_bytes / 1024));
   std::fflush(report);
 }
 
 constexpr int32_t NO_DEFINITION = 0;  // definitions[0]: never open, no body
-constexpr int32_t NO_OTHER = 0;  // the end of a chain of same-named definitions
+constexpr int32_t NO_OTHER = 0;       // the end of a chain of same-named definitions
 
 struct Source {
   TreeEntry* entry;
   int32_t definition = NO_DEFINITION;  // index into Expansion::definitions
-  int32_t line = 0;  // the entry's, kept here for the nodes' last pass
+  int32_t line = 0;                    // the entry's, kept here for the nodes' last pass
 };
 
 struct Definition {
-  int32_t body_first = 0;  // index of the first body entry in sources
-  int32_t body_count = 0;  // 0: no body
-  int32_t open = 0;  // times it is on the current path (the node included)
+  int32_t body_first = 0;        // index of the first body entry in sources
+  int32_t body_count = 0;        // 0: no body
+  int32_t open = 0;              // times it is on the current path (the node included)
   int32_t next_same = NO_OTHER;  // the next definition of its name, in tree order
   int16_t file_index = 0;
-  bool shown = false;  // with brief: its body has been copied once
+  bool shown = false;     // with brief: its body has been copied once
   bool resolved = false;  // its body's entries have their definitions
 };
 
@@ -144,8 +143,7 @@ void index_physical_tree(Expansion& x) {
     x.sources.push_back(Source{e, NO_DEFINITION, e->line});
     if (e->kind == DEFN) {
       int32_t id = static_cast<int32_t>(x.definitions.size());
-      x.definitions.push_back(
-          Definition{index + 1, 0, 0, NO_OTHER, e->file_index, false, false});
+      x.definitions.push_back(Definition{index + 1, 0, 0, NO_OTHER, e->file_index, false, false});
       uint64_t h = name_hash(e->name, std::strlen(e->name));
       size_t at = name_slot(x, e->name, h);
       NameSlot& slot = x.names[at];
@@ -193,8 +191,8 @@ void resolve_range(Expansion& x, int32_t from, int32_t end) {
       const TreeEntry* e = sources[i].entry;
       if (e->kind == DEFN) continue;
       const NameSlot& slot = x.names[name_slot(x, e->name, hashes[i - start])];
-      sources[i].definition =
-          slot.name == nullptr ? NO_DEFINITION : definition_in_file(x, slot, e->file_index);
+      sources[i].definition = slot.name == nullptr ? NO_DEFINITION
+                                                   : definition_in_file(x, slot, e->file_index);
     }
   }
 }
@@ -225,8 +223,8 @@ namespace {
 // with `parent` above it; `allowed` when the budget was asked for it
 // already. Without /BRIEF, running out of the budget says how to get a
 // tree that fits, or that the recursion check is off.
-TreeEntry* new_node(Expansion& x, int32_t bytes, int32_t source, int16_t level,
-                    int16_t kind, TreeEntry* parent, bool allowed = false) {
+TreeEntry* new_node(Expansion& x, int32_t bytes, int32_t source, int16_t level, int16_t kind,
+                    TreeEntry* parent, bool allowed = false) {
   TreeEntry* node = nullptr;
   if (allowed || core_allows(bytes)) node = pool_new_entry(x.lists.logical_pool);
   if (node == nullptr) {
@@ -259,8 +257,7 @@ std::string expand_main(Expansion& x, const SourceSet& set) {
   if (!set.root.empty()) {
     // The first definition of the root, where its body follows.
     int32_t id = first_definition(x, set.root.c_str());
-    if (id != NO_DEFINITION)
-      first = x.definitions[static_cast<size_t>(id)].body_first - 1;
+    if (id != NO_DEFINITION) first = x.definitions[static_cast<size_t>(id)].body_first - 1;
   } else {
     for (size_t i = 0; i < x.sources.size(); ++i)
       if (same_name_ignoring_case(x.sources[i].entry->name, "main")) {
@@ -286,8 +283,7 @@ std::string expand_main(Expansion& x, const SourceSet& set) {
     ++x.calls;
     total_core();
     append_node(lists, node);
-    if (lists.logical_head == node && node->level == 0 && node->kind != MACRO)
-      root = node;
+    if (lists.logical_head == node && node->level == 0 && node->kind != MACRO) root = node;
   }
   --x.calls;
   return main_source;
@@ -297,8 +293,7 @@ std::string expand_main(Expansion& x, const SourceSet& set) {
 // that is no macro, or none. Only the nodes between each of its callers
 // and the next one down can be of its level, so those are searched, from
 // its parent up.
-const TreeEntry* stand_in_caller(const Expansion& x, const TreeEntry* node,
-                                 int16_t level) {
+const TreeEntry* stand_in_caller(const Expansion& x, const TreeEntry* node, int16_t level) {
   const TreeEntry* stop = node;
   for (const TreeEntry* above = node->prev;; above = above->prev) {
     const TreeEntry* found = nullptr;
@@ -367,8 +362,8 @@ void insert_children(Expansion& x, TreeEntry* node, int16_t level, int32_t id) {
 // One pass: expands every node of level `level` among the nodes made from
 // `from` (in runs[from_run]) up to `end` (in runs[end_run]); true when any
 // was expanded.
-bool expand_level(Expansion& x, int16_t level, size_t from_run, TreeEntry* from,
-                  size_t end_run, TreeEntry* end) {
+bool expand_level(Expansion& x, int16_t level, size_t from_run, TreeEntry* from, size_t end_run,
+                  TreeEntry* end) {
   bool expanded = false;
   x.path.resize(static_cast<size_t>(level), nullptr);
   x.path_definitions.resize(static_cast<size_t>(level), NO_DEFINITION);
@@ -416,19 +411,16 @@ void finish_nodes(Expansion& x) {
 }  // namespace
 
 bool body_of(TreeEntry* defn, TreeEntry*& first, TreeEntry*& last) {
-  if (defn == nullptr || defn->next == nullptr || defn->next->kind == DEFN)
-    return false;
+  if (defn == nullptr || defn->next == nullptr || defn->next->kind == DEFN) return false;
   first = defn->next;
   last = first;
   while (last->next != nullptr && last->next->kind != DEFN) last = last->next;
   return true;
 }
 
-std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
-                               bool recursion_check, const IndexTable& table,
-                               std::FILE* report) {
-  if (lists.physical_head == nullptr)
-    report_and_exit("\n  Not a valid C file\n");
+std::string build_logical_tree(TreeLists& lists, const SourceSet& set, bool recursion_check,
+                               const IndexTable& table, std::FILE* report) {
+  if (lists.physical_head == nullptr) report_and_exit("\n  Not a valid C file\n");
   if (find_definition(root_name(set), table) == nullptr) report_root_not_found(set);
   Expansion x{lists, recursion_check, set.brief, 0, {}, {}, {}, 0, &core(), {}, {}, {}};
   x.runs.push_back(Run{nullptr, nullptr});
@@ -444,8 +436,8 @@ std::string build_logical_tree(TreeLists& lists, const SourceSet& set,
   std::string main_source = expand_main(x, set);
   // main()'s body is the first one shown.
   if (set.brief)
-    x.definitions[static_cast<size_t>(definition_of(x, source_of(lists.logical_head)))]
-        .shown = true;
+    x.definitions[static_cast<size_t>(definition_of(x, source_of(lists.logical_head)))].shown =
+        true;
   print_level(report, 1, x.calls);
   long total = 0;
   // The nodes of the level to expand: from the start of the pool so far.

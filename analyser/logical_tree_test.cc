@@ -48,9 +48,9 @@ TEST_F(LogicalTree, Shapes) {
       {"empty main", "int main()\n{\n}\n", {"DEFN main 1 0"}},
       {"f called twice",
        "int main()\n{\n  f();\n  f();\n}\nf()\n{\n  g();\n}\n",
-       {"DEFN main 1 0", "CALL f 3 1", "CALL g 8 2", "CALL f 4 1",
-        "CALL g 8 2"}},
-      {"f calls itself", "int main()\n{\n  f();\n}\nf()\n{\n  f();\n}\n",
+       {"DEFN main 1 0", "CALL f 3 1", "CALL g 8 2", "CALL f 4 1", "CALL g 8 2"}},
+      {"f calls itself",
+       "int main()\n{\n  f();\n}\nf()\n{\n  f();\n}\n",
        {"DEFN main 1 0", "CALL f 3 1", "RECUR f 7 2"}},
       {"main f g f",
        "int main()\n{\n  f();\n}\nf()\n{\n  g();\n}\ng()\n{\n  f();\n}\n",
@@ -58,21 +58,21 @@ TEST_F(LogicalTree, Shapes) {
       {"recursive function called from several places",
        "int main()\n{\n  e();\n  e();\n}\ne()\n{\n  t();\n}\nt()\n{\n"
        "  e();\n}\n",
-       {"DEFN main 1 0", "CALL e 3 1", "CALL t 8 2", "RECUR e 12 3",
-        "CALL e 4 1", "CALL t 8 2", "RECUR e 12 3"}},
+       {"DEFN main 1 0", "CALL e 3 1", "CALL t 8 2", "RECUR e 12 3", "CALL e 4 1", "CALL t 8 2",
+        "RECUR e 12 3"}},
       {"a call made RECUR on a recursive path stays RECUR where it closes none",
        "int main()\n{\n  a();\n  b();\n}\na()\n{\n  y();\n}\ny()\n{\n"
        "  a();\n}\nb()\n{\n  c();\n}\nc()\n{\n  y();\n}\n",
-       {"DEFN main 1 0", "CALL a 3 1", "CALL y 8 2", "RECUR a 12 3",
-        "CALL b 4 1", "CALL c 16 2", "CALL y 20 3", "RECUR a 12 4"}},
+       {"DEFN main 1 0", "CALL a 3 1", "CALL y 8 2", "RECUR a 12 3", "CALL b 4 1", "CALL c 16 2",
+        "CALL y 20 3", "RECUR a 12 4"}},
       {"a call of main closes a recursion",
        "int main()\n{\n  f();\n}\nf()\n{\n  main();\n}\n",
        {"DEFN main 1 0", "CALL f 3 1", "RECUR main 7 2"}},
       {"undefined calls, labels and a macro after a function",
        "int main()\n{\n  f();\nend:\n  q();\n}\nf()\n{\n  goto x;\nx:\n  ;\n}\n"
        "#define M(a) (a)\n",
-       {"DEFN main 1 0", "CALL f 3 1", "GOTO x 9 2", "LABEL x 10 2",
-        "MACRO M 13 2", "LABEL end 4 1", "CALL q 5 1"}},
+       {"DEFN main 1 0", "CALL f 3 1", "GOTO x 9 2", "LABEL x 10 2", "MACRO M 13 2",
+        "LABEL end 4 1", "CALL q 5 1"}},
   };
   for (const auto& c : cases) EXPECT_EQ(logical(c.text), c.expected) << c.what;
 }
@@ -91,8 +91,7 @@ TEST_F(LogicalTree, BriefShapes) {
       {"leftmost at the shallowest level; a body-less callee is no mark",
        "int main()\n{\n  f();\n  f();\n  g();\n}\nf()\n{\n  g();\n}\n"
        "g()\n{\n}\n",
-       {"DEFN main 1 0", "CALL f 3 1", "CALL g 9 2", "CALL f 4 1 ...",
-        "CALL g 5 1"}},
+       {"DEFN main 1 0", "CALL f 3 1", "CALL g 9 2", "CALL f 4 1 ...", "CALL g 5 1"}},
       {"RECUR marks as in the full tree",
        "int main()\n{\n  f();\n}\nf()\n{\n  g();\n}\ng()\n{\n  f();\n}\n",
        {"DEFN main 1 0", "CALL f 3 1", "CALL g 7 2", "RECUR f 11 3"}},
@@ -100,13 +99,10 @@ TEST_F(LogicalTree, BriefShapes) {
        "int main()\n{\n  f();\n}\nf()\n{\n  main();\n}\n",
        {"DEFN main 1 0", "CALL f 3 1", "RECUR main 7 2"}},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(logical(c.text, true, true), c.expected) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(logical(c.text, true, true), c.expected) << c.what;
   // Without the recursion check a brief tree still ends: each body once.
-  EXPECT_EQ(logical("int main()\n{\n  f();\n}\nf()\n{\n  f();\n  main();\n}\n",
-                    false, true),
-            (Entries{"DEFN main 1 0", "CALL f 3 1", "CALL f 7 2 ...",
-                     "CALL main 8 2 ..."}));
+  EXPECT_EQ(logical("int main()\n{\n  f();\n}\nf()\n{\n  f();\n  main();\n}\n", false, true),
+            (Entries{"DEFN main 1 0", "CALL f 3 1", "CALL f 7 2 ...", "CALL main 8 2 ..."}));
 }
 
 // A tree that doubles at every level meets the lowered budget in full,
@@ -132,18 +128,15 @@ TEST_F(LogicalTree, TooLargeInFullFitsWhenBrief) {
 
 TEST_F(LogicalTree, RecurStaysInThePhysicalTree) {
   logical("int main()\n{\n  f();\n}\nf()\n{\n  f();\n}\n");
-  EXPECT_EQ(physical, (Entries{"DEFN main 1 0", "CALL f 3 1", "DEFN f 5 0",
-                               "RECUR f 7 1"}));
+  EXPECT_EQ(physical, (Entries{"DEFN main 1 0", "CALL f 3 1", "DEFN f 5 0", "RECUR f 7 1"}));
 }
 
 TEST_F(LogicalTree, Failures) {
   EXPECT_EXIT(logical("int Main()\n{\n}\n"), ::testing::ExitedWithCode(1),
               "Unable to find main\\(\\)");
-  EXPECT_EXIT(logical("int x;\n"), ::testing::ExitedWithCode(1),
-              "Not a valid C file");
+  EXPECT_EXIT(logical("int x;\n"), ::testing::ExitedWithCode(1), "Not a valid C file");
   analyser::core().budget_bytes = 1 << 20;
-  EXPECT_EXIT(logical("int main()\n{\n  f();\n}\nf()\n{\n  f();\n  f();\n}\n",
-                      false),
+  EXPECT_EXIT(logical("int main()\n{\n  f();\n}\nf()\n{\n  f();\n  f();\n}\n", false),
               ::testing::ExitedWithCode(1),
               "Cannot allocate any more memory\n  Recursion checking is off \\(/NORECUR\\): "
               "a recursive call expands without end.\n");
@@ -158,8 +151,8 @@ TEST_F(LogicalTree, Failures) {
 TEST_F(LogicalTree, BriefShowsEachBodyOnce) {
   const std::string program =
       "int main()\n{\n  a();\n  b();\n  g();\n}\n"  // 1-6
-      "a()\n{\n  g();\n}\n"                          // 7-10
-      "b()\n{\n  g();\n}\n"                          // 11-14
+      "a()\n{\n  g();\n}\n"                         // 7-10
+      "b()\n{\n  g();\n}\n"                         // 11-14
       "g()\n{\n  h();\n  g();\n}\n";                // 15-19
   analyser::TreeLists lists;
   analyse_files({{"p.c", program}}, lists, true, true);
@@ -168,8 +161,7 @@ TEST_F(LogicalTree, BriefShowsEachBodyOnce) {
     tree.push_back(describe(n).front() + (n->body_elsewhere ? " seen" : ""));
   // describe() lists from a node to the end: keep the first line of each.
   EXPECT_EQ(tree, (Entries{"DEFN main 1 0", "CALL a 3 1", "CALL g 9 2 seen", "CALL b 4 1",
-                           "CALL g 13 2 seen", "CALL g 5 1", "CALL h 17 2",
-                           "RECUR g 18 2"}));
+                           "CALL g 13 2 seen", "CALL g 5 1", "CALL h 17 2", "RECUR g 18 2"}));
   // Without the switch every call of g is expanded.
   analyser::TreeLists full;
   analyse_files({{"p.c", program}}, full);
@@ -181,14 +173,12 @@ TEST_F(LogicalTree, BriefShowsEachBodyOnce) {
 
 TEST_F(LogicalTree, MainSourceAndCrossFileCalls) {
   analyser::TreeLists lists;
-  std::string main_source = analyse_files(
-      {{"a.c", "f()\n{\n  g();\n}\n"},
-       {"b.c", "int main()\n{\n  f();\n}\n"},
-       {"c.c", "g()\n{\n}\n"}},
-      lists);
+  std::string main_source = analyse_files({{"a.c", "f()\n{\n  g();\n}\n"},
+                                           {"b.c", "int main()\n{\n  f();\n}\n"},
+                                           {"c.c", "g()\n{\n}\n"}},
+                                          lists);
   EXPECT_EQ(main_source, "b.c");
-  EXPECT_EQ(describe(lists.logical_head),
-            (Entries{"DEFN main 1 0", "CALL f 3 1", "CALL g 3 2"}));
+  EXPECT_EQ(describe(lists.logical_head), (Entries{"DEFN main 1 0", "CALL f 3 1", "CALL g 3 2"}));
   std::vector<int> files;
   for (auto* e = lists.logical_head; e; e = e->next) files.push_back(e->file_index);
   EXPECT_EQ(files, (std::vector<int>{1, 1, 0}));
@@ -208,10 +198,12 @@ TEST_F(LogicalTree, SameNameInTwoFilesGoesToTheCallersOwn) {
 
   // b.c's step calls step: its own (a recursion), never a.c's.
   analyser::TreeLists recursive;
-  analyse_files({{"a.c", "int main(void)\n{\n  step();\n  other();\n}\n"
-                         "static void step(void)\n{\n}\n"},
-                 {"b.c", "void other(void)\n{\n  step();\n}\n"
-                         "static void step(void)\n{\n  step();\n}\n"}},
+  analyse_files({{"a.c",
+                  "int main(void)\n{\n  step();\n  other();\n}\n"
+                  "static void step(void)\n{\n}\n"},
+                 {"b.c",
+                  "void other(void)\n{\n  step();\n}\n"
+                  "static void step(void)\n{\n  step();\n}\n"}},
                 recursive);
   EXPECT_EQ(describe(recursive.logical_head),
             (Entries{"DEFN main 1 0", "CALL step 3 1", "CALL other 4 1", "CALL step 3 2",

@@ -13,6 +13,9 @@ namespace {
 
 // Each list is kept in byte order (capitals, underscore, small letters) so
 // that name_in_list can search it by halves.
+// The lists are filled line by line, not column by column, so that a name
+// is easy to find and to add.
+// clang-format off
 const char* const keyword_names[] = {
     "auto", "break", "case", "char", "const", "continue", "default", "do",
     "double", "else", "enum", "extern", "float", "for", "goto", "if", "int",
@@ -101,6 +104,7 @@ const char* const type_word_names[] = {
     "char", "double", "extern", "float", "int", "long", "short", "signed",
     "unsigned", "void",
 };
+// clang-format on
 
 }  // namespace
 
@@ -129,12 +133,18 @@ bool is_type_word(const char* name, int length) {
     return std::memcmp(name, word, static_cast<size_t>(length) + 1) == 0;
   };
   switch (length) {
-    case 3: return is("int");
-    case 4: return is("char") || is("long") || is("void");
-    case 5: return is("float") || is("short");
-    case 6: return is("double") || is("signed") || is("extern");
-    case 8: return is("unsigned");
-    default: return false;
+    case 3:
+      return is("int");
+    case 4:
+      return is("char") || is("long") || is("void");
+    case 5:
+      return is("float") || is("short");
+    case 6:
+      return is("double") || is("signed") || is("extern");
+    case 8:
+      return is("unsigned");
+    default:
+      return false;
   }
 }
 

@@ -21,19 +21,18 @@ TEST(NameTables, ListsAndTheTypeWordTest) {
   // Names of #pragma lines and the compiler's words.
   for (const char* name : {"pack", "skip", "function", "comment"})
     EXPECT_FALSE(analyser::is_reserved_name(name)) << name;
-  for (const char* name : {"__attribute__", "_Static_assert", "__builtin_expect",
-                           "__builtin_", "asm", "_Generic", "typeof"})
+  for (const char* name : {"__attribute__", "_Static_assert", "__builtin_expect", "__builtin_",
+                           "asm", "_Generic", "typeof"})
     EXPECT_TRUE(analyser::is_reserved_name(name)) << name;
   EXPECT_FALSE(analyser::is_reserved_name("__builtin"));
   // Every listed name is found, and the fast type-word test agrees.
-  for (const analyser::NameList* list :
-       {&analyser::C_KEYWORDS, &analyser::COMPILER_KEYWORDS, &analyser::LIBRARY_NAMES,
-        &analyser::TYPE_WORDS})
+  for (const analyser::NameList* list : {&analyser::C_KEYWORDS, &analyser::COMPILER_KEYWORDS,
+                                         &analyser::LIBRARY_NAMES, &analyser::TYPE_WORDS})
     for (int i = 0; i < list->count; ++i) {
       const char* name = list->names[i];
       EXPECT_TRUE(analyser::name_in_list(name, *list)) << name;
-      EXPECT_EQ(analyser::is_reserved_name(name), list != &analyser::TYPE_WORDS ||
-                                                      analyser::name_in_list(name, analyser::C_KEYWORDS))
+      EXPECT_EQ(analyser::is_reserved_name(name),
+                list != &analyser::TYPE_WORDS || analyser::name_in_list(name, analyser::C_KEYWORDS))
           << name;
       EXPECT_EQ(analyser::is_type_word(name, static_cast<int>(std::strlen(name))),
                 analyser::name_in_list(name, analyser::TYPE_WORDS))

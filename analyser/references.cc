@@ -90,12 +90,12 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
   };
 
   int64_t& counter = core().physical_tree_bytes;
-  TreeEntry* last_place = nullptr;   // the place of the candidate before
-  TreeEntry* last_made = nullptr;    // the last entry made there
+  TreeEntry* last_place = nullptr;  // the place of the candidate before
+  TreeEntry* last_made = nullptr;   // the last entry made there
   bool any_made = false;
   auto make_ref = [&](const ReferenceCandidate& c, const char* name) {
-    TreeEntry* e = counted_entry(lists.physical_pool, counter,
-                                 counted_entry_bytes(std::strlen(name)));
+    TreeEntry* e =
+        counted_entry(lists.physical_pool, counter, counted_entry_bytes(std::strlen(name)));
     e->name = name;
     e->kind = REF;
     e->level = 1;
@@ -211,7 +211,8 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
     int32_t m = macro_for(e->name, e->file_index);
     if (m < 0) continue;
     for (const char* f : flatten_macro(m)) {
-      TreeEntry* r = counted_entry(lists.physical_pool, counter, counted_entry_bytes(std::strlen(f)));
+      TreeEntry* r =
+          counted_entry(lists.physical_pool, counter, counted_entry_bytes(std::strlen(f)));
       r->name = f;
       r->kind = REF;
       r->level = 1;

@@ -69,26 +69,22 @@ struct ReferenceLineState {
   int16_t macro_parens = 0;       // open parentheses of the macro's head
   bool macro_head = false;        // inside "#define NAME(...)"
   std::vector<std::string> macro_parameters;
-  std::string macro_name;         // the macro whose head or body is read
-  bool in_initializer = false;    // after "=" at depth 0, up to its ";"
-  std::string declared;           // the last name in a declarator's place
-  std::vector<std::string> locals;  // names declared in the body and its head
+  std::string macro_name;            // the macro whose head or body is read
+  bool in_initializer = false;       // after "=" at depth 0, up to its ";"
+  std::string declared;              // the last name in a declarator's place
+  std::vector<std::string> locals;   // names declared in the body and its head
   std::vector<uint64_t> local_keys;  // their lengths and first bytes, in step
-  ReferenceTable table;           // the initializer being read
-  uint32_t body = 0;              // serial number of the current body
+  ReferenceTable table;              // the initializer being read
+  uint32_t body = 0;                 // serial number of the current body
 };
 
 // Where a line begins: in code, inside a block comment, or in a piece that
 // goes on with a "//" comment.
-enum ReferenceComment : uint8_t {
-  REFERENCE_CODE,
-  REFERENCE_BLOCK_COMMENT,
-  REFERENCE_LINE_COMMENT
-};
+enum ReferenceComment : uint8_t { REFERENCE_CODE, REFERENCE_BLOCK_COMMENT, REFERENCE_LINE_COMMENT };
 
 struct ReferenceStore {
   char raw_line[LINE_BUFFER_CHARS + 1] = {};  // the line as read, for the look
-  std::string text;  // candidate names, back to back
+  std::string text;                           // candidate names, back to back
   std::vector<ReferenceCandidate> candidates;
   std::vector<ReferenceTable> tables;
   std::vector<ReferenceMacro> macros;

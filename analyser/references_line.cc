@@ -219,8 +219,8 @@ void note_references(ReferenceStore& store, const char* line, ReferenceComment c
         char before_char = i > 0 ? line[i - 1] : ' ';
         if (line[i + 1] == '=') {
           ++i;
-        } else if (std::strchr("=!<>+-*/%&|^", before_char) == nullptr &&
-                   depth == 0 && statements && !st.in_initializer) {
+        } else if (std::strchr("=!<>+-*/%&|^", before_char) == nullptr && depth == 0 &&
+                   statements && !st.in_initializer) {
           st.saw_equals = true;
           st.in_initializer = true;
           st.table.name = st.declared;

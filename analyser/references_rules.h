@@ -40,8 +40,7 @@ void make_room(Container& c, size_t more, size_t element_bytes) {
 }
 
 // Keeps a name met in a body as a candidate, its place after `after`.
-void add_candidate(ReferenceStore& store, std::string_view name,
-                   int32_t line, TreeEntry* after);
+void add_candidate(ReferenceStore& store, std::string_view name, int32_t line, TreeEntry* after);
 
 // Adds a name to the initializer being read.
 void add_table_name(State& st, std::string_view name);
@@ -58,31 +57,45 @@ State::Region region_of_brace(const State& st);
 // Keywords after which an expression, not a declarator, follows.
 inline bool expression_keyword(std::string_view n) {
   switch (n.size()) {
-    case 2: return is(n, "do");
-    case 4: return is(n, "else") || is(n, "case") || is(n, "goto");
-    case 5: return is(n, "throw");
-    case 6: return is(n, "return") || is(n, "sizeof") || is(n, "delete");
-    case 8: return is(n, "_Alignof");
-    case 9: return is(n, "co_return") || is(n, "co_yield");
-    default: return false;
+    case 2:
+      return is(n, "do");
+    case 4:
+      return is(n, "else") || is(n, "case") || is(n, "goto");
+    case 5:
+      return is(n, "throw");
+    case 6:
+      return is(n, "return") || is(n, "sizeof") || is(n, "delete");
+    case 8:
+      return is(n, "_Alignof");
+    case 9:
+      return is(n, "co_return") || is(n, "co_yield");
+    default:
+      return false;
   }
 }
 
 // Words that start a statement or a declaration and never name a function.
 inline bool statement_word(std::string_view n) {
   switch (n.size()) {
-    case 2: return is(n, "if");
-    case 3: return is(n, "int") || is(n, "for");
-    case 4: return is(n, "char") || is(n, "long") || is(n, "void") || is(n, "enum") ||
-                   is(n, "auto") || is(n, "NULL");
-    case 5: return is(n, "const") || is(n, "short") || is(n, "float") || is(n, "while") ||
-                   is(n, "break") || is(n, "union");
-    case 6: return is(n, "static") || is(n, "struct") || is(n, "double") ||
-                   is(n, "signed") || is(n, "switch") || is(n, "extern") || is(n, "inline");
-    case 7: return is(n, "default") || is(n, "typedef");
-    case 8: return is(n, "unsigned") || is(n, "register") || is(n, "volatile") ||
-                   is(n, "continue");
-    default: return false;
+    case 2:
+      return is(n, "if");
+    case 3:
+      return is(n, "int") || is(n, "for");
+    case 4:
+      return is(n, "char") || is(n, "long") || is(n, "void") || is(n, "enum") || is(n, "auto") ||
+             is(n, "NULL");
+    case 5:
+      return is(n, "const") || is(n, "short") || is(n, "float") || is(n, "while") ||
+             is(n, "break") || is(n, "union");
+    case 6:
+      return is(n, "static") || is(n, "struct") || is(n, "double") || is(n, "signed") ||
+             is(n, "switch") || is(n, "extern") || is(n, "inline");
+    case 7:
+      return is(n, "default") || is(n, "typedef");
+    case 8:
+      return is(n, "unsigned") || is(n, "register") || is(n, "volatile") || is(n, "continue");
+    default:
+      return false;
   }
 }
 

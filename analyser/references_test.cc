@@ -43,7 +43,8 @@ TEST_P(ReferenceTable, RecordsTheseEntries) {
 // from line 5.
 std::string with_body(const std::string& lines) {
   return "int f(int a) { return a; }\nint g(int a) { return a; }\n"
-         "void m(void)\n{\n" + lines + "}\n";
+         "void m(void)\n{\n" +
+         lines + "}\n";
 }
 
 const Entries F_G_M = {"DEFN f 1 0", "DEFN g 2 0", "DEFN m 3 0"};
@@ -62,8 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"an assignment to a member", with_body("  s->read = f;\n  s.write = g;\n"),
              plus(F_G_M, {"REF f 5 1", "REF g 6 1"})},
         Case{"body order among calls on one line", with_body("  a(f); b(); c(g);\n"),
-             plus(F_G_M, {"CALL a 5 1", "REF f 5 1", "CALL b 5 1", "CALL c 5 1",
-                          "REF g 5 1"})},
+             plus(F_G_M, {"CALL a 5 1", "REF f 5 1", "CALL b 5 1", "CALL c 5 1", "REF g 5 1"})},
         Case{"a return, a cast, a choice",
              with_body("  if (x) return f;\n  p = (void *)g;\n  q = x ? f : g;\n"),
              plus(F_G_M, {"REF f 5 1", "REF g 6 1", "REF f 7 1", "REF g 7 1"})},
@@ -73,8 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a function-like macro's body, at each use of the macro",
              "int f(int a) { return a; }\n#define CALLBACK(x) hook(x, f)\n"
              "void m(void) { CALLBACK(1); g = CALLBACK; }\n",
-             {"DEFN f 1 0", "MACRO CALLBACK 2 0", "DEFN m 3 0", "CALL CALLBACK 3 1",
-              "REF f 3 1", "REF CALLBACK 3 1", "REF f 3 1"}},
+             {"DEFN f 1 0", "MACRO CALLBACK 2 0", "DEFN m 3 0", "CALL CALLBACK 3 1", "REF f 3 1",
+              "REF CALLBACK 3 1", "REF f 3 1"}},
         Case{"a call in a macro's body, where the scanner records none, through macros",
              "int f(int a) { return a; }\nint g(int a) { return a; }\n"
              "#define OPEN(x) f(x) + INNER(x)\n#define INNER(x) g(OPEN(x))\n"
@@ -97,18 +97,18 @@ INSTANTIATE_TEST_SUITE_P(
              F_G_M},
         Case{"a local variable of a function's name, used later",
              with_body("  int g = 0;\n  x = g;\n  y = f;\n"), plus(F_G_M, {"REF f 7 1"})},
-        Case{"parameters", "int f(int a) { return a; }\nint m(int (*f)(int), int g) { return 0; }\n",
+        Case{"parameters",
+             "int f(int a) { return a; }\nint m(int (*f)(int), int g) { return 0; }\n",
              {"DEFN f 1 0", "DEFN m 2 0"}},
         Case{"members after . and ->", with_body("  x = s.f + p->g;\n"), F_G_M},
         Case{"labels and gotos", with_body("f:\n  goto g;\n  switch (x) { case f: break; }\n"),
              plus(F_G_M, {"LABEL f 5 1", "GOTO g 6 1"})},
-        Case{"names no source defines", with_body("  x = y + count;\n  atexit(cleanup);\n"),
-             F_G_M},
+        Case{"names no source defines", with_body("  x = y + count;\n  atexit(cleanup);\n"), F_G_M},
         Case{"comments and strings", with_body("  /* f */ puts(\"g\"); // f\n"), F_G_M},
-        Case{"a macro's parameter", "int f(int a) { return a; }\n#define M(f) (f + 1)\n",
+        Case{"a macro's parameter",
+             "int f(int a) { return a; }\n#define M(f) (f + 1)\n",
              {"DEFN f 1 0", "MACRO M 2 0"}},
-        Case{"an object-like macro", "int f(int a) { return a; }\n#define M f\n",
-             {"DEFN f 1 0"}},
+        Case{"an object-like macro", "int f(int a) { return a; }\n#define M f\n", {"DEFN f 1 0"}},
         Case{"a directive in a body", with_body("#ifdef f\n  x = 1;\n#endif\n"), F_G_M},
         Case{"declarations at file scope",
              "int f(int a) { return a; }\nstruct ops { int (*f)(int); };\nenum { g = 1 };\n",
@@ -121,14 +121,14 @@ INSTANTIATE_TEST_SUITE_P(
              "int f(int a) { return a; }\nint g(int a) { return a; }\n"
              "static const struct reg funcs[] = {\n  {\"f\", f},\n  {\"g\", g},\n"
              "  {NULL, NULL}\n};\nvoid m(void)\n{\n  set_funcs(L, funcs, 0);\n}\n",
-             {"DEFN f 1 0", "DEFN g 2 0", "DEFN m 8 0", "CALL set_funcs 10 1",
-              "REF f 10 1", "REF g 10 1"}},
+             {"DEFN f 1 0", "DEFN g 2 0", "DEFN m 8 0", "CALL set_funcs 10 1", "REF f 10 1",
+              "REF g 10 1"}},
         Case{"designated initializers, a use by address",
              "int f(int a) { return a; }\nint g(int a) { return a; }\n"
              "struct ops my_ops = { .open = f, .close = g, .name = \"x\" };\n"
              "void m(void) { install(&my_ops); }\n",
-             {"DEFN f 1 0", "DEFN g 2 0", "DEFN m 4 0", "CALL install 4 1",
-              "REF f 4 1", "REF g 4 1"}},
+             {"DEFN f 1 0", "DEFN g 2 0", "DEFN m 4 0", "CALL install 4 1", "REF f 4 1",
+              "REF g 4 1"}},
         Case{"a table whose type is defined in its declaration",
              "int f(int a) { return a; }\n"
              "static const struct cmd { const char *n; int (*run)(int); } cmds[] = {\n"
@@ -142,20 +142,19 @@ INSTANTIATE_TEST_SUITE_P(
              "int f(int a) { return a; }\nint g(int a) { return a; }\n"
              "static const fn one[] = { f, g, f };\nstatic const fn *all[] = { one, g };\n"
              "void m(void) { use(all); use(all); }\n",
-             {"DEFN f 1 0", "DEFN g 2 0", "DEFN m 5 0", "CALL use 5 1", "REF f 5 1",
-              "REF g 5 1", "CALL use 5 1"}},
+             {"DEFN f 1 0", "DEFN g 2 0", "DEFN m 5 0", "CALL use 5 1", "REF f 5 1", "REF g 5 1",
+              "CALL use 5 1"}},
         Case{"tables that name each other",
              "int f(int a) { return a; }\nint g(int a) { return a; }\n"
              "extern const void *tb[];\nconst void *ta[] = { tb, f };\n"
              "const void *tb[] = { ta, g };\nvoid m(void) { use(ta); use(tb); }\n",
-             {"DEFN f 1 0", "DEFN g 2 0", "DEFN m 6 0", "CALL use 6 1", "REF g 6 1",
-              "REF f 6 1", "CALL use 6 1", "REF f 6 1", "REF g 6 1"}},
+             {"DEFN f 1 0", "DEFN g 2 0", "DEFN m 6 0", "CALL use 6 1", "REF g 6 1", "REF f 6 1",
+              "CALL use 6 1", "REF f 6 1", "REF g 6 1"}},
         Case{"a table in both branches of an #if holds the names of both",
              "int f(int a) { return a; }\nint g(int a) { return a; }\n#ifdef SMALL\n"
              "static const fn t[] = { f };\n#else\nstatic const fn t[] = { g, f };\n"
              "#endif\nvoid m(void) { use(t); }\n",
-             {"DEFN f 1 0", "DEFN g 2 0", "DEFN m 8 0", "CALL use 8 1", "REF f 8 1",
-              "REF g 8 1"}},
+             {"DEFN f 1 0", "DEFN g 2 0", "DEFN m 8 0", "CALL use 8 1", "REF f 8 1", "REF g 8 1"}},
         Case{"punctuation in comments and strings at file scope",
              "/* one = two, three; 'x */\nint f(int a) { return a; }\n"
              "// a = b\nstatic const struct r t[] = { {\"a;b\", f}, {\"=\", 0} };\n"
@@ -173,23 +172,22 @@ class References : public ::testing::Test {
 
 // Two files with a table each of the same name: a use takes its own
 // file's table; a table of the other file serves where the file has none.
-const Files TWO_FILES = {
-    {"main.c",
-     "static const cmd commands[] = { {\"a\", cmd_a}, {\"b\", cmd_b} };\n"
-     "int main(void)\n{\n  dispatch(commands);\n  run(handlers);\n}\n"
-     "int cmd_a(void) { return 0; }\n"},
-    {"other.c",
-     "static const cmd commands[] = { {\"c\", cmd_c} };\n"
-     "const fn handlers[] = { cmd_c, cmd_b };\n"
-     "int cmd_b(void) { return 1; }\nint cmd_c(void) { return help(); }\n"
-     "int help(void) { return 2; }\n"}};
+const Files TWO_FILES = {{"main.c",
+                          "static const cmd commands[] = { {\"a\", cmd_a}, {\"b\", cmd_b} };\n"
+                          "int main(void)\n{\n  dispatch(commands);\n  run(handlers);\n}\n"
+                          "int cmd_a(void) { return 0; }\n"},
+                         {"other.c",
+                          "static const cmd commands[] = { {\"c\", cmd_c} };\n"
+                          "const fn handlers[] = { cmd_c, cmd_b };\n"
+                          "int cmd_b(void) { return 1; }\nint cmd_c(void) { return help(); }\n"
+                          "int help(void) { return 2; }\n"}};
 
 TEST_F(References, TwoFileTablesEntriesAndTree) {
-  EXPECT_EQ(scan_with_references(TWO_FILES),
-            (Entries{"DEFN main 2 0 @0", "CALL dispatch 4 1 @0", "REF cmd_a 4 1 @0",
-                     "REF cmd_b 4 1 @0", "CALL run 5 1 @0", "REF cmd_c 5 1 @0",
-                     "REF cmd_b 5 1 @0", "DEFN cmd_a 7 0 @0", "DEFN cmd_b 3 0 @1",
-                     "DEFN cmd_c 4 0 @1", "CALL help 4 1 @1", "DEFN help 5 0 @1"}));
+  EXPECT_EQ(
+      scan_with_references(TWO_FILES),
+      (Entries{"DEFN main 2 0 @0", "CALL dispatch 4 1 @0", "REF cmd_a 4 1 @0", "REF cmd_b 4 1 @0",
+               "CALL run 5 1 @0", "REF cmd_c 5 1 @0", "REF cmd_b 5 1 @0", "DEFN cmd_a 7 0 @0",
+               "DEFN cmd_b 3 0 @1", "DEFN cmd_c 4 0 @1", "CALL help 4 1 @1", "DEFN help 5 0 @1"}));
   analyser::TreeLists lists;
   testing_support::analyse_files(TWO_FILES, lists, true, false, true);
   EXPECT_EQ(describe(lists.logical_head),

@@ -57,14 +57,13 @@ void follow_conditional(ScanState& s, const char* line) {
   ++p;
   while (*p == ' ' || *p == '\t') ++p;
   const char* word = p;
-  while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') ||
-         (*p >= '0' && *p <= '9') || *p == '_')
+  while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') ||
+         *p == '_')
     ++p;
   std::string_view w(word, static_cast<size_t>(p - word));
   if (w == "if" || w == "ifdef" || w == "ifndef") {
     try {
-      s.conditionals.push_back(
-          {s.brace_depth, 0, false, s.last_top_open_line, 0});
+      s.conditionals.push_back({s.brace_depth, 0, false, s.last_top_open_line, 0});
     } catch (const std::bad_alloc&) {
       out_of_memory();
     }
@@ -93,9 +92,8 @@ int32_t brace_hint_line(const ScanState& s) {
   return s.first_negative_line != 0 ? s.first_negative_line : s.last_top_open_line;
 }
 
-void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists,
-                int16_t file_index, int32_t& total_lines, int32_t& line_count,
-                bool& new_line) {
+void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists, int16_t file_index,
+                int32_t& total_lines, int32_t& line_count, bool& new_line) {
   bool more;
   do {
     s.line_start = reader.position;
@@ -155,9 +153,8 @@ void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists,
   } while (more);
 }
 
-void scan_source_file(const char* file_name, TreeLists& lists,
-                      int16_t file_index, int32_t& total_lines,
-                      int32_t& line_count, ReferenceStore* references,
+void scan_source_file(const char* file_name, TreeLists& lists, int16_t file_index,
+                      int32_t& total_lines, int32_t& line_count, ReferenceStore* references,
                       std::FILE* report) {
   ScanState state;
   state.references = references;
@@ -167,8 +164,7 @@ void scan_source_file(const char* file_name, TreeLists& lists,
   bool new_line = true;
   bool more_chunks = load_source_chunk(reader, file_name);
   for (;;) {
-    scan_chunk(reader, state, lists, file_index, total_lines, line_count,
-               new_line);
+    scan_chunk(reader, state, lists, file_index, total_lines, line_count, new_line);
     if (!more_chunks) break;
     more_chunks = load_source_chunk(reader, file_name);
   }
@@ -181,8 +177,7 @@ void scan_source_file(const char* file_name, TreeLists& lists,
           "\n\n    Unmatched braces which may be due to preprocessor "
           "directives.\n",
           report);
-      std::fprintf(report, "    Check %s near line %ld.\n",
-                   text::shown_name(file_name).c_str(),
+      std::fprintf(report, "    Check %s near line %ld.\n", text::shown_name(file_name).c_str(),
                    static_cast<long>(brace_hint_line(state)));
       std::fputs("    VELMOR aborted.\n\n", report);
       std::fflush(report);

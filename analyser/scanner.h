@@ -94,17 +94,14 @@ struct ScanState {
 // memory or the memory budget runs out, and on every failure of the source
 // reader (load_source_chunk). With `references` each line is also looked
 // at for references to functions (note_references).
-void scan_source_file(const char* file_name, TreeLists& lists,
-                      int16_t file_index, int32_t& total_lines,
-                      int32_t& line_count,
-                      ReferenceStore* references = nullptr,
-                      std::FILE* report = nullptr);
+void scan_source_file(const char* file_name, TreeLists& lists, int16_t file_index,
+                      int32_t& total_lines, int32_t& line_count,
+                      ReferenceStore* references = nullptr, std::FILE* report = nullptr);
 
 // Scans the lines of one chunk or text already in memory; the reader and
 // the state belong to the caller. Used by scan_source_file and by tests.
-void scan_chunk(SourceReader& reader, ScanState& state, TreeLists& lists,
-                int16_t file_index, int32_t& total_lines, int32_t& line_count,
-                bool& new_line);
+void scan_chunk(SourceReader& reader, ScanState& state, TreeLists& lists, int16_t file_index,
+                int32_t& total_lines, int32_t& line_count, bool& new_line);
 
 // At a line whose first non-blank character is "#" (the caller knows it is
 // outside a comment), follows #if, #ifdef, #ifndef, #elif, #else and
@@ -117,8 +114,8 @@ void follow_conditional(ScanState& state, const char* line);
 int32_t brace_hint_line(const ScanState& state);
 
 // Drops reserved names and prototypes, else appends a new entry.
-void record_entry(const char* name, int32_t line, int16_t kind,
-                  TreeLists& lists, int16_t file_index);
+void record_entry(const char* name, int32_t line, int16_t kind, TreeLists& lists,
+                  int16_t file_index);
 
 // What follows a parameter list at file level, read in the raw chunk from
 // `start` (just after its "(") as C reads it: comments, literals and line
@@ -128,7 +125,6 @@ enum class HeadFollows : uint8_t {
   DECLARATION,  // ";", "," or "=" and the like: a prototype or declaration
   WRAPPER,      // another "(" group or a declarator: the name only wraps it
 };
-HeadFollows head_follows(const unsigned char* chunk, int32_t start,
-                         int32_t length);
+HeadFollows head_follows(const unsigned char* chunk, int32_t start, int32_t length);
 
 }  // namespace analyser

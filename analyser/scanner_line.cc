@@ -16,10 +16,10 @@ namespace analyser::scanning {
 namespace {
 
 enum CharClass : uint8_t {
-  C_OTHER,      // no rule of its own: a name ends here
-  C_IDENT,      // letter, digit or underscore
-  C_EO,         // e E o O: identifier characters that end "case"/"goto"
-  C_RESET,      // ! % & + , - < = > ^ | ~
+  C_OTHER,  // no rule of its own: a name ends here
+  C_IDENT,  // letter, digit or underscore
+  C_EO,     // e E o O: identifier characters that end "case"/"goto"
+  C_RESET,  // ! % & + , - < = > ^ | ~
   C_QUESTION,
   C_SQUOTE,
   C_DQUOTE,
@@ -32,7 +32,7 @@ enum CharClass : uint8_t {
   C_RPAREN,
   C_SEMI,
   C_COLON,
-  C_BLANK,      // space, tab
+  C_BLANK,  // space, tab
   C_BACKSLASH,
 };
 
@@ -70,10 +70,14 @@ inline uint8_t class_of(char c) { return CLASS[static_cast<uint8_t>(c)]; }
 // words: storage classes and qualifiers.
 bool is_qualifier(const char* name, int length) {
   switch (length) {
-    case 5: return std::memcmp(name, "const", 5) == 0;
-    case 6: return std::memcmp(name, "static", 6) == 0;
-    case 8: return std::memcmp(name, "register", 8) == 0 || std::memcmp(name, "volatile", 8) == 0;
-    default: return false;
+    case 5:
+      return std::memcmp(name, "const", 5) == 0;
+    case 6:
+      return std::memcmp(name, "static", 6) == 0;
+    case 8:
+      return std::memcmp(name, "register", 8) == 0 || std::memcmp(name, "volatile", 8) == 0;
+    default:
+      return false;
   }
 }
 
@@ -147,8 +151,7 @@ void end_word(ScanState& s) {
   }
 }
 
-void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists,
-               int16_t file_index) {
+void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists, int16_t file_index) {
   char* line = s.line;
   for (int col = 0; line[col] != '\0'; ++col) {
     char c = line[col];
@@ -180,8 +183,7 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists,
       while (class_of(line[col + 1]) == C_BLANK) ++col;
       continue;
     }
-    if (in && k == C_BACKSLASH && (s.in_string || s.in_char) &&
-        !in_comment(s)) {
+    if (in && k == C_BACKSLASH && (s.in_string || s.in_char) && !in_comment(s)) {
       // An escape: the next character is text of the literal.
       char next = line[col + 1];
       if (next != '\0') {

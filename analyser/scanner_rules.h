@@ -18,13 +18,11 @@ namespace analyser::scanning {
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 inline bool is_name_char(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == '_';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
 inline bool is_white(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 inline void empty_name(ScanState& s) {
@@ -50,9 +48,7 @@ inline bool inside(const ScanState& s) {
   return s.comment_depth != 0 || s.line_comment || s.in_string || s.in_char;
 }
 
-inline bool in_comment(const ScanState& s) {
-  return s.comment_depth != 0 || s.line_comment;
-}
+inline bool in_comment(const ScanState& s) { return s.comment_depth != 0 || s.line_comment; }
 
 inline void blank(ScanState& s, int column) { s.line[column] = ' '; }
 
@@ -63,8 +59,7 @@ inline void statement_ends(ScanState& s) {
 }
 
 // The character loop over the line in ScanState.line (scanner_line.cc).
-void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists,
-               int16_t file_index);
+void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists, int16_t file_index);
 
 // A name ended by a blank or another character: type words (and the
 // qualifiers) carry a statement's declaration prefix on; a name ended by a
@@ -72,14 +67,13 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists,
 void end_word(ScanState& s);
 
 // ":" outside, or ";" after "goto": a label or the target of a goto.
-void label_or_goto(ScanState& s, int column, TreeLists& lists,
-                   int16_t file_index);
+void label_or_goto(ScanState& s, int column, TreeLists& lists, int16_t file_index);
 
 // A "(" outside comments and literals: a name before it is a definition,
 // a call or a prototype; a definition's name may also be the last name of
 // the group just closed ("int (name) (void) {").
-void name_and_paren(ScanState& s, int column, const SourceReader& reader,
-                    TreeLists& lists, int16_t file_index);
+void name_and_paren(ScanState& s, int column, const SourceReader& reader, TreeLists& lists,
+                    int16_t file_index);
 
 // The line of the name before a "(" at `column`: the line before when the
 // name was carried over and nothing but blanks stands before the "(".
@@ -92,8 +86,8 @@ uint8_t start_directive(const char* hash, int32_t line_number, TreeLists& lists,
                         int16_t file_index);
 
 // Appends an entry whose name is known not to be reserved.
-void append_recorded(const char* name, size_t length, int32_t line, int16_t kind,
-                     TreeLists& lists, int16_t file_index);
+void append_recorded(const char* name, size_t length, int32_t line, int16_t kind, TreeLists& lists,
+                     int16_t file_index);
 
 // True when the last character before `at` in the raw chunk, line ends and
 // blanks aside, is ")" (definition_head.cc).

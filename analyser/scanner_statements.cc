@@ -14,10 +14,9 @@ namespace analyser {
 
 namespace scanning {
 
-void label_or_goto(ScanState& s, int column, TreeLists& lists,
-                   int16_t file_index) {
-  if (s.name_length == 0 || s.digit_start || s.case_seen ||
-      s.question_marks != 0 || s.directive != NO_DIRECTIVE) {
+void label_or_goto(ScanState& s, int column, TreeLists& lists, int16_t file_index) {
+  if (s.name_length == 0 || s.digit_start || s.case_seen || s.question_marks != 0 ||
+      s.directive != NO_DIRECTIVE) {
     empty_name(s);
     s.case_seen = 0;
     s.digit_start = 0;
@@ -32,8 +31,7 @@ void label_or_goto(ScanState& s, int column, TreeLists& lists,
     s.goto_seen = 0;
     return;
   }
-  record_entry(s.name, s.line_number, s.goto_seen ? GOTO : LABEL, lists,
-               file_index);
+  record_entry(s.name, s.line_number, s.goto_seen ? GOTO : LABEL, lists, file_index);
   empty_name(s);
   s.after_blank = 0;
   s.case_seen = 0;
@@ -41,18 +39,17 @@ void label_or_goto(ScanState& s, int column, TreeLists& lists,
   s.goto_seen = 0;
 }
 
-void name_and_paren(ScanState& s, int column, const SourceReader& reader,
-                    TreeLists& lists, int16_t file_index) {
+void name_and_paren(ScanState& s, int column, const SourceReader& reader, TreeLists& lists,
+                    int16_t file_index) {
   int16_t parens_before = s.parens++;
   if (s.name_length == 0 || s.digit_start) {
     s.digit_start = 0;
-    if (s.name_length == 0 && s.brace_depth == 0 && parens_before == 0 &&
-        s.group_length != 0 && s.directive == NO_DIRECTIVE &&
-        group_just_closed(reader.chunk, s.line_start + column) &&
+    if (s.name_length == 0 && s.brace_depth == 0 && parens_before == 0 && s.group_length != 0 &&
+        s.directive == NO_DIRECTIVE && group_just_closed(reader.chunk, s.line_start + column) &&
         head_follows(reader.chunk, s.line_start + column + 1, reader.chunk_length) ==
             HeadFollows::BODY)
-      append_recorded(s.group_name, static_cast<size_t>(s.group_length), s.group_line, DEFN,
-                      lists, file_index);
+      append_recorded(s.group_name, static_cast<size_t>(s.group_length), s.group_line, DEFN, lists,
+                      file_index);
     s.group_length = 0;
     s.statement = PREFIX_NONE;
     return;
@@ -63,14 +60,13 @@ void name_and_paren(ScanState& s, int column, const SourceReader& reader,
       // Inside a body: a call, unless the statement so far is type words,
       // an optional "*" and this name (a local prototype).
       if (s.statement != PREFIX_TYPES && s.statement != PREFIX_NAMED) kind = CALL;
-    } else if (parens_before == 0 &&
-               head_follows(reader.chunk, s.line_start + column + 1, reader.chunk_length) ==
-                   HeadFollows::BODY) {
+    } else if (parens_before == 0 && head_follows(reader.chunk, s.line_start + column + 1,
+                                                  reader.chunk_length) == HeadFollows::BODY) {
       kind = DEFN;
     }
     if (kind != PROTO)
-      append_recorded(s.name, static_cast<size_t>(s.name_length), name_line(s, column), kind,
-                      lists, file_index);
+      append_recorded(s.name, static_cast<size_t>(s.name_length), name_line(s, column), kind, lists,
+                      file_index);
   }
   s.statement = PREFIX_NONE;
   empty_name(s);
@@ -108,8 +104,8 @@ uint8_t start_directive(const char* hash, int32_t line_number, TreeLists& lists,
   return DEFINE_DIRECTIVE;
 }
 
-void append_recorded(const char* name, size_t length, int32_t line, int16_t kind,
-                     TreeLists& lists, int16_t file_index) {
+void append_recorded(const char* name, size_t length, int32_t line, int16_t kind, TreeLists& lists,
+                     int16_t file_index) {
   int64_t& counter = core().physical_tree_bytes;
   TreeEntry* e = counted_entry(lists.physical_pool, counter, counted_entry_bytes(length));
   e->name = pool_copy_name(lists.names, name, length);
@@ -125,8 +121,8 @@ void append_recorded(const char* name, size_t length, int32_t line, int16_t kind
 
 }  // namespace scanning
 
-void record_entry(const char* name, int32_t line, int16_t kind,
-                  TreeLists& lists, int16_t file_index) {
+void record_entry(const char* name, int32_t line, int16_t kind, TreeLists& lists,
+                  int16_t file_index) {
   if (is_reserved_name(name)) return;
   if (kind == PROTO) return;
   scanning::append_recorded(name, std::strlen(name), line, kind, lists, file_index);

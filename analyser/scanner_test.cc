@@ -28,9 +28,7 @@ struct Case {
 };
 
 // Wraps body lines in a definition of m() whose head is on line 1.
-std::string body(const std::string& lines) {
-  return "void m(void)\n{\n" + lines + "}\n";
-}
+std::string body(const std::string& lines) { return "void m(void)\n{\n" + lines + "}\n"; }
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
 
@@ -52,9 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"prototype at file level", "int f(int a);\n", {}},
         Case{"head then brace line", "int f(int a)\n{\n}\n", {"DEFN f 1 0"}},
         Case{"no type word", "f(a, b)\n{\n}\n", {"DEFN f 1 0"}},
-        Case{"one-line definition",
-             "int f(void) { return g(1); }\n",
-             {"DEFN f 1 0", "CALL g 1 1"}},
+        Case{"one-line definition", "int f(void) { return g(1); }\n", {"DEFN f 1 0", "CALL g 1 1"}},
         Case{"a semicolon in a comment counts for nothing",
              "/* ; */ f(a) { g(); }\n",
              {"DEFN f 1 0", "CALL g 1 1"}},
@@ -62,14 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
              "void f(void) { g(\"}\"); }\n",
              {"DEFN f 1 0", "CALL g 1 1"}},
         Case{"extern is a type word", "extern f();\n", {}},
-        Case{"prototype over two lines, LF",
-             "int f(int a,\n      int b);\n", {}},
-        Case{"prototype over two lines, CR LF",
-             "int f(int a,\r\n      int b);\r\n", {}},
+        Case{"prototype over two lines, LF", "int f(int a,\n      int b);\n", {}},
+        Case{"prototype over two lines, CR LF", "int f(int a,\r\n      int b);\r\n", {}},
         Case{"look-ahead skips LF", "int f(void)\n;\n", {}},
         Case{"look-ahead skips CR", "int f(void)\r\n;\r\n", {}},
-        Case{"CR LF definition", "int f(void)\r\n{\r\n}\r\n",
-             {"DEFN f 1 0"}},
+        Case{"CR LF definition", "int f(void)\r\n{\r\n}\r\n", {"DEFN f 1 0"}},
         Case{"a star glued to the type word", "int* f(void);\n", {}}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -80,9 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "  while (y) ;\n  printf(\"hi\");\n  sizeof(x);\n"
                   "  exit(1); malloc(n); _bios_timeofday(0, &t);\n"),
              {"DEFN m 1 0", "CALL g 3 1", "CALL k 5 1"}},
-        Case{"case matters for reserved names", body("  Exit(1);\n"),
+        Case{"case matters for reserved names",
+             body("  Exit(1);\n"),
              {"DEFN m 1 0", "CALL Exit 3 1"}},
-        Case{"member calls", body("  s.fn(1);\n  p->fn(2);\n  (*fp)(1);\n"),
+        Case{"member calls",
+             body("  s.fn(1);\n  p->fn(2);\n  (*fp)(1);\n"),
              {"DEFN m 1 0", "CALL fn 3 1", "CALL fn 4 1"}},
         Case{"a name after a blank starts afresh",
              body("  return exit(1);\n  return open_log(f);\n"),
@@ -92,12 +87,12 @@ INSTANTIATE_TEST_SUITE_P(
              {"DEFN m 1 0", "CALL showcase 5 1"}},
         Case{"names that begin with case or goto",
              body("  gotostat(ls);\n  x = case_insensitive(a);\n  Goto_end(1);\n"),
-             {"DEFN m 1 0", "CALL gotostat 3 1", "CALL case_insensitive 4 1",
-              "CALL Goto_end 5 1"}},
+             {"DEFN m 1 0", "CALL gotostat 3 1", "CALL case_insensitive 4 1", "CALL Goto_end 5 1"}},
         Case{"comments and strings hide calls",
              body("  /* g(1); */ h(2);\n  x = \"k(1)\"; n(3);\n"),
              {"DEFN m 1 0", "CALL h 3 1", "CALL n 4 1"}},
-        Case{"goto and label", body("  goto out;\nout:\n  ;\n"),
+        Case{"goto and label",
+             body("  goto out;\nout:\n  ;\n"),
              {"DEFN m 1 0", "GOTO out 3 1", "LABEL out 4 1"}},
         Case{"case, default, ?: and bit fields record nothing",
              body("  switch (x) { case 3: break; default: ; }\n"
@@ -107,19 +102,20 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a ':' on a line after the '?' is a label",
              body("  y = x ?\n  a : b;\n"),
              {"DEFN m 1 0", "LABEL a 4 1"}},
-        Case{"a long name is kept whole", body("  " + LONG_NAME + "(1);\n"),
+        Case{"a long name is kept whole",
+             body("  " + LONG_NAME + "(1);\n"),
              {"DEFN m 1 0", "CALL " + LONG_NAME + " 3 1"}},
         Case{"255 characters are kept, a longer name is none",
-             body("  " + std::string(255, 'q') + "(1);\n  " + std::string(256, 'r') +
-                  "(2);\n  " + std::string(300, 's') + ":\n"),
+             body("  " + std::string(255, 'q') + "(1);\n  " + std::string(256, 'r') + "(2);\n  " +
+                  std::string(300, 's') + ":\n"),
              {"DEFN m 1 0", "CALL " + std::string(255, 'q') + " 3 1"}},
         Case{"a name across the line's pieces",
              body(std::string(120, ' ') + "a_name_split_by_the_piece(1);\n"),
              {"DEFN m 1 0", "CALL a_name_split_by_the_piece 3 1"}},
-        Case{"32-character name", body("  " + LONG_NAME.substr(0, 32) + "(1);\n"),
+        Case{"32-character name",
+             body("  " + LONG_NAME.substr(0, 32) + "(1);\n"),
              {"DEFN m 1 0", "CALL " + LONG_NAME.substr(0, 32) + " 3 1"}},
-        Case{"numbers are not names", body("  x = 123(4); y = 0x1f(2);\n"),
-             {"DEFN m 1 0"}},
+        Case{"numbers are not names", body("  x = 123(4); y = 0x1f(2);\n"), {"DEFN m 1 0"}},
         Case{"escaped backslash closes the character constant",
              body("  if (c == '\\\\') g();\n"),
              {"DEFN m 1 0", "CALL g 3 1"}}));
@@ -127,14 +123,11 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Macros, ScannerTable,
     ::testing::Values(
-        Case{"function-like macro", "#define SQR(x) ((x)*(x))\n",
-             {"MACRO SQR 1 0"}},
-        Case{"macro with a semicolon", "#define CALLF(x) f(x);\n",
-             {"MACRO CALLF 1 0"}},
+        Case{"function-like macro", "#define SQR(x) ((x)*(x))\n", {"MACRO SQR 1 0"}},
+        Case{"macro with a semicolon", "#define CALLF(x) f(x);\n", {"MACRO CALLF 1 0"}},
         Case{"a blank after # is still #define", "# define F(x) x\n", {"MACRO F 1 0"}},
         Case{"an object-like macro is none", "#define F (x)\n", {}},
-        Case{"#define inside a comment", "/* #define */ f(x)\n{\n}\n",
-             {"DEFN f 1 0"}},
+        Case{"#define inside a comment", "/* #define */ f(x)\n{\n}\n", {"DEFN f 1 0"}},
         Case{"pragma names", "#pragma pack(1)\n", {}},
         Case{"macro after a function",
              "void f(void)\n{\n  g();\n}\n#define M(a) (a)\n",
@@ -152,9 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
              body("  int h(void);\n  static char *k(int);\n  unsigned long n (void);\n"),
              {"DEFN m 1 0"}},
         Case{"a function-pointer declaration and its call",
-             body("  int (*fp)(int);\n  (*fp)(1);\n"), {"DEFN m 1 0"}},
-        Case{"a call inside sizeof", body("  n = sizeof(g(1));\n"),
-             {"DEFN m 1 0", "CALL g 3 1"}},
+             body("  int (*fp)(int);\n  (*fp)(1);\n"),
+             {"DEFN m 1 0"}},
+        Case{"a call inside sizeof", body("  n = sizeof(g(1));\n"), {"DEFN m 1 0", "CALL g 3 1"}},
         Case{"prototypes at file scope, whatever words come first",
              "void f(void)\n{\n}\nstatic cJSON_bool parse_value(cJSON *item);\n"
              "local block_state deflate_stored(deflate_state *s, int flush);\n"
@@ -174,11 +167,11 @@ INSTANTIATE_TEST_SUITE_P(
              body("  check_match(ls, /*{*/ '}', '{' /*}*/, line);\n") +
                  "void check_match(void)\n{\n}\nint f(void) /* { */\n;\n"
                  "int g(void) /* ; */\n{\n}\n",
-             {"DEFN m 1 0", "CALL check_match 3 1", "DEFN check_match 5 0",
-              "DEFN g 10 0"}},
+             {"DEFN m 1 0", "CALL check_match 3 1", "DEFN check_match 5 0", "DEFN g 10 0"}},
         Case{"directives other than #define record nothing",
              "#if defined(X) || defined(Y)\nint a;\n#endif\n#include <a.h>\n"
-             "#pragma pack(1)\n#error bad(x)\n" + body("#if defined(Z)\n  g();\n#endif\n"),
+             "#pragma pack(1)\n#error bad(x)\n" +
+                 body("#if defined(Z)\n  g();\n#endif\n"),
              {"DEFN m 7 0", "CALL g 10 1"}},
         Case{"a #define over several lines records its macro only",
              "#define M(a) \\\n  do { g(a); } while (0)\n#define N \\\n  h(1)\nf()\n{\n}\n",
@@ -201,33 +194,37 @@ INSTANTIATE_TEST_SUITE_P(
              {"DEFN open_either 2 0", "CALL g 5 1"}}));
 
 // Comments, strings and character constants read as C reads them.
-INSTANTIATE_TEST_SUITE_P(
-    Literals, ScannerTable,
-    ::testing::Values(
-        Case{"comment marker inside a string",
-             body("  s = \"/usr/*\"; g(1);\n  h(2);\n"),
-             {"DEFN m 1 0", "CALL g 3 1", "CALL h 4 1"}},
-        Case{"double quote in a character constant",
-             body("  c = '\"'; g(1);\n"), {"DEFN m 1 0", "CALL g 3 1"}},
-        Case{"escaped backslash closes the string",
-             body("  s = \"\\\\\"; g(1);\n"), {"DEFN m 1 0", "CALL g 3 1"}},
-        Case{"escaped quote stays in the string",
-             body("  s = \"a\\\"b(1)\"; g(1);\n"),
-             {"DEFN m 1 0", "CALL g 3 1"}},
-        Case{"comments do not nest",
-             body("  /* a /* b */ g(1);\n"), {"DEFN m 1 0", "CALL g 3 1"}},
-        Case{"close marker outside a comment is no marker",
-             body("  x = a */ b; g(1);\n"), {"DEFN m 1 0", "CALL g 3 1"}},
-        Case{"line comments hide calls and braces",
-             "// {\n" + body("  // g(1);\n  h(2); // k(3); }\n"),
-             {"DEFN m 2 0", "CALL h 5 1"}},
-        Case{"quote inside a comment opens nothing",
-             body("  /* it's */ g(1);\n"), {"DEFN m 1 0", "CALL g 3 1"}},
-        Case{"block comment across lines",
-             body("  /* g(1);\n     h(2); */ k(3);\n"),
-             {"DEFN m 1 0", "CALL k 4 1"}},
-        Case{"call after a closing marker", body("  /* x */ g(1);\n"),
-             {"DEFN m 1 0", "CALL g 3 1"}}));
+INSTANTIATE_TEST_SUITE_P(Literals, ScannerTable,
+                         ::testing::Values(Case{"comment marker inside a string",
+                                                body("  s = \"/usr/*\"; g(1);\n  h(2);\n"),
+                                                {"DEFN m 1 0", "CALL g 3 1", "CALL h 4 1"}},
+                                           Case{"double quote in a character constant",
+                                                body("  c = '\"'; g(1);\n"),
+                                                {"DEFN m 1 0", "CALL g 3 1"}},
+                                           Case{"escaped backslash closes the string",
+                                                body("  s = \"\\\\\"; g(1);\n"),
+                                                {"DEFN m 1 0", "CALL g 3 1"}},
+                                           Case{"escaped quote stays in the string",
+                                                body("  s = \"a\\\"b(1)\"; g(1);\n"),
+                                                {"DEFN m 1 0", "CALL g 3 1"}},
+                                           Case{"comments do not nest",
+                                                body("  /* a /* b */ g(1);\n"),
+                                                {"DEFN m 1 0", "CALL g 3 1"}},
+                                           Case{"close marker outside a comment is no marker",
+                                                body("  x = a */ b; g(1);\n"),
+                                                {"DEFN m 1 0", "CALL g 3 1"}},
+                                           Case{"line comments hide calls and braces",
+                                                "// {\n" + body("  // g(1);\n  h(2); // k(3); }\n"),
+                                                {"DEFN m 2 0", "CALL h 5 1"}},
+                                           Case{"quote inside a comment opens nothing",
+                                                body("  /* it's */ g(1);\n"),
+                                                {"DEFN m 1 0", "CALL g 3 1"}},
+                                           Case{"block comment across lines",
+                                                body("  /* g(1);\n     h(2); */ k(3);\n"),
+                                                {"DEFN m 1 0", "CALL k 4 1"}},
+                                           Case{"call after a closing marker",
+                                                body("  /* x */ g(1);\n"),
+                                                {"DEFN m 1 0", "CALL g 3 1"}}));
 
 class Scanner : public ::testing::Test {
  protected:
@@ -250,8 +247,7 @@ TEST_F(Scanner, LinePiecesKeepTheirLineNumber) {
 }
 
 TEST_F(Scanner, CountsRealLines) {
-  testing_support::write_file("t.c", "a;\n\nb;\r\n\r\nc;\rd;" +
-                                         std::string(300, 'x') + "\n");
+  testing_support::write_file("t.c", "a;\n\nb;\r\n\r\nc;\rd;" + std::string(300, 'x') + "\n");
   analyser::TreeLists lists;
   int32_t total = 10;
   int32_t count = 0;
@@ -261,8 +257,8 @@ TEST_F(Scanner, CountsRealLines) {
 }
 
 TEST_F(Scanner, OddBytesDoNotDisturbIt) {
-  std::string text = body(std::string("  \x80\xff g(1);\n  x = 1") +
-                          std::string(1, '\0') + "h(2);\n  k(3);\n");
+  std::string text =
+      body(std::string("  \x80\xff g(1);\n  x = 1") + std::string(1, '\0') + "h(2);\n  k(3);\n");
   EXPECT_EQ(scan_text(text), (Entries{"DEFN m 1 0", "CALL g 3 1", "CALL k 5 1"}));
 }
 
@@ -325,42 +321,61 @@ TEST(ConditionalBranches, BalanceBracesAcrossBranches) {
       {"each branch opens",
        "f()\n{\n#ifdef OLD_API\n  if (buf != NULL) {\n#else\n  if (len > 4) {\n#endif\n"
        "    g();\n  }\n}\n",
-       {"DEFN f 1 0", "CALL g 8 1"}, 0},
+       {"DEFN f 1 0", "CALL g 8 1"},
+       0},
       {"each branch closes",
        "f()\n{\n  do {\n    g();\n#ifdef WIDE\n  } while (n > 0);\n#else\n"
        "  } while (n);\n#endif\n}\nh()\n{\n}\n",
-       {"DEFN f 1 0", "CALL g 4 1", "DEFN h 11 0"}, 0},
+       {"DEFN f 1 0", "CALL g 4 1", "DEFN h 11 0"},
+       0},
       {"an #elif chain",
        "f()\n{\n#if A\n  if (a) {\n#elif B\n  if (b) {\n#elif C\n  if (c) {\n#else\n"
        "  {\n#endif\n  }\n}\n",
-       {"DEFN f 1 0"}, 0},
+       {"DEFN f 1 0"},
+       0},
       {"#elifdef and #elifndef branches",
        "f()\n{\n#ifdef A\n  if (a) {\n#elifdef B\n  if (b) {\n#elifndef C\n  if (c) {\n"
        "#endif\n    g();\n  }\n}\n",
-       {"DEFN f 1 0", "CALL g 10 1"}, 0},
+       {"DEFN f 1 0", "CALL g 10 1"},
+       0},
       {"nested groups",
        "f()\n{\n#if A\n# ifdef B\n  if (b) {\n# else\n  if (c) {\n# endif\n#else\n"
        "  if (d) {\n#endif\n  }\n}\n",
-       {"DEFN f 1 0"}, 0},
+       {"DEFN f 1 0"},
+       0},
       {"a branch inside a comment is no branch",
-       "f()\n{\n/*\n#else\n*/\n  {\n  }\n}\n", {"DEFN f 1 0"}, 0},
+       "f()\n{\n/*\n#else\n*/\n  {\n  }\n}\n",
+       {"DEFN f 1 0"},
+       0},
       {"#if without #else",
        "f()\n{\n#if A\n  if (a) {\n    g();\n  }\n#endif\n}\n",
-       {"DEFN f 1 0", "CALL g 5 1"}, 0},
+       {"DEFN f 1 0", "CALL g 5 1"},
+       0},
       {"#endif without #if changes nothing",
-       "f()\n{\n#endif\n  g();\n", {"DEFN f 1 0", "CALL g 4 1"}, 1},
+       "f()\n{\n#endif\n  g();\n",
+       {"DEFN f 1 0", "CALL g 4 1"},
+       1},
       {"unbalanced in the first branch stays unbalanced",
-       "f()\n{\n#if A\n  {\n#endif\n}\n", {"DEFN f 1 0"}, 1},
+       "f()\n{\n#if A\n  {\n#endif\n}\n",
+       {"DEFN f 1 0"},
+       1},
       {"a definition head in each branch is a definition",
        "#ifdef X\nint f(int a) {\n#else\nint f(int a, int b) {\n#endif\n"
        "  g();\n}\n",
-       {"DEFN f 2 0", "DEFN f 4 0", "CALL g 6 1"}, 0},
+       {"DEFN f 2 0", "DEFN f 4 0", "CALL g 6 1"},
+       0},
       {"an #else inside a comment ends no branch",
-       "f()\n{\n#if A\n  {\n/*\n#else\n*/\n  }\n#endif\n}\n", {"DEFN f 1 0"}, 0},
+       "f()\n{\n#if A\n  {\n/*\n#else\n*/\n  }\n#endif\n}\n",
+       {"DEFN f 1 0"},
+       0},
       {"a hash after other text is no directive",
-       "f()\n{\n#if A\n  {\n  x = 1; #else\n  }\n#endif\n}\n", {"DEFN f 1 0"}, 0},
+       "f()\n{\n#if A\n  {\n  x = 1; #else\n  }\n#endif\n}\n",
+       {"DEFN f 1 0"},
+       0},
       {"other directives are not groups",
-       "f()\n{\n#include <x.h>\n#iff\n  {\n#elsewhere\n  }\n}\n", {"DEFN f 1 0"}, 0},
+       "f()\n{\n#include <x.h>\n#iff\n  {\n#elsewhere\n  }\n}\n",
+       {"DEFN f 1 0"},
+       0},
   };
   for (const auto& c : cases) {
     auto [entries, depth] = scan_in_memory(c.text);
@@ -370,8 +385,7 @@ TEST(ConditionalBranches, BalanceBracesAcrossBranches) {
 }
 
 TEST_F(Scanner, UnmatchedBracesStopTheRun) {
-  EXPECT_EXIT(scan_text("void f(void)\n{\n"), ::testing::ExitedWithCode(1),
-              "");
+  EXPECT_EXIT(scan_text("void f(void)\n{\n"), ::testing::ExitedWithCode(1), "");
   // 65,536 open braces do not wrap the depth back to 0.
   std::string opens;
   for (int i = 0; i < 65536; ++i) opens += "{\n";
@@ -381,11 +395,8 @@ TEST_F(Scanner, UnmatchedBracesStopTheRun) {
   int32_t total = 0;
   int32_t count = 0;
   testing::internal::CaptureStdout();
-  EXPECT_EXIT(
-      {
-        analyser::scan_source_file("u.c", lists, 0, total, count);
-      },
-      ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT({ analyser::scan_source_file("u.c", lists, 0, total, count); },
+              ::testing::ExitedWithCode(1), "");
   testing::internal::GetCapturedStdout();
 }
 

@@ -20,8 +20,7 @@ namespace bench {
 inline void lift_memory_budget() { analyser::core().budget_bytes = INT64_MAX / 4; }
 
 inline double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-      .count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // A program whose Logical Tree doubles at every level: main() calls f0,

@@ -23,8 +23,10 @@ int main() {
       int room = functions - k - 1;
       seed = seed * 1103515245u + 12345u;
       if (room > 0)
-        text += "  f" + std::to_string(k + 1 + static_cast<int>((seed >> 8) % (room < 1000 ? room : 1000))) +
-                "(x);\n";
+        text +=
+            "  f" +
+            std::to_string(k + 1 + static_cast<int>((seed >> 8) % (room < 1000 ? room : 1000))) +
+            "(x);\n";
       else
         text += "  x++;\n";
     }
@@ -46,9 +48,10 @@ int main() {
   double write = bench::seconds_since(write_start);
   long marked = 0;
   for (auto* e = lists.logical_head; e; e = e->next) marked += e->body_elsewhere;
-  std::printf("brief tree of a 300,000-line program: scan %.3f s, expansion %.3f s "
-              "(%ld nodes, %ld marked), data files %.3f s, total %.3f s\n",
-              scan, expand, nodes, marked, write, bench::seconds_since(start));
+  std::printf(
+      "brief tree of a 300,000-line program: scan %.3f s, expansion %.3f s "
+      "(%ld nodes, %ld marked), data files %.3f s, total %.3f s\n",
+      scan, expand, nodes, marked, write, bench::seconds_since(start));
   std::remove("brief_bench.c");
   std::remove("brief_bench.dtp");
   std::remove("brief_bench.dtl");

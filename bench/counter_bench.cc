@@ -25,8 +25,8 @@ double rate(const std::string& text) {
     srclines::ScannerState state;
     srclines::Counters counters;
     double start = processor_seconds();
-    srclines::count_bytes(reinterpret_cast<const unsigned char*>(text.data()),
-                          text.size(), state, counters);
+    srclines::count_bytes(reinterpret_cast<const unsigned char*>(text.data()), text.size(), state,
+                          counters);
     double seconds = processor_seconds() - start;
     if (seconds < best) best = seconds;
   }

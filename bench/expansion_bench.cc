@@ -33,8 +33,7 @@ int main() {
   bench::lift_memory_budget();
   // f0 .. f19: each calls the next twice and three undefined functions,
   // and the last calls back into the first (a recursion at every depth).
-  std::string text =
-      bench::doubling_program(20, "  leaf_a();\n  leaf_b();\n  leaf_c();\n");
+  std::string text = bench::doubling_program(20, "  leaf_a();\n  leaf_b();\n  leaf_c();\n");
   analyser::SourceSet set;
   analyser::TreeLists lists;
   analyser::IndexTable table = bench::scan_single_source("expansion_bench.c", text, set, lists);
@@ -44,16 +43,14 @@ int main() {
   double expand = bench::seconds_since(start);
   double user = user_seconds() - user_start;
   long nodes = bench::logical_nodes(lists);
-  std::printf("expansion: %ld nodes in %.3f s = %.2f M nodes/s = %.1f ns per node"
-              " (%.1f ns in the program, the rest in the kernel's page faults)\n",
-              nodes, expand, nodes / expand / 1e6, expand * 1e9 / nodes,
-              user * 1e9 / nodes);
+  std::printf(
+      "expansion: %ld nodes in %.3f s = %.2f M nodes/s = %.1f ns per node"
+      " (%.1f ns in the program, the rest in the kernel's page faults)\n",
+      nodes, expand, nodes / expand / 1e6, expand * 1e9 / nodes, user * 1e9 / nodes);
 
   start = std::chrono::steady_clock::now();
-  analyser::write_data_file("expansion_bench.dtp", analyser::WhichTree::PHYSICAL,
-                            lists, set);
-  analyser::write_data_file("expansion_bench.dtl", analyser::WhichTree::LOGICAL,
-                            lists, set);
+  analyser::write_data_file("expansion_bench.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+  analyser::write_data_file("expansion_bench.dtl", analyser::WhichTree::LOGICAL, lists, set);
   double write = bench::seconds_since(start);
   double mb = (file_size("expansion_bench.dtp") + file_size("expansion_bench.dtl")) / 1e6;
   std::printf("write: %.1f MB in %.3f s = %.0f MB/s\n", mb, write, mb / write);

@@ -34,8 +34,7 @@ int main() {
   for (int i = 0; i < links; ++i) {
     text += "chain" + std::to_string(i) + "()\n{\n";
     if (i + 1 < links)
-      text += "  chain" + std::to_string(i + 1) + "();\n  chain" + std::to_string(i + 1) +
-              "();\n";
+      text += "  chain" + std::to_string(i + 1) + "();\n  chain" + std::to_string(i + 1) + "();\n";
     for (int j = 0; j < leaves; ++j)
       text += "  leaf" + std::to_string(i) + "_" + std::to_string(j) + "();\n";
     text += "}\n";
@@ -51,8 +50,8 @@ int main() {
   long before = peak_kb();
   auto start = std::chrono::steady_clock::now();
   exporter::CallGraph graph = exporter::build_call_graph(lists);
-  std::printf("export: call graph of %zu functions, %zu edges in %.3f s\n",
-              graph.functions.size(), graph.edges.size(), bench::seconds_since(start));
+  std::printf("export: call graph of %zu functions, %zu edges in %.3f s\n", graph.functions.size(),
+              graph.edges.size(), bench::seconds_since(start));
 
   std::FILE* out = std::fopen("export_bench.json", "wb");
   start = std::chrono::steady_clock::now();
@@ -60,9 +59,10 @@ int main() {
   double json_time = bench::seconds_since(start);
   double mb = bytes_written(out) / 1e6;
   std::fclose(out);
-  std::printf("export: JSON of %ld Logical Tree nodes, %.0f MB in %.3f s = %.0f MB/s, "
-              "peak memory +%ld KB\n",
-              nodes, mb, json_time, mb / json_time, peak_kb() - before);
+  std::printf(
+      "export: JSON of %ld Logical Tree nodes, %.0f MB in %.3f s = %.0f MB/s, "
+      "peak memory +%ld KB\n",
+      nodes, mb, json_time, mb / json_time, peak_kb() - before);
 
   out = std::fopen("export_bench.dot", "wb");
   start = std::chrono::steady_clock::now();

@@ -4,8 +4,8 @@
 //   program_generator DIR LINES
 //
 // The program has about LINES lines in files of at most 15,000 lines (up
-// to 20; past 300,000 lines the 20 files grow); function i calls functions 4i+1 .. 4i+4, so every function is
-// reached once and the Logical Tree holds each call once.
+// to 20; past 300,000 lines the 20 files grow); function i calls functions 4i+1 .. 4i+4, so every
+// function is reached once and the Logical Tree holds each call once.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,9 +18,7 @@ constexpr int MAX_FILES = 20;
 constexpr long FUNCTION_LINES = 16;  // lines per generated function
 
 // main for 0, else step_I.
-std::string function_name(long i) {
-  return i == 0 ? "main" : "step_" + std::to_string(i);
-}
+std::string function_name(long i) { return i == 0 ? "main" : "step_" + std::to_string(i); }
 
 // One function of the tree-shaped program: comments, a loop, a condition,
 // literals that hide brackets, calls of its children and of two helpers
@@ -33,8 +31,7 @@ std::string tree_function(long i, long count) {
   s += "    total += check_value(k, \"{(\");\n  }\n";
   long first = 4 * i + 1;
   for (long c = first; c < first + 4; ++c)
-    s += c < count ? "  total += " + function_name(c) + "(depth - 1);\n"
-                   : "  total += 1;\n";
+    s += c < count ? "  total += " + function_name(c) + "(depth - 1);\n" : "  total += 1;\n";
   s += "  if (total < 0)\n    log_step('}', total);\n";
   s += "  return total;\n}\n\n";
   return s;
@@ -64,8 +61,7 @@ int tree_program(const std::string& dir, long lines) {
     std::fclose(out);
     names.push_back(name);
   }
-  for (size_t n = 0; n < names.size(); ++n)
-    std::printf("%s%s", n ? " " : "", names[n].c_str());
+  for (size_t n = 0; n < names.size(); ++n) std::printf("%s%s", n ? " " : "", names[n].c_str());
   std::printf("\n");
   return 0;
 }

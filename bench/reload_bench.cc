@@ -3,9 +3,9 @@
 // and one with many source lines (256,000 lines, a modest tree). The
 // analysis is what a run without data files does (scan, index, expand,
 // write both files); the reload is what a later run does instead (check
-// both files, read them back, the definitions hashed on the way). Each is timed on the wall clock in a fresh
-// process of its own, as a run meets it (its memory new to it, the reload
-// split among workers), nine times; the medians are compared.
+// both files, read them back, the definitions hashed on the way). Each is timed on the wall clock
+// in a fresh process of its own, as a run meets it (its memory new to it, the reload split among
+// workers), nine times; the medians are compared.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -98,10 +98,8 @@ long analyse(const std::string& text) {
 
 long reload() {
   analyser::StoredFacts physical, logical;
-  if (!analyser::data_file_is_sound("reload_bench.dtp", analyser::WhichTree::PHYSICAL,
-                                    physical) ||
-      !analyser::data_file_is_sound("reload_bench.dtl", analyser::WhichTree::LOGICAL,
-                                    logical))
+  if (!analyser::data_file_is_sound("reload_bench.dtp", analyser::WhichTree::PHYSICAL, physical) ||
+      !analyser::data_file_is_sound("reload_bench.dtl", analyser::WhichTree::LOGICAL, logical))
     return 0;
   analyser::SourceSet set;
   analyser::TreeLists back;
@@ -126,9 +124,10 @@ void measure(const char* what, const std::string& text) {
   double mb = (file_size("reload_bench.dtp") + file_size("reload_bench.dtl")) / 1e6;
   std::printf("%s: %ld records of both trees (%ld reloaded), %.1f MB of data files\n", what,
               records, reloaded, mb);
-  std::printf("  analysis %.4f s; reload %.4f s = %.0f MB/s, %.1f M records/s; %.1f times "
-              "faster\n",
-              analysis, again, mb / again, records / again / 1e6, analysis / again);
+  std::printf(
+      "  analysis %.4f s; reload %.4f s = %.0f MB/s, %.1f M records/s; %.1f times "
+      "faster\n",
+      analysis, again, mb / again, records / again / 1e6, analysis / again);
   std::printf("  peak resident size: analysis %ld MB, reload %ld MB\n", analysis_peak / 1024,
               reload_peak / 1024);
   std::remove("reload_bench.c");
@@ -139,7 +138,6 @@ void measure(const char* what, const std::string& text) {
 }  // namespace
 
 int main() {
-  measure("large tree",
-          bench::doubling_program(20, "  leaf_a();\n  leaf_b();\n  leaf_c();\n"));
+  measure("large tree", bench::doubling_program(20, "  leaf_a();\n  leaf_b();\n  leaf_c();\n"));
   measure("256,000 lines", wide_program());
 }

@@ -62,9 +62,8 @@ int main() {
     with_refs = std::min(with_refs, scan(true, ref_entries));
   }
   std::remove(name);
-  std::printf("scan: %.1f MB in %.3f s = %.0f MB/s (%zu entries)\n",
-              text.size() / 1e6, best, text.size() / 1e6 / best, entries);
-  std::printf("scan with /REFS: %.3f s = %.0f MB/s (%zu entries), %.0f%% more time\n",
-              with_refs, text.size() / 1e6 / with_refs, ref_entries,
-              (with_refs / best - 1) * 100);
+  std::printf("scan: %.1f MB in %.3f s = %.0f MB/s (%zu entries)\n", text.size() / 1e6, best,
+              text.size() / 1e6 / best, entries);
+  std::printf("scan with /REFS: %.3f s = %.0f MB/s (%zu entries), %.0f%% more time\n", with_refs,
+              text.size() / 1e6 / with_refs, ref_entries, (with_refs / best - 1) * 100);
 }

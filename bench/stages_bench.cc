@@ -72,8 +72,8 @@ int main(int argc, char** argv) {
     if (e < expand) expand = e;
     if (u < expand_user) expand_user = u;
   }
-  std::printf("stages: %.2f MB scanned at %.0f MB/s; %ld nodes expanded at %.1f ns per node"
-              " (%.1f ns in the program)\n",
-              bytes / 1e6, bytes / 1e6 / scan, nodes, expand * 1e9 / nodes,
-              expand_user * 1e9 / nodes);
+  std::printf(
+      "stages: %.2f MB scanned at %.0f MB/s; %ld nodes expanded at %.1f ns per node"
+      " (%.1f ns in the program)\n",
+      bytes / 1e6, bytes / 1e6 / scan, nodes, expand * 1e9 / nodes, expand_user * 1e9 / nodes);
 }

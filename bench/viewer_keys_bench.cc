@@ -63,8 +63,8 @@ void time_key(Viewer& v, const char* what, uint8_t scan, long count) {
     slowest = std::max(slowest, cpu_seconds() - key_begin);
   }
   double total = bench::seconds_since(begin);
-  std::printf("viewer %-8s %7ld keys: mean %.1f us, slowest %.1f us, %.0f keys/s\n",
-              what, count, total / count * 1e6, slowest * 1e6, count / total);
+  std::printf("viewer %-8s %7ld keys: mean %.1f us, slowest %.1f us, %.0f keys/s\n", what, count,
+              total / count * 1e6, slowest * 1e6, count / total);
 }
 
 // `depth` layers of `fan_out` functions, each calling every function of the
@@ -81,8 +81,7 @@ std::string layered_text(int depth, int fan_out) {
     for (int i = 0; i < fan_out; ++i) {
       text += "void " + name(layer, i) + "()\n{\n";
       for (int j = 0; j < fan_out; ++j)
-        text += "  " + (layer + 1 < depth ? name(layer + 1, j)
-                                          : "leaf_" + std::to_string(j)) +
+        text += "  " + (layer + 1 < depth ? name(layer + 1, j) : "leaf_" + std::to_string(j)) +
                 "();\n";
       text += "}\n";
     }

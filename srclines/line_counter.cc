@@ -57,8 +57,7 @@ constexpr std::array<uint8_t, 256> CLASS = make_classes();
 // The byte `offset` places after the match start, or -1 past the text.
 // Looking LONGEST_MATCH bytes or more ahead is the overflow.
 inline int peek(TextInput& in, size_t offset) {
-  if ((in.pos + offset >= in.end || offset >= LONGEST_MATCH) &&
-      !have_bytes(in, offset + 1))
+  if ((in.pos + offset >= in.end || offset >= LONGEST_MATCH) && !have_bytes(in, offset + 1))
     return -1;
   return in.buffer[in.pos + offset];
 }
@@ -112,8 +111,7 @@ size_t string_length(TextInput& in) {
 inline bool is_octal(int c) { return c >= '0' && c <= '7'; }
 
 inline bool is_hex(int c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') ||
-         (c >= 'A' && c <= 'F');
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 // Length of a character constant at the current single quote, or 0: one
@@ -148,8 +146,7 @@ size_t directive_head(TextInput& in) {
 
 bool word_at(TextInput& in, size_t offset, const char* word) {
   for (size_t k = 0; word[k]; ++k)
-    if (peek(in, offset + k) != static_cast<unsigned char>(word[k]))
-      return false;
+    if (peek(in, offset + k) != static_cast<unsigned char>(word[k])) return false;
   return true;
 }
 
@@ -308,15 +305,13 @@ inline uint64_t from(size_t i) { return i >= BLOCK ? 0 : ~uint64_t{0} << i; }
 // Bits of the offsets below `i` (i below 64).
 inline uint64_t below(size_t i) { return (uint64_t{1} << i) - 1; }
 
-inline uint64_t ones(uint64_t bits) {
-  return static_cast<uint64_t>(__builtin_popcountll(bits));
-}
+inline uint64_t ones(uint64_t bits) { return static_cast<uint64_t>(__builtin_popcountll(bits)); }
 
 // What the fast gear has counted since it last handed its counts on; kept
 // in registers rather than in the counters.
 struct Tally {
-  uint64_t normal_lines = 0, directives = 0, comments = 0, comment_lines = 0,
-           skipped_lines = 0, head_line_comments = 0, unmatched_closes = 0;
+  uint64_t normal_lines = 0, directives = 0, comments = 0, comment_lines = 0, skipped_lines = 0,
+           head_line_comments = 0, unmatched_closes = 0;
 };
 
 // Adds the tally to the counters and empties it.
@@ -355,38 +350,31 @@ struct Avx2 {
   struct Block {
     __m256i lo, hi;
   };
-  __attribute__((target("avx2"))) static Block load(
-      const unsigned char* p) {
+  __attribute__((target("avx2"))) static Block load(const unsigned char* p) {
     return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32))};
   }
-  __attribute__((target("avx2"))) static __m256i is(__m256i v,
-                                                                    char c) {
+  __attribute__((target("avx2"))) static __m256i is(__m256i v, char c) {
     return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(c));
   }
-  __attribute__((target("avx2"))) static uint64_t bits(
-      __m256i lo, __m256i hi) {
+  __attribute__((target("avx2"))) static uint64_t bits(__m256i lo, __m256i hi) {
     return static_cast<uint32_t>(_mm256_movemask_epi8(lo)) |
            uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(hi))} << 32;
   }
-  __attribute__((target("avx2"))) static uint64_t equal(
-      const Block& b, char c) {
+  __attribute__((target("avx2"))) static uint64_t equal(const Block& b, char c) {
     return bits(is(b.lo, c), is(b.hi, c));
   }
-  __attribute__((target("avx2"))) static uint64_t equal(
-      const Block& b, char c, char d) {
+  __attribute__((target("avx2"))) static uint64_t equal(const Block& b, char c, char d) {
     return bits(_mm256_or_si256(is(b.lo, c), is(b.lo, d)),
                 _mm256_or_si256(is(b.hi, c), is(b.hi, d)));
   }
   __attribute__((target("avx2"))) static __m256i five(__m256i v) {
-    return _mm256_or_si256(
-        _mm256_or_si256(_mm256_or_si256(is(v, '"'), is(v, '\'')),
-                        _mm256_or_si256(is(v, '/'), is(v, '*'))),
-        is(v, '#'));
+    return _mm256_or_si256(_mm256_or_si256(_mm256_or_si256(is(v, '"'), is(v, '\'')),
+                                           _mm256_or_si256(is(v, '/'), is(v, '*'))),
+                           is(v, '#'));
   }
   // The bytes that may begin a match other than a newline.
-  __attribute__((target("avx2"))) static uint64_t markers(
-      const Block& b) {
+  __attribute__((target("avx2"))) static uint64_t markers(const Block& b) {
     return bits(five(b.lo), five(b.hi));
   }
 };
@@ -403,8 +391,7 @@ struct Avx512 {
   __attribute__((target(SRCLINES_AVX512))) static uint64_t equal(const Block& b, char c) {
     return _mm512_cmpeq_epi8_mask(b.v, _mm512_set1_epi8(c));
   }
-  __attribute__((target(SRCLINES_AVX512))) static uint64_t equal(const Block& b, char c,
-                                                                 char d) {
+  __attribute__((target(SRCLINES_AVX512))) static uint64_t equal(const Block& b, char c, char d) {
     return equal(b, c) | equal(b, d);
   }
   __attribute__((target(SRCLINES_AVX512))) static uint64_t markers(const Block& b) {
@@ -424,9 +411,7 @@ struct Sse2 {
       b.v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
     return b;
   }
-  static __m128i is(__m128i v, char c) {
-    return _mm_cmpeq_epi8(v, _mm_set1_epi8(c));
-  }
+  static __m128i is(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
   template <typename F>
   static uint64_t bits(const Block& b, F f) {
     uint64_t r = 0;
@@ -442,9 +427,9 @@ struct Sse2 {
   }
   static uint64_t markers(const Block& b) {
     return bits(b, [](__m128i v) {
-      return _mm_or_si128(_mm_or_si128(_mm_or_si128(is(v, '"'), is(v, '\'')),
-                                       _mm_or_si128(is(v, '/'), is(v, '*'))),
-                          is(v, '#'));
+      return _mm_or_si128(
+          _mm_or_si128(_mm_or_si128(is(v, '"'), is(v, '\'')), _mm_or_si128(is(v, '/'), is(v, '*'))),
+          is(v, '#'));
     });
   }
 };
@@ -490,8 +475,7 @@ __attribute__((always_inline)) inline void scan_blocks(Scan& s, bool tail) {
     const typename Simd::Block v = Simd::load(p);
     const uint64_t newline = Simd::equal(v, '\n');
     if (mode == IN_COMMENT &&
-        (Simd::equal(v, '*') &
-         (Simd::equal(v, '/') >> 1 | uint64_t{p[BLOCK] == '/'} << 63)) == 0) {
+        (Simd::equal(v, '*') & (Simd::equal(v, '/') >> 1 | uint64_t{p[BLOCK] == '/'} << 63)) == 0) {
       // Inside a comment only "*/" ends anything, and none starts here.
       n.comment_lines += ones(newline);
       base += BLOCK;
@@ -529,9 +513,9 @@ __attribute__((always_inline)) inline void scan_blocks(Scan& s, bool tail) {
     const uint64_t hash = Simd::equal(v, '#');
     const uint64_t slash_next = (slash >> 1) | uint64_t{p[BLOCK] == '/'} << 63;
     const uint64_t star_next = (star >> 1) | uint64_t{p[BLOCK] == '*'} << 63;
-    const uint64_t opens = slash & star_next;          // "/*"
-    const uint64_t line_comments = slash & slash_next; // "//"
-    const uint64_t closes = star & slash_next;         // "*/"
+    const uint64_t opens = slash & star_next;           // "/*"
+    const uint64_t line_comments = slash & slash_next;  // "//"
+    const uint64_t closes = star & slash_next;          // "*/"
     const uint64_t starts = newline << 1 | uint64_t{line_start};
     // Each line's leading blanks, from a start (or the block's first byte
     // when the last block ended in them): adding the run's first bit to the
@@ -546,12 +530,11 @@ __attribute__((always_inline)) inline void scan_blocks(Scan& s, bool tail) {
     }
     const uint64_t quotes = markers & ~(slash | star | hash);
     const uint64_t directives = hash & first;
-    const uint64_t normal_events =
-        quotes | opens | line_comments | closes | directives;
+    const uint64_t normal_events = quotes | opens | line_comments | closes | directives;
     const uint64_t skipped_events = quotes | directives;
     uint64_t backslash = 0;
     bool backslash_known = false;
-    size_t i = 0;  // the block's next byte to scan
+    size_t i = 0;         // the block's next byte to scan
     size_t slow = BLOCK;  // a match for the slow gear, when below 64
     for (;;) {
       const uint64_t live = from(i);
@@ -601,8 +584,7 @@ __attribute__((always_inline)) inline void scan_blocks(Scan& s, bool tail) {
           // Within the longest match from the "//"; the slow gear decides
           // a longer one.
           size_t reach = held - base < e + LONGEST_MATCH ? held - base : e + LONGEST_MATCH;
-          const void* nl_at =
-              reach > BLOCK ? std::memchr(p + BLOCK, '\n', reach - BLOCK) : nullptr;
+          const void* nl_at = reach > BLOCK ? std::memchr(p + BLOCK, '\n', reach - BLOCK) : nullptr;
           if (nl_at == nullptr) {
             slow = e;
             break;
@@ -760,8 +742,7 @@ BlockScanner widest_scanner() {
 BlockScanner block_scanner = widest_scanner();
 
 // Counts the text that `input` was started on to its end.
-ScanOutcome count_input(TextInput& input, ScannerState& state,
-                        Counters& counters) {
+ScanOutcome count_input(TextInput& input, ScannerState& state, Counters& counters) {
   Scan s{input, state, counters};
   while (!input.overflowed) {
     if (input.end - input.pos < BLOCK_NEED && !have_bytes(input, BLOCK_NEED)) {
@@ -817,14 +798,13 @@ const char* block_gear_name() {
   return "bytes";
 }
 
-ScanOutcome count_bytes(const unsigned char* data, size_t size,
-                        ScannerState& state, Counters& counters) {
+ScanOutcome count_bytes(const unsigned char* data, size_t size, ScannerState& state,
+                        Counters& counters) {
   start_input(input, data, size);
   return count_input(input, state, counters);
 }
 
-ScanOutcome count_file(int fd, ScannerState& state, Counters& counters,
-                       bool regular_file) {
+ScanOutcome count_file(int fd, ScannerState& state, Counters& counters, bool regular_file) {
   start_input(input, fd, regular_file);
   return count_input(input, state, counters);
 }

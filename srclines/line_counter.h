@@ -41,15 +41,14 @@ struct ScanOutcome {
 // moves `state` on. Writes nothing and never stops the program; the only
 // failure is ScanEnd::OVERFLOW. Safe on any bytes (the entry point for
 // fuzzing the counter).
-ScanOutcome count_bytes(const unsigned char* data, size_t size,
-                        ScannerState& state, Counters& counters);
+ScanOutcome count_bytes(const unsigned char* data, size_t size, ScannerState& state,
+                        Counters& counters);
 
 // Counts one file read from descriptor `fd` (from its current offset) to
 // its end, or to a read error or an overflow. For a `regular_file` a short
 // read is taken as its end, which saves a read per file. Writes nothing and
 // never stops the program.
-ScanOutcome count_file(int fd, ScannerState& state, Counters& counters,
-                       bool regular_file = false);
+ScanOutcome count_file(int fd, ScannerState& state, Counters& counters, bool regular_file = false);
 
 // How blocks of plain text are scanned; the counts are the same in every
 // gear.
@@ -74,13 +73,11 @@ const char* block_gear_name();
 // ends in it after beginning in the file before (its directives are
 // counted here, its lines there).
 inline int64_t code_lines(const Counters& c) {
-  return static_cast<int64_t>(c.normal_lines - c.directive_count -
-                              c.head_line_comments);
+  return static_cast<int64_t>(c.normal_lines - c.directive_count - c.head_line_comments);
 }
 
 inline int64_t file_total(const Counters& c) {
-  return static_cast<int64_t>(c.directive_count + c.comment_lines +
-                              c.skipped_lines) +
+  return static_cast<int64_t>(c.directive_count + c.comment_lines + c.skipped_lines) +
          code_lines(c);
 }
 

@@ -34,21 +34,19 @@ struct Figures {
 };
 
 std::ostream& operator<<(std::ostream& os, const Figures& f) {
-  return os << "{" << f.directives << ", " << f.comments << ", "
-            << f.comment_lines << ", " << f.skipped << ", " << f.code << ", "
-            << f.total << "}";
+  return os << "{" << f.directives << ", " << f.comments << ", " << f.comment_lines << ", "
+            << f.skipped << ", " << f.code << ", " << f.total << "}";
 }
 
 Figures figures_of(const srclines::Counters& c) {
   auto n = [](uint64_t v) { return static_cast<long long>(v); };
-  return {n(c.directive_count), n(c.comment_count),    n(c.comment_lines),
+  return {n(c.directive_count), n(c.comment_count),      n(c.comment_lines),
           n(c.skipped_lines),   srclines::code_lines(c), srclines::file_total(c)};
 }
 
 Figures count(const std::string& text, srclines::ScannerState& state) {
   srclines::Counters c;
-  srclines::count_bytes(reinterpret_cast<const unsigned char*>(text.data()),
-                        text.size(), state, c);
+  srclines::count_bytes(reinterpret_cast<const unsigned char*>(text.data()), text.size(), state, c);
   return figures_of(c);
 }
 
@@ -67,8 +65,7 @@ TEST(LineCounter, RulesTable) {
   const Case cases[] = {
       {"code line", "int x;\n", {0, 0, 0, 0, 1, 1}},
       {"directive", "#include <stdio.h>\n", {1, 0, 0, 0, 0, 1}},
-      {"indented directive", "  #include <a.h>\n\t# define X\n",
-       {2, 0, 0, 0, 0, 2}},
+      {"indented directive", "  #include <a.h>\n\t# define X\n", {2, 0, 0, 0, 0, 2}},
       {"# in the middle is code", "a # b\n", {0, 0, 0, 0, 1, 1}},
       {"comment on a code line", "/* c */\n", {0, 1, 0, 0, 1, 1}},
       {"comment over two lines", "/* a\nb */\n", {0, 1, 1, 0, 1, 2}},
@@ -77,58 +74,55 @@ TEST(LineCounter, RulesTable) {
       {"line comment after code", "x = 1; // c\n", {0, 1, 0, 0, 1, 1}},
       {"#if 0 region", "#if 0\nfoo\n#endif\nbar\n", {2, 0, 0, 2, 0, 4}},
       {"inner #else lowers the depth",
-       "#if 0\n#ifdef A\n#else\n#endif\nx\n#endif\n", {3, 0, 0, 3, 0, 6}},
-      {"#else ends the region", "#if 0\na\n#else\nb\n#endif\nc\n",
-       {2, 0, 0, 2, 2, 6}},
-      {"#if X and #if 1 are directives", "#if X\n#if 1\n#endif\n#endif\n",
-       {4, 0, 0, 0, 0, 4}},
+       "#if 0\n#ifdef A\n#else\n#endif\nx\n#endif\n",
+       {3, 0, 0, 3, 0, 6}},
+      {"#else ends the region", "#if 0\na\n#else\nb\n#endif\nc\n", {2, 0, 0, 2, 2, 6}},
+      {"#if X and #if 1 are directives", "#if X\n#if 1\n#endif\n#endif\n", {4, 0, 0, 0, 0, 4}},
       {"#if 0 || X skips", "#if 0 || X\nq\n#endif\nz\n", {2, 0, 0, 2, 0, 4}},
       {"#if 01 skips", "#if 01\nq\n#endif\nz\n", {2, 0, 0, 2, 0, 4}},
       {"#if0 skips", "#if0\nq\n#endif\nz\n", {2, 0, 0, 2, 0, 4}},
       {"# if 0 skips", "  #  if  0\nq\n#endif\nz\n", {2, 0, 0, 2, 0, 4}},
       {"#if0 without a newline is only a directive", "x\n#if0", {1, 0, 0, 0, 0, 1}},
       {"#elif and comments in a skipped region count nothing",
-       "#if 0\n#elif 1\n/* x */\n// y\n#endif\nz\n", {2, 0, 0, 4, 0, 6}},
+       "#if 0\n#elif 1\n/* x */\n// y\n#endif\nz\n",
+       {2, 0, 0, 4, 0, 6}},
       {"nested #if in a skipped region: every #endif counts",
-       "#if 0\n#if 1\n#endif\nq\n#endif\na\nb\n", {3, 0, 0, 4, 0, 7}},
+       "#if 0\n#if 1\n#endif\nq\n#endif\na\nb\n",
+       {3, 0, 0, 4, 0, 7}},
       {"string hides a comment", "s = \"/*\";\n", {0, 0, 0, 0, 1, 1}},
       {"string hides a newline", "s = \"a\nb\";\n", {0, 0, 0, 0, 1, 1}},
       {"string hides a directive", "s = \"\n#if 0\n\";\n", {0, 0, 0, 0, 1, 1}},
-      {"unclosed string ends at the last escaped quote", "\"x\n\\\" y\n",
-       {0, 0, 0, 0, 1, 1}},
-      {"unclosed string without escape is a plain quote", "\"x\ny\n",
-       {0, 0, 0, 0, 2, 2}},
-      {"escaped backslash closes a string", "s = \"\\\\\"; /* c */\n",
-       {0, 1, 0, 0, 1, 1}},
-      {"character constant hides a quote", "c = '\"'; /* x */\n",
-       {0, 1, 0, 0, 1, 1}},
-      {"escape character constant", "c = '\\0'; s = \"/*\";\n",
-       {0, 0, 0, 0, 1, 1}},
+      {"unclosed string ends at the last escaped quote", "\"x\n\\\" y\n", {0, 0, 0, 0, 1, 1}},
+      {"unclosed string without escape is a plain quote", "\"x\ny\n", {0, 0, 0, 0, 2, 2}},
+      {"escaped backslash closes a string", "s = \"\\\\\"; /* c */\n", {0, 1, 0, 0, 1, 1}},
+      {"character constant hides a quote", "c = '\"'; /* x */\n", {0, 1, 0, 0, 1, 1}},
+      {"escape character constant", "c = '\\0'; s = \"/*\";\n", {0, 0, 0, 0, 1, 1}},
       {"a double quote in a comment is comment text",
-       "/* \"symref=x:y\n*/\nx;\n/* \" */\n", {0, 2, 1, 0, 3, 4}},
-      {"a single quote in a comment is comment text", "/* don't\n*/\n",
-       {0, 1, 1, 0, 1, 2}},
+       "/* \"symref=x:y\n*/\nx;\n/* \" */\n",
+       {0, 2, 1, 0, 3, 4}},
+      {"a single quote in a comment is comment text", "/* don't\n*/\n", {0, 1, 1, 0, 1, 2}},
       {"a quote in a skipped region still opens a string",
-       "#if 0\n\"\n#endif\n\"\n#endif\nx\n", {2, 0, 0, 2, 0, 4}},
-      {"escaped double quote constant", "a = '\\\"';\n/* c */\nb = \"x\";\n",
-       {0, 1, 0, 0, 3, 3}},
+       "#if 0\n\"\n#endif\n\"\n#endif\nx\n",
+       {2, 0, 0, 2, 0, 4}},
+      {"escaped double quote constant", "a = '\\\"';\n/* c */\nb = \"x\";\n", {0, 1, 0, 0, 3, 3}},
       {"escaped quote, backslash and letter constants",
-       "a = '\\''; b = '\\\\'; c = '\\n'; s = \"/*\";\n", {0, 0, 0, 0, 1, 1}},
+       "a = '\\''; b = '\\\\'; c = '\\n'; s = \"/*\";\n",
+       {0, 0, 0, 0, 1, 1}},
       {"octal and hex escape constants",
-       "a = '\\033'; b = '\\x41'; c = '\\7'; s = \"/*\";\n", {0, 0, 0, 0, 1, 1}},
+       "a = '\\033'; b = '\\x41'; c = '\\7'; s = \"/*\";\n",
+       {0, 0, 0, 0, 1, 1}},
       {"the short escapes still are constants",
        "a = '\\0'; b = '\\x'; c = '\\F'; d = '\"'; s = \"/*\";\n",
        {0, 0, 0, 0, 1, 1}},
-      {"four octal digits are no constant", "a = '\\0123';\n/* c */\n",
-       {0, 1, 0, 0, 2, 2}},
+      {"four octal digits are no constant", "a = '\\0123';\n/* c */\n", {0, 1, 0, 0, 2, 2}},
       {"a constant does not hold a line end", "a = '\n';\n", {0, 0, 0, 0, 2, 2}},
-      {"CR LF is one newline", "int x;\r\n/* a\r\nb */\r\n// c\r\n",
-       {0, 2, 2, 0, 2, 4}},
-      {"bytes above 127 are blanks", "\xa0#define X\n\xff\n",
-       {1, 0, 0, 0, 1, 2}},
-      {"byte 26 ends the text", "a\n\x1a" "b\n", {0, 0, 0, 0, 1, 1}},
-      {"NUL is an ordinary character", std::string("a\0b\n", 4),
+      {"CR LF is one newline", "int x;\r\n/* a\r\nb */\r\n// c\r\n", {0, 2, 2, 0, 2, 4}},
+      {"bytes above 127 are blanks", "\xa0#define X\n\xff\n", {1, 0, 0, 0, 1, 2}},
+      {"byte 26 ends the text",
+       "a\n\x1a"
+       "b\n",
        {0, 0, 0, 0, 1, 1}},
+      {"NUL is an ordinary character", std::string("a\0b\n", 4), {0, 0, 0, 0, 1, 1}},
       {"last line without newline", "a\nb", {0, 0, 0, 0, 1, 1}},
       {"line comment at the end without newline", "a\n// c", {0, 0, 0, 0, 1, 1}},
       {"empty input", "", {0, 0, 0, 0, 0, 0}},
@@ -170,8 +164,9 @@ TEST(LineCounter, LongestMatchAndOverflow) {
   auto ends = [](const std::string& text) {
     srclines::ScannerState state;
     srclines::Counters c;
-    return srclines::count_bytes(reinterpret_cast<const unsigned char*>(text.data()),
-                                 text.size(), state, c).end;
+    return srclines::count_bytes(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                                 state, c)
+        .end;
   };
   const size_t longest = srclines::LONGEST_MATCH;
   for (size_t lead : {size_t{0}, size_t{100}, srclines::READ_BLOCK - 3}) {
@@ -210,9 +205,7 @@ void reference_count(const std::string& raw, Reference& r) {
   auto blank = [&](size_t q) { return at(q) == ' ' || at(q) == '\t'; };
   auto has_newline = [&](size_t q) { return t.find('\n', q) != std::string::npos; };
   auto word = [&](size_t q, const char* w) { return t.compare(q, std::strlen(w), w) == 0; };
-  auto bump = [](auto& v, int d) {
-    v = static_cast<std::remove_reference_t<decltype(v)>>(v + d);
-  };
+  auto bump = [](auto& v, int d) { v = static_cast<std::remove_reference_t<decltype(v)>>(v + d); };
   size_t p = 0;
   while (p < t.size()) {
     bool line_start = p == 0 || t[p - 1] == '\n';
@@ -325,13 +318,47 @@ void reference_count(const std::string& raw, Reference& r) {
 // one, so that the state carried between files is checked too. Both ways
 // of scanning blocks are held to it.
 void agree_with_the_plain_reading() {
-  const std::vector<std::string> pieces = {
-      "\n", "\n", "\n", "\r\n", "\r", " ", "  ", "\t", "#", "# ", "if", "0",
-      " 0", "endif", "else", "ifdef X", "/*", "*/", "//", "/", "*", "\"", "'",
-      "\\", "\\\"", "x", "abc;", "\xa0", "'\\''", "'\\\\'", "'\\033'",
-      "'\\x41'", "'a'", "'\\n'", "\"s\\\\\"", "#if 0\n", "#endif\n",
-      "  #  define X 1\n", std::string(70, 'a'), std::string(130, ' '),
-      "\x1a"};
+  const std::vector<std::string> pieces = {"\n",
+                                           "\n",
+                                           "\n",
+                                           "\r\n",
+                                           "\r",
+                                           " ",
+                                           "  ",
+                                           "\t",
+                                           "#",
+                                           "# ",
+                                           "if",
+                                           "0",
+                                           " 0",
+                                           "endif",
+                                           "else",
+                                           "ifdef X",
+                                           "/*",
+                                           "*/",
+                                           "//",
+                                           "/",
+                                           "*",
+                                           "\"",
+                                           "'",
+                                           "\\",
+                                           "\\\"",
+                                           "x",
+                                           "abc;",
+                                           "\xa0",
+                                           "'\\''",
+                                           "'\\\\'",
+                                           "'\\033'",
+                                           "'\\x41'",
+                                           "'a'",
+                                           "'\\n'",
+                                           "\"s\\\\\"",
+                                           "#if 0\n",
+                                           "#endif\n",
+                                           "  #  define X 1\n",
+                                           std::string(70, 'a'),
+                                           std::string(130, ' '),
+                                           "\x1a"};
   std::mt19937 random(15);
   Reference ref;
   srclines::ScannerState state;
@@ -347,8 +374,7 @@ void agree_with_the_plain_reading() {
     reference_count(text, ref);
     srclines::Counters counters;
     srclines::ScanOutcome out = srclines::count_bytes(
-        reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-        state, counters);
+        reinterpret_cast<const unsigned char*>(text.data()), text.size(), state, counters);
     Figures expected = figures_of(ref.n);
     Figures got = figures_of(counters);
     ASSERT_EQ(got, expected) << "round " << round;
@@ -426,8 +452,7 @@ TEST(LineCounter, AFileReadAheadCountsAsItsBytes) {
     srclines::Counters from_file, from_bytes;
     srclines::ScanOutcome file_end = srclines::count_file(fd, file_state, from_file, true);
     srclines::ScanOutcome bytes_end = srclines::count_bytes(
-        reinterpret_cast<const unsigned char*>(text.data()), text.size(), bytes_state,
-        from_bytes);
+        reinterpret_cast<const unsigned char*>(text.data()), text.size(), bytes_state, from_bytes);
     EXPECT_EQ(figures_of(from_file), figures_of(from_bytes)) << k;
     EXPECT_EQ(from_file.normal_lines, from_bytes.normal_lines) << k;
     EXPECT_EQ(file_end.end, bytes_end.end) << k;
@@ -449,10 +474,10 @@ ProgramRun run_srclines(const std::vector<std::string>& args,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, input_file.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_name.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err_name.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 1, out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
   std::string program = SRCLINES_BINARY;
   std::vector<std::string> copies = args;
   std::vector<char*> argv{program.data()};
@@ -460,8 +485,7 @@ ProgramRun run_srclines(const std::vector<std::string>& args,
   argv.push_back(nullptr);
   pid_t pid;
   int status = -1;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(),
-                  environ) == 0) {
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
     waitpid(pid, &status, 0);
     status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
   }
@@ -529,8 +553,7 @@ TEST_F(SrclinesProgram, AFileOfManyReadsIsCountedToItsEnd) {
   write("big.c", lines(40000));  // 120,000 bytes: several reads
   ProgramRun run = run_srclines({"big.c"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("and 40000 lines of code, for a total of 40000 lines"),
-            std::string::npos);
+  EXPECT_NE(run.out.find("and 40000 lines of code, for a total of 40000 lines"), std::string::npos);
 }
 
 TEST_F(SrclinesProgram, CountsPassSixteenBits) {
@@ -538,8 +561,7 @@ TEST_F(SrclinesProgram, CountsPassSixteenBits) {
   write("a.c", lines(10));
   ProgramRun run = run_srclines({"big.c", "a.c"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("and 70000 lines of code, for a total of 70000 lines"),
-            std::string::npos);
+  EXPECT_NE(run.out.find("and 70000 lines of code, for a total of 70000 lines"), std::string::npos);
   EXPECT_NE(run.out.find("and 70010 lines of code, for a grand total of 70010 lines\n"
                          "modules average 35005 lines"),
             std::string::npos);

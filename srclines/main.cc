@@ -17,8 +17,7 @@
 
 namespace {
 
-const char* const DEFAULT_EXTENSIONS[] = {".C",   ".CPP", ".CXX", ".H",
-                                          ".HPP", ".HXX", ".CC"};
+const char* const DEFAULT_EXTENSIONS[] = {".C", ".CPP", ".CXX", ".H", ".HPP", ".HXX", ".CC"};
 
 // True while the output so far ends with a line end (or is empty), so that
 // the run can end its output with one.
@@ -67,8 +66,7 @@ void settle(const srclines::ScanOutcome& outcome, const char* name) {
     std::fprintf(stderr, "fatal error - scanner input buffer overflow in %s\n",
                  text::shown_name(name).c_str());
   else
-    std::fprintf(stderr, "srclines: read error on %s\n",
-                 text::shown_name(name).c_str());
+    std::fprintf(stderr, "srclines: read error on %s\n", text::shown_name(name).c_str());
   std::exit(1);
 }
 

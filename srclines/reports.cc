@@ -30,21 +30,19 @@ void print_file_report(const char* name, const Counters& c) {
       "\n\t\"%s\" contains:\n%llu preprocessor directives, %llu comments on "
       "%llu lines,\n%llu lines skipped due to pre-processor directives\nand "
       "%lld lines of code, for a total of %lld lines",
-      text::shown_name(name).c_str(), ull(c.directive_count),
-      ull(c.comment_count), ull(c.comment_lines), ull(c.skipped_lines),
-      ll(code_lines(c)), ll(file_total(c)));
+      text::shown_name(name).c_str(), ull(c.directive_count), ull(c.comment_count),
+      ull(c.comment_lines), ull(c.skipped_lines), ll(code_lines(c)), ll(file_total(c)));
 }
 
 void print_totals_report(const Totals& t) {
-  long long average =
-      t.modules == 0 ? 0 : ll(t.grand_total) / static_cast<long long>(t.modules);
+  long long average = t.modules == 0 ? 0 : ll(t.grand_total) / static_cast<long long>(t.modules);
   std::printf(
       "\n\tTotals:\n%llu preprocessor directives, %llu comments on %llu "
       "lines,\n%llu lines skipped due to pre-processor directives\nand %lld "
       "lines of code, for a grand total of %lld lines\nmodules average %lld "
       "lines",
-      ull(t.directives), ull(t.comments), ull(t.comment_lines),
-      ull(t.skipped_lines), ll(t.code_lines), ll(t.grand_total), average);
+      ull(t.directives), ull(t.comments), ull(t.comment_lines), ull(t.skipped_lines),
+      ll(t.code_lines), ll(t.grand_total), average);
 }
 
 }  // namespace srclines

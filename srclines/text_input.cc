@@ -67,8 +67,7 @@ size_t read_raw(TextInput& in, unsigned char* to, size_t want) {
 #if defined(SRCLINES_X86)
 // The first bytes of the `n` at p that hold no CR and no 26, thirty-two at
 // a time, with bytes of 128 or more blanked; returns how many were passed.
-__attribute__((target("avx2"))) size_t blank_high_bytes_avx2(unsigned char* p,
-                                                             size_t n) {
+__attribute__((target("avx2"))) size_t blank_high_bytes_avx2(unsigned char* p, size_t n) {
   const __m256i cr = _mm256_set1_epi8('\r'), eot = _mm256_set1_epi8(26),
                 blank = _mm256_set1_epi8(' ');
   size_t i = 0;
@@ -77,15 +76,14 @@ __attribute__((target("avx2"))) size_t blank_high_bytes_avx2(unsigned char* p,
     __m256i stop = _mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, eot));
     if (_mm256_movemask_epi8(_mm256_or_si256(stop, v)) == 0) continue;
     if (_mm256_movemask_epi8(stop) != 0) break;
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i),
-                        _mm256_blendv_epi8(v, blank, v));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), _mm256_blendv_epi8(v, blank, v));
   }
   return i;
 }
 
 // The same, sixty-four bytes at a time.
 __attribute__((target("avx512f,avx512bw"))) size_t blank_high_bytes_avx512(unsigned char* p,
-                                                                         size_t n) {
+                                                                           size_t n) {
   const __m512i cr = _mm512_set1_epi8('\r'), eot = _mm512_set1_epi8(26),
                 blank = _mm512_set1_epi8(' ');
   size_t i = 0;
@@ -121,8 +119,8 @@ size_t blank_high_bytes(unsigned char* p, size_t n) {
     i = blank_high_bytes_avx2(p, n);
 #endif
 #if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r'), eot = _mm_set1_epi8(26),
-                blank = _mm_set1_epi8(' '), zero = _mm_setzero_si128();
+  const __m128i cr = _mm_set1_epi8('\r'), eot = _mm_set1_epi8(26), blank = _mm_set1_epi8(' '),
+                zero = _mm_setzero_si128();
   for (; i + 16 <= n; i += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, eot));
@@ -154,8 +152,10 @@ size_t translate(bool& eof, bool& pending_cr, unsigned char* p, size_t n) {
     }
     if (c == '\r') {
       if (i + 1 == n) {
-        if (!eof) pending_cr = true;
-        else p[out++] = c;
+        if (!eof)
+          pending_cr = true;
+        else
+          p[out++] = c;
         break;
       }
       if (p[i + 1] == '\n') continue;  // the LF is written next
@@ -392,8 +392,7 @@ void start_input(TextInput& in, int fd, bool regular) {
   in.failed = false;
   in.overflowed = false;
   struct stat st;
-  if (regular && fstat(fd, &st) == 0 &&
-      st.st_size >= static_cast<off_t>(READ_AHEAD_FROM))
+  if (regular && fstat(fd, &st) == 0 && st.st_size >= static_cast<off_t>(READ_AHEAD_FROM))
     start_read_ahead(in, fd);
 }
 

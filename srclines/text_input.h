@@ -31,7 +31,7 @@ inline constexpr size_t READ_AHEAD_SLOT = 1 << 18;
 struct ReadAhead;
 
 struct TextInput {
-  int fd = -1;  // the descriptor read, or -1 for bytes in memory
+  int fd = -1;           // the descriptor read, or -1 for bytes in memory
   bool regular = false;  // fd is a regular file: a short read is its end
   const unsigned char* bytes = nullptr;
   size_t bytes_left = 0;

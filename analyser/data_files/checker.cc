@@ -59,8 +59,8 @@ struct CheckShare {
 struct CheckJob {
   const MappedFile* file;
   int16_t file_count;
-  bool hashed;                  // the file carries the tag
-  const unsigned char* field;   // the stored checksum
+  bool hashed;                 // the file carries the tag
+  const unsigned char* field;  // the stored checksum
   CheckShare* shares;
   // One worker lets go of the pages it has passed as it goes. Several
   // leave them to one letting go of the whole file once they are done
@@ -185,8 +185,8 @@ bool check_mapped(const std::shared_ptr<MappedFile>& m, WhichTree tree, StoredFa
   bool sound = check_records(*m, tree, start, field, facts.tagged, facts.names.count, count,
                              facts.runs, joined);
   if (!joined)
-    sound = check_records(*m, tree, start, field, facts.tagged, facts.names.count, 1,
-                          facts.runs, joined);
+    sound = check_records(*m, tree, start, field, facts.tagged, facts.names.count, 1, facts.runs,
+                          joined);
   if (!sound) return false;
   for (const RecordRun& run : facts.runs) facts.records += run.records;
   // Nothing of the file stays resident until the reader builds from it.

@@ -20,12 +20,11 @@ inline const char* const PROGRAM =
 class DataFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing_support::analyse_files(
-        {{"one.c", PROGRAM}, {"two.c", "lex()\n{\n  printf(\"x\");\n}\n"},
-         {"three.c", "unused()\n{\n}\n"}},
-        lists);
-    for (const char* n : {"one.c", "two.c", "three.c"})
-      analyser::add_source_name(set, n);
+    testing_support::analyse_files({{"one.c", PROGRAM},
+                                    {"two.c", "lex()\n{\n  printf(\"x\");\n}\n"},
+                                    {"three.c", "unused()\n{\n}\n"}},
+                                   lists);
+    for (const char* n : {"one.c", "two.c", "three.c"}) analyser::add_source_name(set, n);
   }
   testing_support::ScratchDir dir;
   analyser::TreeLists lists;

@@ -71,8 +71,8 @@ TEST_F(DataFiles, WideNameSlots) {
     std::vector<std::string> extra;  // names after the three of the fixture
     size_t width;
   } cases[] = {
-      {{}, 8},                                   // "three.c" and its zero
-      {{std::string(200, 'd') + "/x.c"}, 205},   // one long name
+      {{}, 8},                                      // "three.c" and its zero
+      {{std::string(200, 'd') + "/x.c"}, 205},      // one long name
       {std::vector<std::string>(40, "many.c"), 8},  // more than 20 names
   };
   for (const auto& c : cases) {
@@ -150,8 +150,8 @@ TEST(LongSources, LineNumbersPast32767RoundTrip) {
   analyser::SourceSet names = set;
   reload(back, names);
   EXPECT_EQ(describe(back.physical_head),
-            (std::vector<std::string>{"DEFN main 1 0", "CALL early 3 1",
-                                      "CALL late 33000 1", "DEFN late 39998 0"}));
+            (std::vector<std::string>{"DEFN main 1 0", "CALL early 3 1", "CALL late 33000 1",
+                                      "DEFN late 39998 0"}));
   EXPECT_EQ(describe(back.logical_head), describe(lists.logical_head));
   // Without the tag (a file written elsewhere) the 16-bit field is the line.
   for (const char* name : {"big.dtp", "big.dtl"}) {
@@ -163,8 +163,8 @@ TEST(LongSources, LineNumbersPast32767RoundTrip) {
   analyser::TreeLists plain;
   reload(plain, names);
   EXPECT_EQ(describe(plain.physical_head),
-            (std::vector<std::string>{"DEFN main 1 0", "CALL early 3 1",
-                                      "CALL late -32536 1", "DEFN late -25538 0"}));
+            (std::vector<std::string>{"DEFN main 1 0", "CALL early 3 1", "CALL late -32536 1",
+                                      "DEFN late -25538 0"}));
   // A tag whose number disagrees with the field is damage.
   std::string bytes = read_file("big.dtp");
   size_t first = record_offsets(bytes)[0];
@@ -222,8 +222,8 @@ TEST_F(DataFiles, DamagedFilesAreNotSound) {
   std::vector<size_t> bodies = record_offsets(tagged);
   size_t last = bodies[bodies.size() - 2] + analyser::RECORD_BYTES;  // the last record goes
   std::string renamed = tagged, relevelled = tagged;
-  renamed[124] = 'M';                                     // "Main"
-  relevelled[bodies[1]] = 7;                              // level of CALL parse
+  renamed[124] = 'M';         // "Main"
+  relevelled[bodies[1]] = 7;  // level of CALL parse
   for (const auto& [what, bytes] : std::vector<std::pair<std::string, std::string>>{
            {"cut at a record boundary", tagged.substr(0, last)},
            {"changed name", renamed},

@@ -33,8 +33,8 @@ size_t wide_slot_width(const unsigned char* bytes, size_t size, int16_t count) {
   }
   const unsigned char* first = bytes + header;
   data_files::Record rec;
-  if (data_files::read_record(first, end, count, rec) != data_files::Next::RECORD ||
-      !rec.tagged || (rec.body[SPARE_FILE_FLAGS] & FILE_MANY) == 0)
+  if (data_files::read_record(first, end, count, rec) != data_files::Next::RECORD || !rec.tagged ||
+      (rec.body[SPARE_FILE_FLAGS] & FILE_MANY) == 0)
     return 0;
   return width;
 }
@@ -55,8 +55,8 @@ size_t name_slot_width(const SourceSet& set) {
   return longest + 1;
 }
 
-bool read_stored_names(const unsigned char* bytes, size_t size,
-                       SourceSet& names, size_t& first_record) {
+bool read_stored_names(const unsigned char* bytes, size_t size, SourceSet& names,
+                       size_t& first_record) {
   if (size < 2) return false;
   int16_t count = data_files::get16(bytes);
   if (count < 1) return false;
@@ -90,10 +90,10 @@ size_t encode_record(unsigned char* rec, const TreeEntry* e, unsigned char file_
   std::memcpy(rec + 2, e->name, length);
   unsigned char* r = rec + 2 + length + 1;
   // The line field keeps the low 16 bits; the full number follows the tag.
-  const uint16_t fields[5] = {
-      static_cast<uint16_t>(e->level), static_cast<uint16_t>(e->kind),
-      static_cast<uint16_t>(static_cast<uint32_t>(e->line)),
-      static_cast<uint16_t>(e->tally), static_cast<uint16_t>(e->file_index)};
+  const uint16_t fields[5] = {static_cast<uint16_t>(e->level), static_cast<uint16_t>(e->kind),
+                              static_cast<uint16_t>(static_cast<uint32_t>(e->line)),
+                              static_cast<uint16_t>(e->tally),
+                              static_cast<uint16_t>(e->file_index)};
   for (int i = 0; i < 5; ++i) put_le16(r + 2 * i, fields[i]);
   r[SPARE_TAG] = RECORD_TAG[0];
   r[SPARE_TAG + 1] = RECORD_TAG[1];

@@ -52,10 +52,10 @@ inline constexpr int SPARE_SOURCE_FACTS = 17;  // second record: 4 bytes
 inline constexpr unsigned char RECORD_TAG[2] = {'V', 'L'};
 inline constexpr unsigned char MARK_BODY_ELSEWHERE = 1;
 inline constexpr unsigned char FILE_BRIEF = 1;
-inline constexpr unsigned char FILE_REFS = 2;  // written by a run with /REFS
+inline constexpr unsigned char FILE_REFS = 2;                // written by a run with /REFS
 inline constexpr unsigned char FILE_NO_RECURSION_CHECK = 4;  // /NORECUR
-inline constexpr unsigned char FILE_MANY = 8;  // /MANY: slots as wide as the names need
-inline constexpr unsigned char FILE_ROOT = 16;  // /ROOT=: the Logical Tree's first node
+inline constexpr unsigned char FILE_MANY = 8;           // /MANY: slots as wide as the names need
+inline constexpr unsigned char FILE_ROOT = 16;          // /ROOT=: the Logical Tree's first node
 inline constexpr unsigned char FILE_SOURCE_FACTS = 32;  // the second record holds the digest
 
 // The FILE_ bits of the switches of a run.
@@ -84,16 +84,16 @@ struct MappedFile;
 // so that the reader builds from what was checked without reading the
 // file again.
 struct StoredFacts {
-  SourceSet names;       // the stored list, in stored order
-  bool tagged = false;   // written by this program (first record tagged)
-  bool brief = false;    // written by a run with /BRIEF
-  bool refs = false;     // written by a run with /REFS
+  SourceSet names;                  // the stored list, in stored order
+  bool tagged = false;              // written by this program (first record tagged)
+  bool brief = false;               // written by a run with /BRIEF
+  bool refs = false;                // written by a run with /REFS
   bool no_recursion_check = false;  // written by a run with /NORECUR
-  bool many = false;     // written by a run with /MANY (wide name slots)
-  bool rooted = false;   // written by a run with /ROOT=
-  std::string first_name;  // the first record's name: the root of a Logical Tree
-  bool has_source_facts = false;  // the file stores the sources' digest
-  uint32_t source_facts = 0;      // the digest of their sizes and change times
+  bool many = false;                // written by a run with /MANY (wide name slots)
+  bool rooted = false;              // written by a run with /ROOT=
+  std::string first_name;           // the first record's name: the root of a Logical Tree
+  bool has_source_facts = false;    // the file stores the sources' digest
+  uint32_t source_facts = 0;        // the digest of their sizes and change times
   long records = 0;
   std::vector<RecordRun> runs;             // every record, in order
   std::shared_ptr<const MappedFile> file;  // null once the reader is done
@@ -101,8 +101,8 @@ struct StoredFacts {
 
 // Reads the name list at the start of a data file held in memory; false
 // when it is damaged. `first_record` is where the records begin.
-bool read_stored_names(const unsigned char* bytes, size_t size,
-                       SourceSet& names, size_t& first_record);
+bool read_stored_names(const unsigned char* bytes, size_t size, SourceSet& names,
+                       size_t& first_record);
 
 namespace data_files {
 
@@ -120,8 +120,7 @@ inline int16_t get16(const unsigned char* p) {
 }
 
 inline int32_t get32(const unsigned char* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) |
-                              (static_cast<uint32_t>(p[1]) << 8) |
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
                               (static_cast<uint32_t>(p[2]) << 16) |
                               (static_cast<uint32_t>(p[3]) << 24));
 }
@@ -160,7 +159,7 @@ struct Record {
   const char* name;  // inside the mapped file, zero-terminated there
   int16_t length;
   int16_t fields[5];
-  int32_t line;      // the full line number: from the tag, else the field
+  int32_t line;  // the full line number: from the tag, else the field
   bool tagged;
   const unsigned char* body;
 };
@@ -175,8 +174,8 @@ enum class Scrutiny { WHOLE, CHECKED };
 
 // Parses the record at `p` and moves past it.
 template <Scrutiny scrutiny = Scrutiny::WHOLE>
-inline Next read_record(const unsigned char*& p, const unsigned char* end,
-                        int16_t file_count, Record& rec) {
+inline Next read_record(const unsigned char*& p, const unsigned char* end, int16_t file_count,
+                        Record& rec) {
   if (p == end) return Next::END;
   if (end - p < 2) return Next::DAMAGED;
   rec.length = get16(p);

@@ -22,9 +22,9 @@
 
 namespace {
 
-using testing_support::describe;
 using data_files_testing::record_offsets;
 using data_files_testing::without_tags;
+using testing_support::describe;
 using testing_support::read_file;
 
 // Two files whose data files take some megabytes: main() calls 1,200

@@ -36,8 +36,7 @@ NameCache::Slot* find_slot(NameCache& cache, const Record& rec) {
   for (;; i = (i + 1) & mask) {
     NameCache::Slot& s = cache.slots[i];
     if (s.length == 0) break;
-    if (s.hash == hash && s.length == rec.length &&
-        std::memcmp(s.key, rec.name, length) == 0)
+    if (s.hash == hash && s.length == rec.length && std::memcmp(s.key, rec.name, length) == 0)
       return &s;
   }
   NameCache::Slot& s = cache.slots[i];
@@ -48,6 +47,5 @@ NameCache::Slot* find_slot(NameCache& cache, const Record& rec) {
   ++cache.used;
   return &s;
 }
-
 
 }  // namespace analyser::data_files

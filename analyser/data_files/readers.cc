@@ -67,7 +67,7 @@ struct BuildJob {
   const MappedFile* file;
   const std::vector<RecordRun>* runs;
   int16_t file_count;
-  TreeEntry* entries;       // room for every record
+  TreeEntry* entries;  // room for every record
   long total;
   long first_index[MAX_PIECES + 1];  // of each run's first record
   std::atomic<bool> damaged{false};
@@ -152,8 +152,7 @@ void count_tree(int64_t& counter, long records, int64_t counted_name_bytes,
 // (and the reason) when it cannot be mapped, with `read_failed` when it
 // is damaged.
 StoredFacts& facts_for_reading(const char* file_name, WhichTree tree, StoredFacts* checked,
-                               StoredFacts& own, const char* open_failed,
-                               const char* read_failed) {
+                               StoredFacts& own, const char* open_failed, const char* read_failed) {
   if (checked != nullptr && checked->file != nullptr) return *checked;
   std::shared_ptr<MappedFile> m = map_file(file_name);
   if (m == nullptr) report_file_failure_and_exit(open_failed, file_name, open_reason());
@@ -175,8 +174,7 @@ void read_physical_data_file(const char* file_name, TreeLists& lists, SourceSet&
   const char* read_failed = "\nRead failed on physical data file\n";
   StoredFacts own;
   StoredFacts& facts = facts_for_reading(file_name, WhichTree::PHYSICAL, checked, own,
-                                         "\nOpen of physical data file failed\n",
-                                         read_failed);
+                                         "\nOpen of physical data file failed\n", read_failed);
   take_names(set, facts.names);
   // Every entry has its own copy of its name, all in one block.
   size_t name_bytes = 0;
@@ -248,8 +246,7 @@ void read_logical_data_file(const char* file_name, TreeLists& lists, SourceSet& 
   const char* read_failed = "\nRead failed on logical data file\n";
   StoredFacts own;
   StoredFacts& facts = facts_for_reading(file_name, WhichTree::LOGICAL, checked, own,
-                                         "\nOpen of logical data file failed\n",
-                                         read_failed);
+                                         "\nOpen of logical data file failed\n", read_failed);
   take_names(set, facts.names);
   lists.logical_head = lists.logical_tail = nullptr;
   count_tree(core().logical_tree_bytes, facts.records, 0, 0);
@@ -324,9 +321,7 @@ void read_logical_data_file(const char* file_name, TreeLists& lists, SourceSet& 
     finishers[w].shared_name = &resolve_shared;
     if (!grow(finishers[w].own_cache)) out_of_memory();
   }
-  auto make_finisher = [&finishers](int, int worker) -> Finisher& {
-    return finishers[worker];
-  };
+  auto make_finisher = [&finishers](int, int worker) -> Finisher& { return finishers[worker]; };
   TreeEntry* first = build_entries(facts, lists.logical_pool, read_failed, make_finisher);
   lists.logical_head = first;
   lists.logical_tail = first + facts.records - 1;

@@ -93,8 +93,7 @@ void remove_stale_temporaries(const char* file_name) {
     char* end = nullptr;
     long pid = std::strtol(digits, &end, 10);
     if (end == digits || pid <= 0 || (*end != '\0' && *end != '-')) continue;
-    if (pid != getpid() && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH))
-      continue;
+    if (pid != getpid() && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) continue;
     std::string path = dir == "." ? std::string(n) : dir + n;
     ::unlink(path.c_str());
   }
@@ -107,8 +106,7 @@ int create_temporary(const char* file_name, std::string& temp) {
   std::string base = std::string(file_name) + ".tmp" + std::to_string(getpid());
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp = attempt == 0 ? base : base + "-" + std::to_string(attempt);
-    int fd = ::open(temp.c_str(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -116,12 +114,10 @@ int create_temporary(const char* file_name, std::string& temp) {
 
 }  // namespace
 
-void write_data_file(const char* file_name, WhichTree tree,
-                     const TreeLists& lists, const SourceSet& set,
-                     const char* partner, const std::timespec* stamp) {
-  const char* failure = tree == WhichTree::PHYSICAL
-                            ? "\nCreate of physical data file open failed\n"
-                            : "\nCreate of logical data file open failed\n";
+void write_data_file(const char* file_name, WhichTree tree, const TreeLists& lists,
+                     const SourceSet& set, const char* partner, const std::timespec* stamp) {
+  const char* failure = tree == WhichTree::PHYSICAL ? "\nCreate of physical data file open failed\n"
+                                                    : "\nCreate of logical data file open failed\n";
   remove_stale_temporaries(file_name);
   std::string temp;
   Writer w;
@@ -149,8 +145,7 @@ void write_data_file(const char* file_name, WhichTree tree,
     std::strncpy(slot, set.names[i], width - 1);
     put_bytes(w, slot, width);
   }
-  const TreeEntry* head =
-      tree == WhichTree::PHYSICAL ? lists.physical_head : lists.logical_head;
+  const TreeEntry* head = tree == WhichTree::PHYSICAL ? lists.physical_head : lists.logical_head;
   off_t checksum_at = -1;
   if (head != nullptr)
     checksum_at = static_cast<off_t>(2 + width * static_cast<size_t>(set.count) + 2 +

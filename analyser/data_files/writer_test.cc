@@ -65,8 +65,7 @@ TEST_F(DataFiles, FailedCreateIsReported) {
   // A directory stands where the file must go; the pair's other file goes.
   analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
   ASSERT_EQ(mkdir("p.dtl", 0755), 0);
-  EXPECT_EXIT(analyser::write_data_file("p.dtl", analyser::WhichTree::LOGICAL,
-                                        lists, set, "p.dtp"),
+  EXPECT_EXIT(analyser::write_data_file("p.dtl", analyser::WhichTree::LOGICAL, lists, set, "p.dtp"),
               ::testing::ExitedWithCode(1),
               "Create of logical data file open failed\n  p.dtl: Is a directory\n");
   EXPECT_TRUE(temporaries("p.dtl").empty()) << "temporary file left";
@@ -80,12 +79,10 @@ TEST_F(DataFiles, FailedWriteIsReportedAndLeavesNoFile) {
     struct rlimit limit;
     limit.rlim_cur = limit.rlim_max = 100;
     setrlimit(RLIMIT_FSIZE, &limit);
-    analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists,
-                              set);
+    analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
   };
-  EXPECT_EXIT(write_limited(),
-      ::testing::ExitedWithCode(1),
-      "Create of physical data file open failed\n  p.dtp: File too large\n");
+  EXPECT_EXIT(write_limited(), ::testing::ExitedWithCode(1),
+              "Create of physical data file open failed\n  p.dtp: File too large\n");
   EXPECT_FALSE(testing_support::file_exists("p.dtp"));
   // The child wrote under its own process id: no temporary of any id stays.
   EXPECT_TRUE(temporaries("p.dtp").empty());
