@@ -13,6 +13,16 @@
 
 namespace analyser {
 
+namespace {
+
+// Every counter the tally adds up into its total.
+int64_t counted_bytes(const CoreTally& t) {
+  return t.logical_file_bytes + t.physical_file_bytes + t.physical_tree_bytes +
+         t.logical_tree_bytes + t.executable_bytes;
+}
+
+}  // namespace
+
 void out_of_memory() { report_and_exit(MEMORY_MESSAGE); }
 
 CoreTally& core() {
@@ -22,14 +32,12 @@ CoreTally& core() {
 
 void total_core() {
   CoreTally& t = core();
-  t.total_bytes = t.logical_file_bytes + t.physical_file_bytes + t.physical_tree_bytes +
-                  t.logical_tree_bytes + t.executable_bytes;
+  t.total_bytes = counted_bytes(t);
 }
 
 bool core_allows(int64_t bytes) {
   CoreTally& t = core();
-  int64_t sum = t.logical_file_bytes + t.physical_file_bytes + t.physical_tree_bytes +
-                t.logical_tree_bytes + t.executable_bytes;
+  int64_t sum = counted_bytes(t);
   if (sum + bytes > t.budget_bytes) return false;
   if (sum >= t.next_resident_look) {
     t.next_resident_look = sum + RESIDENT_LOOK_BYTES;
@@ -41,15 +49,13 @@ bool core_allows(int64_t bytes) {
 bool core_allows_run(int64_t bytes, int64_t count) {
   if (count <= 0) return true;
   const CoreTally& t = core();
-  int64_t sum = t.logical_file_bytes + t.physical_file_bytes + t.physical_tree_bytes +
-                t.logical_tree_bytes + t.executable_bytes;
+  int64_t sum = counted_bytes(t);
   return sum + bytes * count <= t.budget_bytes && sum + bytes * (count - 1) < t.next_resident_look;
 }
 
 bool core_allows_block(int64_t bytes, int64_t resident_growth) {
   CoreTally& t = core();
-  int64_t sum = t.logical_file_bytes + t.physical_file_bytes + t.physical_tree_bytes +
-                t.logical_tree_bytes + t.executable_bytes;
+  int64_t sum = counted_bytes(t);
   if (sum + bytes > t.budget_bytes) return false;
   if (resident_bytes() + resident_growth + RESIDENT_HEADROOM_BYTES > t.budget_bytes) return false;
   t.next_resident_look = sum + bytes + RESIDENT_LOOK_BYTES;
