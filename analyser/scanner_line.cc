@@ -255,9 +255,7 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists, int16
         break;
       case C_HASH:
         if (in) break;
-        empty_name(s);
-        s.after_blank = 0;
-        s.digit_start = 0;
+        drop_token(s);
         s.statement = PREFIX_NONE;
         break;
       case C_EO:
@@ -321,9 +319,7 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists, int16
             s.group_length = s.digit_start ? 0 : s.name_length;
             s.group_line = s.line_number;
           }
-          empty_name(s);
-          s.after_blank = 0;
-          s.digit_start = 0;
+          drop_token(s);
           s.statement = PREFIX_NONE;
         }
         break;
@@ -331,9 +327,7 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists, int16
         s.case_seen = 0;
         if (in) {
           if (!s.goto_seen) {
-            empty_name(s);
-            s.after_blank = 0;
-            s.digit_start = 0;
+            drop_token(s);
           } else {
             blank(s, col);
           }
@@ -341,9 +335,7 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists, int16
           if (s.goto_seen) {
             label_or_goto(s, col, lists, file_index);
           } else {
-            empty_name(s);
-            s.after_blank = 0;
-            s.digit_start = 0;
+            drop_token(s);
           }
           statement_ends(s);
         }

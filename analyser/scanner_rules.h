@@ -30,10 +30,15 @@ inline void empty_name(ScanState& s) {
   s.name[0] = '\0';
 }
 
-inline void reset(ScanState& s) {
+// The token so far is dropped: no name, no blank after it, no number.
+inline void drop_token(ScanState& s) {
   empty_name(s);
-  s.digit_start = 0;
   s.after_blank = 0;
+  s.digit_start = 0;
+}
+
+inline void reset(ScanState& s) {
+  drop_token(s);
   s.goto_seen = 0;
   s.case_seen = 0;
 }

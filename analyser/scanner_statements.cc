@@ -32,11 +32,7 @@ void label_or_goto(ScanState& s, int column, TreeLists& lists, int16_t file_inde
     return;
   }
   record_entry(s.name, s.line_number, s.goto_seen ? GOTO : LABEL, lists, file_index);
-  empty_name(s);
-  s.after_blank = 0;
-  s.case_seen = 0;
-  s.digit_start = 0;
-  s.goto_seen = 0;
+  reset(s);
 }
 
 void name_and_paren(ScanState& s, int column, const SourceReader& reader, TreeLists& lists,
@@ -69,9 +65,7 @@ void name_and_paren(ScanState& s, int column, const SourceReader& reader, TreeLi
                       file_index);
   }
   s.statement = PREFIX_NONE;
-  empty_name(s);
-  s.after_blank = 0;
-  s.digit_start = 0;
+  drop_token(s);
 }
 
 int32_t name_line(const ScanState& s, int column) {
