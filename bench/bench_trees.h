@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "analysis.h"
+#include "run/analysis.h"
 #include "core_tally.h"
-#include "index_table.h"
+#include "trees/index_table.h"
 #include "source_set.h"
 #include "trees.h"
 

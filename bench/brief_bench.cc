@@ -9,7 +9,7 @@
 
 #include "bench_trees.h"
 #include "core_tally.h"
-#include "data_files.h"
+#include "data_files/data_files.h"
 
 int main() {
   const int functions = 30000;

@@ -9,8 +9,8 @@
 
 #include "bench_trees.h"
 #include "core_tally.h"
-#include "data_files.h"
-#include "index_table.h"
+#include "data_files/data_files.h"
+#include "trees/index_table.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "references.h"
-#include "scanner.h"
+#include "references/references.h"
+#include "scan/scanner.h"
 #include "trees.h"
 
 namespace {

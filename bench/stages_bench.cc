@@ -16,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-#include "analysis.h"
+#include "run/analysis.h"
 #include "core_tally.h"
 #include "source_set.h"
 #include "trees.h"

@@ -9,7 +9,7 @@
 #include <unordered_set>
 
 #include "fatal.h"
-#include "index_table.h"
+#include "trees/index_table.h"
 
 namespace exporter {
 

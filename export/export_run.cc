@@ -7,9 +7,9 @@
 #include <string>
 
 #include "call_graph.h"
-#include "command_line.h"
+#include "run/command_line.h"
 #include "dot_export.h"
-#include "driver.h"
+#include "run/driver.h"
 #include "fatal.h"
 #include "json_export.h"
 

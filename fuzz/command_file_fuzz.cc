@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
+#include "run/command_line.h"
 #include "fuzz_support.h"
 #include "source_set.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "core_tally.h"
-#include "data_files.h"
+#include "data_files/data_files.h"
 #include "fuzz_support.h"
-#include "index_table.h"
+#include "trees/index_table.h"
 #include "source_set.h"
 #include "tree_checks.h"
 #include "trees.h"

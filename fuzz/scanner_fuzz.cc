@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string>
 
-#include "analysis.h"
+#include "run/analysis.h"
 #include "core_tally.h"
 #include "fuzz_support.h"
-#include "index_table.h"
+#include "trees/index_table.h"
 #include "source_set.h"
 #include "tree_checks.h"
 #include "trees.h"

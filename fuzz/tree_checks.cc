@@ -7,9 +7,9 @@
 #include <string>
 
 #include "core_tally.h"
-#include "data_files.h"
+#include "data_files/data_files.h"
 #include "fuzz_support.h"
-#include "index_table.h"
+#include "trees/index_table.h"
 
 namespace fuzzing {
 

@@ -1,9 +1,9 @@
 // velmor: analyse (or reload) the named C sources, then view the trees.
 #include <cstdio>
 
-#include "change_detection.h"
-#include "command_line.h"
-#include "driver.h"
+#include "run/change_detection.h"
+#include "run/command_line.h"
+#include "run/driver.h"
 #include "export_run.h"
 #include "fatal.h"
 #include "key_loop.h"

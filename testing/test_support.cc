@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "analysis.h"
+#include "run/analysis.h"
 #include "core_tally.h"
-#include "scanner.h"
+#include "scan/scanner.h"
 #include "source_set.h"
 
 namespace testing_support {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "index_table.h"
+#include "trees/index_table.h"
 #include "line_lists.h"
 #include "source_set.h"
 #include "trees.h"

@@ -10,11 +10,11 @@
 #include <new>
 #include <vector>
 
-#include "data_files.h"
+#include "data_files/data_files.h"
 #include "data_files/checksum.h"
 #include "core_tally.h"
 #include "fatal.h"
-#include "worker_threads.h"
+#include "threads/worker_threads.h"
 
 namespace analyser {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "data_files.h"
+#include "data_files/data_files.h"
 #include "test_support.h"
 
 namespace data_files_testing {

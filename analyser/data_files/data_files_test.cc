@@ -3,7 +3,7 @@
 // refused, the stored switches and marks. The writer's temporaries and
 // failures are in writer_test.cc, files of some megabytes in
 // large_files_test.cc.
-#include "data_files.h"
+#include "data_files/data_files.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@
 
 #include "core_tally.h"
 #include "fatal.h"
-#include "index_table.h"
+#include "trees/index_table.h"
 #include "data_files/data_files_fixture.h"
 #include "test_support.h"
 

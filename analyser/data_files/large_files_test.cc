@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "core_tally.h"
-#include "data_files.h"
+#include "data_files/data_files.h"
 #include "data_files/data_files_fixture.h"
 #include "fatal.h"
-#include "index_table.h"
+#include "trees/index_table.h"
 #include "test_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "core_tally.h"
 #include "fatal.h"
-#include "regular_files.h"
+#include "source/regular_files.h"
 
 namespace analyser {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "index_table.h"
+#include "trees/index_table.h"
 
 namespace analyser::data_files {
 

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "core_tally.h"
-#include "data_files.h"
+#include "data_files/data_files.h"
 #include "data_files/checker.h"
 #include "data_files/name_cache.h"
 #include "fatal.h"
-#include "regular_files.h"
-#include "worker_threads.h"
+#include "source/regular_files.h"
+#include "threads/worker_threads.h"
 
 namespace analyser {
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "data_files.h"
+#include "data_files/data_files.h"
 #include "data_files/checksum.h"
-#include "source_facts.h"
+#include "source/source_facts.h"
 #include "core_tally.h"
 #include "fatal.h"
 

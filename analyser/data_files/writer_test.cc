@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "data_files.h"
+#include "data_files/data_files.h"
 #include "data_files/data_files_fixture.h"
 #include "test_support.h"
 

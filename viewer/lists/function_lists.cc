@@ -12,7 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "index_table.h"
+#include "trees/index_table.h"
 #include "lists/list_window.h"
 #include "pages.h"
 #include "prompt_line.h"

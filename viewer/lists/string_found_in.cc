@@ -40,7 +40,7 @@ TextLine* advance_to(TextLine* line, int32_t number) {
 
 bool line_holds(const char* text, const char* string) {
   if (string[0] == '\0') return text[0] != '\0';
-  return analyser::text_contains(text, string);
+  return text_contains(text, string);
 }
 
 const char* search_string_found_in(uint8_t page, ViewerState& state) {

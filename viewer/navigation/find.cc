@@ -94,7 +94,7 @@ bool line_matches(const ViewerState& state, int view, const LineRef& line) {
            std::strcmp(line.entry->name, state.find_name) == 0;
   }
   return line.text != nullptr && !state.search_string_cancelled &&
-         analyser::text_contains(line.text->text, state.search_string);
+         text_contains(line.text->text, state.search_string);
 }
 
 void find_key(ViewerState& state) {

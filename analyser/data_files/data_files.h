@@ -1,0 +1,55 @@
+// The physical (".dtp") and logical (".dtl") data files: the SourceSet
+// names and one tree each, stored so that a later run on unchanged sources
+// can reload the trees instead of analysing. What the rest of the program
+// calls; the stages live under data_files/: the layout and record codec
+// (format), the checksum, the mapped file, the writer, the checker, the
+// reader's name cache and the readers.
+#pragma once
+#include <ctime>
+
+#include "data_files/format.h"
+#include "trees/index_table.h"
+#include "source_set.h"
+#include "trees.h"
+
+namespace analyser {
+
+// Writes one data file through a temporary file renamed into place; a
+// failure is fatal with the tree's create message and leaves no file: that
+// one, nor `partner` (the other data file of the pair) when given; the
+// message names the file and the system's reason. When
+// `stamp` is given it becomes the file's modification time. Leftover
+// temporary files of earlier runs that no longer live are removed.
+void write_data_file(const char* file_name, WhichTree tree, const TreeLists& lists,
+                     const SourceSet& set, const char* partner = nullptr,
+                     const std::timespec* stamp = nullptr);
+
+// Builds the Physical Tree from the file, linked both ways, and replaces
+// the SourceSet names; adds the entries to the CoreTally. With `checked`
+// (what data_file_is_sound said of this file) it builds from the mapping
+// that was checked and lets go of it; without, it maps and checks first.
+// Large files are built by several workers at once, into one block of
+// entries in file order. With `definitions` the definitions are hashed by
+// name in the same pass. Stops the program when the file does not open
+// (naming it and the reason), or turns out damaged, or the memory budget
+// cannot hold the tree, or the hash cannot be made.
+void read_physical_data_file(const char* file_name, TreeLists& lists, SourceSet& set,
+                             StoredFacts* checked = nullptr, DefinitionHash* definitions = nullptr);
+
+// Builds the Logical Tree the same way; names of defined functions are
+// shared with the reloaded Physical Tree through the definitions (hashed,
+// or an index table), and each worker asks for each distinct undefined
+// name once. Stops the program as read_physical_data_file does.
+void read_logical_data_file(const char* file_name, TreeLists& lists, SourceSet& set,
+                            const DefinitionHash& definitions, StoredFacts* checked = nullptr);
+void read_logical_data_file(const char* file_name, TreeLists& lists, SourceSet& set,
+                            const IndexTable& table, StoredFacts* checked = nullptr);
+
+// True when the file is a whole, well-formed data file of the given kind:
+// every record's structure, and its checksum when it carries the tag.
+// Fills `facts`, keeping the file mapped in them for the reader. One pass
+// over the file, split among workers when it is large; never blocks
+// (anything but a regular file is not sound).
+bool data_file_is_sound(const char* file_name, WhichTree tree, StoredFacts& facts);
+
+}  // namespace analyser

@@ -1,0 +1,103 @@
+// What the look for references keeps while the lines of a file are read:
+// candidate names with their places, the names a file-scope initializer
+// holds (a table, made at its statement's end) and the names declared in
+// a body (so that a local is not taken for a function).
+#include <string>
+
+#include "references/references_rules.h"
+
+namespace analyser {
+
+namespace referencing {
+
+void add_candidate(ReferenceStore& store, std::string_view name, int32_t line, TreeEntry* after) {
+  if (name.size() > 0xffff) return;
+  make_room(store.text, name.size(), 1);
+  make_room(store.candidates, 1, sizeof(ReferenceCandidate));
+  ReferenceCandidate c;
+  c.text_offset = static_cast<uint32_t>(store.text.size());
+  c.length = static_cast<uint16_t>(name.size());
+  c.file_index = store.file_index;
+  c.line = line;
+  c.body = store.line_state.body;
+  c.after = after;
+  store.text.append(name);
+  store.candidates.push_back(c);
+}
+
+void add_table_name(State& st, std::string_view name) {
+  try {
+    st.table.names.emplace_back(name);
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  }
+}
+
+// The end of a statement at file scope: an initializer that named
+// something becomes a table.
+void end_statement(ReferenceStore& store) {
+  State& st = store.line_state;
+  if (st.in_initializer && !st.table.names.empty() && !st.table.name.empty()) {
+    // A table written once per branch of an #if holds the names of all.
+    std::string key = st.table.name + '\n' + std::to_string(store.file_index);
+    try {
+      auto [it, added] = store.table_index.try_emplace(key, store.tables.size());
+      if (added) {
+        st.table.file_index = store.file_index;
+        make_room(store.tables, 1, sizeof(ReferenceTable));
+        store.tables.push_back(std::move(st.table));
+      } else {
+        auto& names = store.tables[it->second].names;
+        names.insert(names.end(), st.table.names.begin(), st.table.names.end());
+      }
+    } catch (const std::bad_alloc&) {
+      out_of_memory();
+    }
+  }
+  st.table = ReferenceTable{};
+  st.in_initializer = false;
+  st.saw_equals = st.saw_close_paren = st.saw_token = false;
+  st.declared.clear();
+}
+
+// A "{" at brace depth 0 opens a body after a parameter list (or after a
+// K&R head's declarations, where nothing is left since their ";"), an
+// initializer after "=", and a declaration (struct, enum, ...) otherwise.
+State::Region region_of_brace(const State& st) {
+  if (st.in_macro) return State::BODY;
+  if (st.saw_equals) return State::TABLE;
+  if (st.saw_close_paren || !st.saw_token) return State::BODY;
+  return State::OTHER;
+}
+
+// The names declared in the body being read and in its head (parameters):
+// a use of one of them is that variable, whatever else bears its name.
+void add_local(State& st, std::string_view name) {
+  if (st.local_keys.size() >= 4096) return;  // a runaway body: enough kept
+  try {
+    st.local_keys.push_back(name_key(name));
+    st.locals.emplace_back(name);
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  }
+}
+
+void forget_locals(State& st) {
+  st.local_keys.clear();
+  st.locals.clear();
+}
+
+bool is_parameter(const State& st, std::string_view name) {
+  for (const std::string& p : st.macro_parameters)
+    if (name == p) return true;
+  return false;
+}
+
+}  // namespace referencing
+
+void begin_reference_file(ReferenceStore& store, int16_t file_index) {
+  store.line_state = ReferenceLineState{};
+  store.file_index = file_index;
+}
+
+}  // namespace analyser

@@ -1,0 +1,125 @@
+// References to functions without a call (/REFS): a name of a function
+// handed over as a pointer (`atexit(cleanup)`, `s->alloc = my_alloc;`), or
+// the name of a file-scope table whose initializer names functions
+// (`{ "add", cmd_add }`, `.read = my_read`). While the scanner reads a file
+// each scanned line is looked at once more, in the line buffer the scanner
+// left (comments and literals blanked), and every name that may refer to a
+// function is kept as a candidate with its place in the Physical Tree.
+// Whether a name is defined is known only once every file is scanned:
+// resolve_references then turns the candidates that name a definition, or
+// a table, into REF entries at their places, without reading any source
+// again.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "source/source_reader.h"
+#include "trees.h"
+
+namespace analyser {
+
+// A name kept from a body: where its text lies in ReferenceStore.text, the
+// line of its use, the body it was met in (a serial number per body), the
+// file, and the Physical Tree entry it follows (null: the list's start).
+struct ReferenceCandidate {
+  uint32_t text_offset = 0;
+  uint16_t length = 0;
+  int16_t file_index = 0;
+  int32_t line = 0;
+  uint32_t body = 0;
+  TreeEntry* after = nullptr;
+};
+
+// A file-scope variable with an initializer: its name, its file and the
+// names its initializer holds, in order.
+struct ReferenceTable {
+  std::string name;
+  int16_t file_index = 0;
+  std::vector<std::string> names;
+};
+
+// A function-like macro: its name, file and body serial; the names its
+// replacement text holds are gathered from the candidates of that body.
+struct ReferenceMacro {
+  std::string name;
+  int16_t file_index = 0;
+  uint32_t body = 0;
+  std::vector<std::string> names;
+};
+
+// Where the look at the lines of one file stands; carried from line to line.
+struct ReferenceLineState {
+  enum Region : uint8_t { NONE, BODY, TABLE, OTHER };
+  Region region = NONE;  // what the outermost open brace belongs to
+  // Since the last ";" or "}" at brace depth 0: an "=", a ")", any token.
+  bool saw_equals = false;
+  bool saw_close_paren = false;
+  bool saw_token = false;
+  // The last token: a name (and whether it was a keyword that an
+  // expression follows), or the character of a punctuator; and how far a
+  // declarator ("type *", "type (*") has come after a type name.
+  enum Last : uint8_t { START, WORD, EXPRESSION_WORD, PUNCT, DECLARATOR };
+  Last last = START;
+  char last_punct = 0;
+  bool paren_after_word = false;  // "type (": a "*" next makes a declarator
+  bool skip_next_name = false;    // after "case" or "goto"
+  bool in_macro = false;          // a function-like macro's body goes on
+  int16_t macro_parens = 0;       // open parentheses of the macro's head
+  bool macro_head = false;        // inside "#define NAME(...)"
+  std::vector<std::string> macro_parameters;
+  std::string macro_name;            // the macro whose head or body is read
+  bool in_initializer = false;       // after "=" at depth 0, up to its ";"
+  std::string declared;              // the last name in a declarator's place
+  std::vector<std::string> locals;   // names declared in the body and its head
+  std::vector<uint64_t> local_keys;  // their lengths and first bytes, in step
+  ReferenceTable table;              // the initializer being read
+  uint32_t body = 0;                 // serial number of the current body
+};
+
+// Where a line begins: in code, inside a block comment, or in a piece that
+// goes on with a "//" comment.
+enum ReferenceComment : uint8_t { REFERENCE_CODE, REFERENCE_BLOCK_COMMENT, REFERENCE_LINE_COMMENT };
+
+struct ReferenceStore {
+  char raw_line[LINE_BUFFER_CHARS + 1] = {};  // the line as read, for the look
+  std::string text;                           // candidate names, back to back
+  std::vector<ReferenceCandidate> candidates;
+  std::vector<ReferenceTable> tables;
+  std::vector<ReferenceMacro> macros;
+  // Each table's place in `tables` by its name and file.
+  std::unordered_map<std::string, size_t> table_index;
+  ReferenceLineState line_state;
+  uint32_t bodies = 0;
+  int16_t file_index = 0;
+};
+
+// Starts a new file: the state of the lines goes back to file scope.
+void begin_reference_file(ReferenceStore& store, int16_t file_index);
+
+// Looks at one scanned line (or piece of one) as it was read (`line`, zero-
+// terminated; `comment` says where it begins): `depth` is the brace depth
+// at its start, `line_number` its line, and
+// `before` the Physical Tree's last entry before the scanner read it (the
+// entries after it are those the line gave). `new_line` is false for a
+// piece that goes on with the same source line. Stops the program with the
+// memory message when the candidates cannot grow.
+void note_references(ReferenceStore& store, const char* line, ReferenceComment comment,
+                     int32_t depth, int32_t line_number, bool new_line, TreeEntry* before,
+                     TreeLists& lists);
+
+// After every file is scanned: the names in a function-like macro's
+// replacement text stay with the macro, and each use of the macro (a call
+// or a reference, its own file's macro first) is followed by a REF entry
+// to each function the macro names (through tables and macros it names,
+// each once). Each other candidate that names a table (the
+// caller's own file's first, else another file's when no function has the
+// name) becomes a REF entry to each function the table holds (through
+// tables it names, each once), once per body; one that names a defined
+// function or macro becomes a REF entry to it; the rest go. Entries are
+// counted in the CoreTally (past the budget the memory message stops the
+// run). The store is emptied.
+void resolve_references(ReferenceStore& store, TreeLists& lists);
+
+}  // namespace analyser

@@ -1,0 +1,89 @@
+// The analysis in order: scan, link, duplicate definitions, index table,
+// Logical Tree, levels; with the console lines of its report.
+#include "run/analysis.h"
+
+#include "core_tally.h"
+#include "fatal.h"
+#include "trees/logical_tree.h"
+#include "references/references.h"
+#include "scan/scanner.h"
+#include "shown_names.h"
+
+namespace analyser {
+
+namespace {
+
+void print_large_source_warning(std::FILE* report) {
+  std::fputs(
+      "\n  Due to the large number of source lines, allocating\n"
+      "  space for source files could be very slow.  This could\n"
+      "  initially cause source files to load very slowly on\n"
+      "  startup and when using the F2 function key.\n\n"
+      "  If enough RAM space cannot be found the program will\n"
+      "  terminate. The only required file is the one containning\n"
+      "  main(). C files could be made smaller with a larger\n"
+      "  number of files to meet space requirements\n"
+      "  (up to 20 files).\n\n",
+      report);
+}
+
+long core_kilobytes() { return static_cast<long>(core().total_bytes / 1024); }
+
+}  // namespace
+
+IndexTable scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* report) {
+  if (report != nullptr && set.no_recursion_check)
+    std::fprintf(report, "  Recursion checking disabled\n");
+  int32_t total_lines = 0;
+  int32_t largest = 0;
+  ReferenceStore references;
+  for (int16_t i = 0; i < set.count; ++i) {
+    if (report != nullptr) {
+      std::fprintf(report, "  Processing %s\n", text::shown_name(set.names[i]).c_str());
+      std::fflush(report);
+    }
+    int32_t line_count = 0;
+    scan_source_file(set.names[i], lists, i, total_lines, line_count,
+                     set.refs ? &references : nullptr, report);
+    total_core();
+    if (report != nullptr) {
+      std::fprintf(report, "  : line count = %ld", static_cast<long>(line_count));
+      std::fprintf(report, ": total core used = %ldK\n", core_kilobytes());
+    }
+    if (line_count > largest) largest = line_count;
+  }
+  // Which names are references is known once every file is scanned.
+  if (set.refs) resolve_references(references, lists);
+  if (report != nullptr) {
+    std::fprintf(report, "  Total of all source lines = %ld\n", static_cast<long>(total_lines));
+    if (total_lines > 8000 && largest > 2000) print_large_source_warning(report);
+  }
+  link_back(lists.physical_head);
+  remove_duplicate_definitions(lists);
+  IndexTable table;
+  if (!build_index_table(lists, table)) report_and_exit(INDEX_FAILED_MESSAGE);
+  if (report != nullptr)
+    std::fprintf(report, "  Total number of function definitions = %d\n",
+                 static_cast<int>(table.count));
+  return table;
+}
+
+std::string expand_trees(const SourceSet& set, TreeLists& lists, IndexTable& table,
+                         std::FILE* report) {
+  if (report != nullptr) {
+    std::fprintf(report, "  Creating logical tree\n");
+    std::fflush(report);
+  }
+  std::string main_source = build_logical_tree(lists, set, !set.no_recursion_check, table, report);
+  release_index_table(table);
+  reset_physical_levels(lists);
+  link_back(lists.logical_head);
+  return main_source;
+}
+
+std::string analyse_sources(const SourceSet& set, TreeLists& lists, std::FILE* report) {
+  IndexTable table = scan_sources(set, lists, report);
+  return expand_trees(set, lists, table, report);
+}
+
+}  // namespace analyser

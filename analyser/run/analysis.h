@@ -1,0 +1,33 @@
+// The analysis of a program's sources, the one way every caller runs it:
+// the program itself, the tests, the fuzz targets and the benchmarks. Its
+// report lines go to the stream the caller names (none when it names
+// none), so that no caller has to move standard output out of the way.
+#pragma once
+#include <cstdio>
+#include <string>
+
+#include "trees/index_table.h"
+#include "source_set.h"
+#include "trees.h"
+
+namespace analyser {
+
+// The first half: every source of `set` scanned into the Physical Tree
+// with a report line per file and the totals, the tree linked backwards,
+// duplicate definitions removed, and the index table of its definitions
+// returned. Stops the program on every failure of the scanner and when the
+// table cannot be made.
+IndexTable scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* report);
+
+// The second half: the Logical Tree expanded from main() (with the
+// recursion check unless the set turns it off), `table` let go of, and
+// both trees' levels and links as the viewer and the data files take
+// them. Returns the source that holds main(). Stops the program as
+// build_logical_tree does.
+std::string expand_trees(const SourceSet& set, TreeLists& lists, IndexTable& table,
+                         std::FILE* report);
+
+// Both halves: the whole analysis. Returns the source that holds main().
+std::string analyse_sources(const SourceSet& set, TreeLists& lists, std::FILE* report);
+
+}  // namespace analyser

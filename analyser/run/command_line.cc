@@ -1,0 +1,240 @@
+// The command line of velmor: the check of every argument against the
+// rules for names and the switch, the command file read word by word, and
+// the --help and --version answers. A refusal names the argument and the
+// rule it breaks on the line after the usage line.
+#include "run/command_line.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "fatal.h"
+#include "trees.h"
+#include "source/regular_files.h"
+#include "shown_names.h"
+
+namespace analyser {
+
+namespace {
+
+const char HELP_TEXT[] = VELMOR_USAGE_LINES
+    "      velmor --help | --version\n"
+    "\n"
+    "Analyses the C files of one program (at most 20 without /MANY): records\n"
+    "every function definition, macro, call, goto and label (the Physical\n"
+    "Tree), expands the calls from main() level by level (the Logical Tree),\n"
+    "and shows both trees and the sources in a full-screen viewer (Esc, then\n"
+    "y, leaves it).\n"
+    "\n"
+    "  file.c        a source file: the name contains \".c\" and ends in a\n"
+    "                lower-case c, or ends in \".C\"; at most 39 characters\n"
+    "  @cmdfile      take the names and switches from cmdfile, separated by\n"
+    "                white space (there a name only has to contain \".c\"\n"
+    "                or end in \".C\");\n"
+    "                it must be the only argument\n"
+    "  /NORECUR      no recursion check while expanding (for measuring)\n"
+    "  /BRIEF        copy each function's body under its first call only; later\n"
+    "                calls show \"...\" (for call trees too large to expand)\n"
+    "  /REFS         also follow functions named without a call: handed over as\n"
+    "                pointers, or held in tables initialised with their names\n"
+    "  /MANY         a program of more than 20 files: up to 32767 names of up\n"
+    "                to 255 characters\n"
+    "  /ROOT=name    grow the Logical Tree from the function name, not main()\n"
+    "  --export json write both trees as JSON on standard output, no viewer\n"
+    "  --export dot  write the call graph for Graphviz; --no-external leaves\n"
+    "                out the names that no source defines\n"
+    "  --help, -h    show this text\n"
+    "  --version     show the version\n"
+    "\n"
+    "Files, all in the current directory: the trees are kept in STEM.dtp and\n"
+    "STEM.dtl, STEM being the name of the source file that holds main(); the\n"
+    "print menu's tree listings are nameless files in TMPDIR (or /tmp). The\n"
+    "help file velmor.hlp is read from the current directory when it is\n"
+    "there, else from where velmor is installed (share/velmor). See velmor(1).\n";
+
+// Stops the run with the usage line and "  ARGUMENT: RULE".
+[[noreturn]] void usage_error(const std::string& argument, const char* rule) {
+  std::string shown = argument.empty() ? "\"\"" : text::shown_name(argument);
+  report_and_exit((std::string(USAGE_MESSAGE) + "  " + shown + ": " + rule + "\n").c_str());
+}
+
+bool contains(const char* text, const char* pattern) {
+  return std::strstr(text, pattern) != nullptr;
+}
+
+// A name that ends in ".C": a C file of a system whose names ignored
+// letter case, taken as it is typed.
+bool has_upper_case_c_ending(const char* name) {
+  size_t len = std::strlen(name);
+  return len >= 2 && name[len - 2] == '.' && name[len - 1] == 'C';
+}
+
+const char* const TOO_LONG = "a source name has at most 39 characters";
+const char* const TOO_LONG_MANY = "a source name has at most 255 characters";
+const char* const TOO_LONG_SWITCH = "a switch word has at most 39 characters";
+const char* const BAD_ROOT =
+    "/ROOT= names a function: letters, digits and _, at most 255 characters";
+
+// Shown for a word that is too long to be taken: its first 40 characters.
+std::string cut_for_showing(const std::string& word) {
+  return word.size() < NAME_SLOT ? word : word.substr(0, NAME_SLOT) + "...";
+}
+
+bool is_root_switch(const char* word) { return std::strncmp(word, "/ROOT=", 6) == 0; }
+
+// The function a "/ROOT=" word names must be one the scanner can record.
+bool valid_root(const char* word) {
+  const char* name = word + 6;
+  size_t len = std::strlen(name);
+  if (len == 0 || len > MAX_NAME || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+  for (size_t i = 0; i < len; ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i])) && name[i] != '_') return false;
+  return true;
+}
+
+const char* const TOO_MANY_WITH_HINT =
+    "\nToo many .c files\n  Use /MANY for a program of more than 20 files.\n";
+
+// Adds one word; past the most names any run holds, the run stops.
+void add_checked(SourceSet& set, const char* word) {
+  if (!add_source_name(set, word)) report_and_exit("\nToo many .c files\n");
+}
+
+// The number of names a run may give, known once every switch is in.
+void check_count(const SourceSet& set) {
+  if (set.count > (set.many ? MAX_MANY_SOURCES : MAX_SOURCES))
+    report_and_exit(set.many ? "\nToo many .c files\n" : TOO_MANY_WITH_HINT);
+}
+
+}  // namespace
+
+bool print_help_or_version(int argc, char** argv) {
+  const char* answer = nullptr;
+  for (int i = 1; i < argc && answer == nullptr; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+      answer = HELP_TEXT;
+    else if (std::strcmp(argv[i], "--version") == 0)
+      answer = "velmor " VELMOR_VERSION "\n";
+  }
+  if (answer == nullptr) return false;
+  std::fputs(answer, stdout);
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    report_file_failure_and_exit("\nUnable to write standard output\n", "standard output",
+                                 errno != 0 ? std::strerror(errno) : "write error");
+  return true;
+}
+
+void parse_command_line(int argc, char** argv, SourceSet& set) {
+  int no_recursion = 0, brief = 0, many = 0, root = 0, refs = 0, sources = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (!is_switch_word(argv[i])) ++sources;
+    if (std::strcmp(argv[i], "/MANY") == 0) ++many;
+  }
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (is_switch_word(arg)) {
+      if (contains(arg, "/NORECUR")) ++no_recursion;
+      if (contains(arg, "/BRIEF")) ++brief;
+      if (contains(arg, "/REFS")) ++refs;
+      if (is_root_switch(arg)) ++root;
+      if (sources == 0) usage_error(arg, "the switch needs a source name beside it");
+      if (no_recursion > 1 || brief > 1 || refs > 1 || many > 1 || root > 1)
+        usage_error(arg, "the switch may be given once");
+      if (is_root_switch(arg) && !valid_root(arg)) usage_error(arg, BAD_ROOT);
+      continue;
+    }
+    size_t len = std::strlen(arg);
+    if (contains(arg, "@")) usage_error(arg, "only the first argument may name a command file");
+    if (!has_upper_case_c_ending(arg)) {
+      if (len == 0 || arg[len - 1] != 'c')
+        usage_error(arg, "a source name must end in a lower-case c or in .C");
+      if (!contains(arg, ".c")) usage_error(arg, "a source name must contain .c");
+    }
+    if (many == 0 && len > NAME_SLOT - 1) {
+      // With more than 20 names as well, /MANY is the answer to both.
+      if (sources > MAX_SOURCES) report_and_exit(TOO_MANY_WITH_HINT);
+      usage_error(arg, TOO_LONG);
+    }
+    if (len > MAX_MANY_NAME) usage_error(arg, TOO_LONG_MANY);
+  }
+  for (int i = 1; i < argc; ++i) add_checked(set, argv[i]);
+  check_count(set);
+}
+
+void read_command_file(int argc, char** argv, SourceSet& set) {
+  if (argc > 2) usage_error(argv[2], "nothing may follow a command file");
+  const char* at = std::strrchr(argv[1], '@');
+  const char* file_name = at + 1;
+  if (std::strlen(file_name) > NAME_SLOT - 1)
+    usage_error(argv[1], "a command file name has at most 39 characters");
+  std::FILE* f = fopen_regular(file_name);
+  if (f == nullptr)
+    report_file_failure_and_exit("\nUnable to open command file\n", file_name, open_reason());
+  std::string word;
+  auto refuse = [&](const std::string& argument, const char* rule) {
+    std::fclose(f);
+    usage_error(argument, rule);
+  };
+  auto take_word = [&]() {
+    if (word.empty()) return;
+    const char* w = word.c_str();
+    if (!contains(w, ".c") && !has_upper_case_c_ending(w) && !is_switch_word(w))
+      refuse(word, "a name in a command file must contain .c or end in .C");
+    if (is_switch_word(w) && !is_root_switch(w) && word.size() > NAME_SLOT - 1)
+      refuse(cut_for_showing(word), TOO_LONG_SWITCH);
+    if (is_root_switch(w)) {
+      if (!valid_root(w)) refuse(word, BAD_ROOT);
+      if (!set.root.empty() && set.root != w + 6)
+        refuse(word, "the root function may be named once");
+    }
+    if (!add_source_name(set, w)) {
+      std::fclose(f);
+      report_and_exit("\nToo many .c files\n");
+    }
+    word.clear();
+  };
+  int c;
+  while ((c = std::fgetc(f)) != EOF) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+      take_word();
+    } else if (c == 0) {
+      // A NUL cannot be part of a name.
+      refuse(file_name, "a command file holds text, not a NUL byte");
+    } else if (is_root_switch(word.c_str())) {
+      // The root's name may be as long as any name the scanner keeps.
+      if (word.size() > 6 + static_cast<size_t>(MAX_NAME)) refuse(cut_for_showing(word), BAD_ROOT);
+      word.push_back(static_cast<char>(c));
+    } else if (word.size() >= NAME_SLOT && is_switch_word(word.c_str())) {
+      // Too long for a switch already: reading stops here instead of
+      // growing the word without bound.
+      refuse(cut_for_showing(word), TOO_LONG_SWITCH);
+    } else if (word.size() > MAX_MANY_NAME) {
+      refuse(cut_for_showing(word), set.many ? TOO_LONG_MANY : TOO_LONG);
+    } else {
+      word.push_back(static_cast<char>(c));
+    }
+  }
+  take_word();
+  std::fclose(f);
+  if (set.count == 0) usage_error(file_name, "the command file names no source file");
+  // Whether /MANY is given is known only now: the names are held to the
+  // limits of the run, their number first (its hint helps with both).
+  check_count(set);
+  if (!set.many)
+    for (int i = 0; i < set.count; ++i)
+      if (std::strlen(set.names[i]) > NAME_SLOT - 1)
+        usage_error(cut_for_showing(set.names.text[i]), TOO_LONG);
+}
+
+void fill_source_set(int argc, char** argv, SourceSet& set) {
+  if (argc < 2) usage_error("velmor", "name at least one source file or @cmdfile");
+  if (contains(argv[1], "@"))
+    read_command_file(argc, argv, set);
+  else
+    parse_command_line(argc, argv, set);
+}
+
+}  // namespace analyser

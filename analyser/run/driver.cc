@@ -1,0 +1,127 @@
+// The analyser's run in order: banner, source set, the change decision,
+// then the analysis and its data files or the reload, with every console
+// line of the report on the stream the caller names.
+#include "run/driver.h"
+
+#include <time.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "run/analysis.h"
+#include "run/change_detection.h"
+#include "run/command_line.h"
+#include "core_tally.h"
+#include "data_files/data_files.h"
+#include "fatal.h"
+#include "file_names.h"
+#include "trees/index_table.h"
+#include "trees/logical_tree.h"
+#include "run/memory_setting.h"
+#include "source_set.h"
+#include "shown_names.h"
+#include "trees.h"
+
+namespace analyser {
+
+namespace {
+
+void print_banner(std::FILE* report) {
+  std::fprintf(report, "\nVELMOR C Program Flow Analyzer Version 1.0\n");
+  std::fprintf(report, "  Call trees and source views of one C program\n\n");
+}
+
+long core_kilobytes() { return static_cast<long>(core().total_bytes / 1024); }
+
+void analyse(SourceSet& set, TreeLists& lists, RunFiles& files, std::FILE* report) {
+  // The data files carry the time the reading began, so that a source
+  // saved while the analysis runs is newer than they are. The coarse clock
+  // is the one file times are taken from: a later save is never older.
+  std::timespec began{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &began);
+  files.main_source = analyse_sources(set, lists, report);
+  FileNamePair listings = make_file_names(files.main_source.c_str(), ".chp", ".chl");
+  files.physical_listing = listings.first;
+  files.logical_listing = listings.second;
+  FileNamePair data = make_file_names(files.main_source.c_str(), ".dtp", ".dtl");
+  files.data = {data.first, data.second, {}, {}};
+  std::fprintf(report, "  Creating startup Physical Tree file %s\n",
+               text::shown_name(files.data.physical).c_str());
+  std::fflush(report);
+  write_data_file(files.data.physical.c_str(), WhichTree::PHYSICAL, lists, set, nullptr, &began);
+  std::fprintf(report, "  Creating startup Logical Tree file %s\n",
+               text::shown_name(files.data.logical).c_str());
+  std::fflush(report);
+  write_data_file(files.data.logical.c_str(), WhichTree::LOGICAL, lists, set,
+                  files.data.physical.c_str(), &began);
+}
+
+bool is_main_ignoring_case(const char* name) {
+  return (name[0] == 'm' || name[0] == 'M') && (name[1] == 'a' || name[1] == 'A') &&
+         (name[2] == 'i' || name[2] == 'I') && (name[3] == 'n' || name[3] == 'N') &&
+         name[4] == '\0';
+}
+
+void reload(SourceSet& set, TreeLists& lists, RunFiles& files, std::FILE* report) {
+  // Trees that cannot be used are not left for the next run to stop on.
+  discard_on_fatal(files.data.physical.c_str(), files.data.logical.c_str());
+  std::fprintf(report, "  No C files have changed...\n");
+  std::fprintf(report, "     loading %s Physical Tree",
+               text::shown_name(files.data.physical).c_str());
+  std::fflush(report);
+  // The files as the change check found them sound; the definitions are
+  // hashed by name in the same pass, for the Logical Tree's names.
+  DefinitionHash definitions;
+  read_physical_data_file(files.data.physical.c_str(), lists, set, &files.data.physical_facts,
+                          &definitions);
+  total_core();
+  std::fprintf(report, ": total core used = %ldK\n", core_kilobytes());
+  std::fprintf(report, "     loading %s Logical Tree",
+               text::shown_name(files.data.logical).c_str());
+  std::fflush(report);
+  read_logical_data_file(files.data.logical.c_str(), lists, set, definitions,
+                         &files.data.logical_facts);
+  total_core();
+  std::fprintf(report, ": total core used = %ldK\n", core_kilobytes());
+  // The readers have linked both trees backwards already.
+  FileNamePair listings = make_file_names(files.data.physical.c_str(), ".chp", ".chl");
+  files.physical_listing = listings.first;
+  files.logical_listing = listings.second;
+  const TreeEntry* main_entry = nullptr;
+  if (!set.root.empty()) {
+    // The Logical Tree begins with the root (change detection saw to it).
+    main_entry = lists.logical_head;
+  } else {
+    for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
+      if (is_main_ignoring_case(e->name)) {
+        main_entry = e;
+        break;
+      }
+  }
+  if (main_entry == nullptr) report_root_not_found(set);
+  files.main_source = set.names[main_entry->file_index];
+  // No pause before the viewer: the report stays on the terminal's normal
+  // screen behind it and is there to read once the viewer ends.
+  std::fflush(report);
+}
+
+}  // namespace
+
+bool prepare_trees(int argc, char** argv, SourceSet& set, TreeLists& lists, RunFiles& files,
+                   std::FILE* report) {
+  startup_resident_bytes();
+  print_banner(report);
+  apply_memory_setting();
+  fill_source_set(argc, argv, set);
+  bool analysis = needs_analysis(set, files.data);
+  report_executable_core(report);
+  if (analysis)
+    analyse(set, lists, files, report);
+  else
+    reload(set, lists, files, report);
+  std::fflush(report);
+  return analysis;
+}
+
+}  // namespace analyser

@@ -1,0 +1,105 @@
+// The analyser as a whole run of the program shows it: the unmatched-brace
+// stop names the file and a line to look at, /REFS on bad input ends as
+// usual, and the memory budget that VELMOR_MEMORY sets holds a run.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "run/command_line.h"
+#include "run/memory_setting.h"
+#include "velmor_runs.h"
+
+namespace {
+
+class References : public ::testing::Test {
+ protected:
+  testing_support::ScratchDir dir;
+};
+
+// The line to look at: where the depth first went below 0, else the last
+// "{" opened at depth 0 that never closed.
+TEST(UnmatchedBraces, NameTheFileAndALine) {
+  testing_support::ScratchDir dir;
+  struct {
+    std::string text;
+    const char* hint;
+  } cases[] = {
+      {"int main()\n{\n}\n}\nf()\n{\n}\n", "    Check u.c near line 4.\n"},
+      {"int main()\n{\n}\nf()\n{\n  if (a) {\n  }\n", "    Check u.c near line 5.\n"},
+      // The brace of the first branch stays open; the one of the second
+      // branch closed.
+      {"int main()\n{\n}\n#if A\nf() {\n#else\nf() {\n}\n#endif\n", "    Check u.c near line 5.\n"},
+      // Both at once: the depth went below 0 on line 4, and the "{" of
+      // line 7, opened at depth 0, stays open; the first of them counts.
+      {"int main()\n{\n}\n}\nf()\n{\n{\n", "    Check u.c near line 4.\n"},
+  };
+  for (const auto& c : cases) {
+    testing_support::write_file("u.c", c.text);
+    auto r = testing_support::run_velmor({"u.c"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("\n\n    Unmatched braces which may be due to preprocessor "
+                         "directives.\n" +
+                         std::string(c.hint) + "    VELMOR aborted.\n\n"),
+              std::string::npos)
+        << r.out;
+  }
+}
+
+// Bad input ends as usual: a table that never closes stops on its braces;
+// a very large table, a name used very often and tables naming each other
+// give a finished tree.
+TEST_F(References, BadInputEndsAsUsual) {
+  testing_support::write_file("open.c",
+                              "int main(void) { return 0; }\n"
+                              "static const fn t[] = { {\"a\", main},\n");
+  auto open = testing_support::run_velmor({"open.c", "/REFS"});
+  EXPECT_EQ(open.status, 1);
+  EXPECT_NE(open.out.find("Unmatched braces"), std::string::npos) << open.out;
+
+  std::string big = "int f(void) { return 0; }\nstatic const fn t[] = {\n";
+  for (int i = 0; i < 100000; ++i) big += "  f, g" + std::to_string(i) + ",\n";
+  big += "};\nint main(void)\n{\n";
+  for (int i = 0; i < 1000; ++i) big += "  use(t);\n";
+  std::string often;
+  for (int i = 0; i < 100000; ++i) often += "  x = f; y = f; z = f; w = f; v = f;\n";
+  big += often + often + "}\n";
+  testing_support::write_file("big.c", big);
+  auto run = testing_support::run_velmor({"big.c", "/REFS", "/BRIEF"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("Total number of calls in Logical Tree"), std::string::npos);
+}
+
+// A tree that doubles at every level, 2^20 nodes in full: more than a
+// budget of 16M holds (the default of 256M would), well within 1G. (A
+// sanitized build may stop at 16M before the expansion, without the hint.)
+TEST(MemorySetting, TheBudgetOfARun) {
+  testing_support::ScratchDir dir;
+  std::string text = "int main()\n{\n  f0();\n}\n";
+  for (int i = 0; i < 19; ++i)
+    text += "f" + std::to_string(i) + "()\n{\n  f" + std::to_string(i + 1) + "();\n  f" +
+            std::to_string(i + 1) + "();\n}\n";
+  testing_support::write_file("d.c", text);
+  struct {
+    const char* value;
+    int status;
+    std::string err;
+  } runs[] = {
+      {"abc", 1,
+       std::string(analyser::USAGE_MESSAGE) + "  VELMOR_MEMORY=abc: " + analyser::MEMORY_SIZE_RULE +
+           "\n"},
+      {"16M", 1, "\nCannot allocate any more memory\n"},
+      {"1G", 0, ""},
+  };
+  for (const auto& run : runs) {
+    setenv("VELMOR_MEMORY", run.value, 1);
+    auto r = testing_support::run_velmor({"d.c"});
+    unsetenv("VELMOR_MEMORY");
+    EXPECT_EQ(r.status, run.status) << run.value << r.err;
+    if (run.status != 0) {
+      EXPECT_EQ(r.err.substr(0, run.err.size()), run.err) << run.value;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// The C scanner: one pass over each source line, character by character,
+// following comments, literals and brace depth, recording every function
+// definition, function-like macro, call, goto and label of a file at the
+// end of the Physical Tree. It does not parse C and does not preprocess.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "references/references.h"
+#include "source/source_reader.h"
+#include "trees.h"
+
+namespace analyser {
+
+// One open #if/#ifdef/#ifndef group: the brace depth where it began and
+// the depth its first branch reached (once an #elif or #else was seen),
+// each with the line of the "{" then open at depth 0.
+struct ConditionalGroup {
+  int32_t depth_at_if = 0;
+  int32_t first_branch_depth = 0;
+  bool has_alternative = false;
+  int32_t open_line_at_if = 0;
+  int32_t first_branch_open_line = 0;
+};
+
+// Where the current statement stands, for telling a local prototype inside
+// a body (type words, an optional "*", the name, "(") from a call.
+enum StatementPrefix : uint8_t {
+  PREFIX_NONE = 0,   // something other than type words came first
+  PREFIX_START = 1,  // nothing yet since ";", "{" or "}"
+  PREFIX_TYPES = 2,  // type words and "*" only
+  PREFIX_NAMED = 3,  // type words, then one name followed by blanks
+};
+
+// What kind of preprocessor directive the current line belongs to.
+enum DirectiveKind : uint8_t {
+  NO_DIRECTIVE = 0,
+  DEFINE_DIRECTIVE = 1,
+  OTHER_DIRECTIVE = 2,
+};
+
+struct ScanState {
+  // Carried from line to line.
+  int32_t line_number = 0;
+  int16_t comment_depth = 0;  // 1 inside a block comment
+  int32_t brace_depth = 0;
+  // The open conditional groups, innermost last: every branch of a group
+  // starts from the depth at its #if, and the group ends with the depth of
+  // its first branch, so branches that each open or close a brace balance.
+  std::vector<ConditionalGroup> conditionals;
+  // Where the braces went wrong: the line where the depth first went below
+  // 0, and the line of the last "{" opened at depth 0 that is still open
+  // (0: none).
+  int32_t first_negative_line = 0;
+  int32_t last_top_open_line = 0;
+  int16_t goto_seen = 0;
+  int16_t case_seen = 0;
+  // Parentheses open outside comments and literals since the last "{",
+  // "}" or ";"; and at brace depth 0 the last name inside the group that
+  // last closed to none (a definition's name may be written in one).
+  int16_t parens = 0;
+  uint8_t statement = PREFIX_START;
+  char group_name[MAX_NAME + 1] = {};
+  int16_t group_length = 0;
+  int32_t group_line = 0;  // the line where that group closed
+  // The directive the line belongs to, and whether the next line continues
+  // it (a backslash at the end).
+  uint8_t directive = NO_DIRECTIVE;
+  bool directive_continues = false;
+  // A name that ended its line stays the name being collected, since C
+  // lets a "(" follow on the next line; this is its line (0: none).
+  int32_t carried_line = 0;
+  // Reset with every line.
+  int16_t in_string = 0;
+  int16_t in_char = 0;
+  int16_t question_marks = 0;
+  int16_t after_blank = 0;
+  int16_t digit_start = 0;
+  bool line_comment = false;  // after "//" up to the end of the source line
+  char name[MAX_NAME + 1] = {};
+  int16_t name_length = 0;
+  char line[LINE_BUFFER_CHARS + 1] = {};
+  int16_t column = 0;
+  int32_t line_start = 0;
+  // With /REFS: where each scanned line is looked at for references.
+  ReferenceStore* references = nullptr;
+};
+
+// Scans one file and appends its entries; adds its lines to `total_lines`
+// and returns its own line count in `line_count`. Adds each entry to the
+// CoreTally. Stops the program on unmatched braces at the end of the file
+// (that message goes to `report`, the run's report, when given), when
+// memory or the memory budget runs out, and on every failure of the source
+// reader (load_source_chunk). With `references` each line is also looked
+// at for references to functions (note_references).
+void scan_source_file(const char* file_name, TreeLists& lists, int16_t file_index,
+                      int32_t& total_lines, int32_t& line_count,
+                      ReferenceStore* references = nullptr, std::FILE* report = nullptr);
+
+// Scans the lines of one chunk or text already in memory; the reader and
+// the state belong to the caller. Used by scan_source_file and by tests.
+void scan_chunk(SourceReader& reader, ScanState& state, TreeLists& lists, int16_t file_index,
+                int32_t& total_lines, int32_t& line_count, bool& new_line);
+
+// At a line whose first non-blank character is "#" (the caller knows it is
+// outside a comment), follows #if, #ifdef, #ifndef, #elif, #else and
+// #endif for the brace depth as ScanState.conditionals says; other lines
+// and an #elif, #else or #endif without its #if change nothing. Stops the
+// program (memory message) when the group stack cannot grow.
+void follow_conditional(ScanState& state, const char* line);
+
+// The line to look at when the braces of a file do not balance.
+int32_t brace_hint_line(const ScanState& state);
+
+// Drops reserved names and prototypes, else appends a new entry.
+void record_entry(const char* name, int32_t line, int16_t kind, TreeLists& lists,
+                  int16_t file_index);
+
+// What follows a parameter list at file level, read in the raw chunk from
+// `start` (just after its "(") as C reads it: comments, literals and line
+// ends skipped, nested parentheses followed.
+enum class HeadFollows : uint8_t {
+  BODY,         // a "{" (after K&R parameter declarations, if any): a definition
+  DECLARATION,  // ";", "," or "=" and the like: a prototype or declaration
+  WRAPPER,      // another "(" group or a declarator: the name only wraps it
+};
+HeadFollows head_follows(const unsigned char* chunk, int32_t start, int32_t length);
+
+}  // namespace analyser

@@ -1,0 +1,377 @@
+// The scanner's character loop: each line is examined in the line buffer,
+// character by character, deciding everything from the current
+// character, its class and the flags of ScanState; the rules partly
+// overwrite the buffer with blanks. Names are collected here, type words
+// and qualifiers carry a statement's declaration prefix on, and a "(",
+// ":" or goto's ";" hands over to the statement rules.
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "scan/name_tables.h"
+#include "scan/scanner_rules.h"
+
+namespace analyser::scanning {
+
+namespace {
+
+enum CharClass : uint8_t {
+  C_OTHER,  // no rule of its own: a name ends here
+  C_IDENT,  // letter, digit or underscore
+  C_EO,     // e E o O: identifier characters that end "case"/"goto"
+  C_RESET,  // ! % & + , - < = > ^ | ~
+  C_QUESTION,
+  C_SQUOTE,
+  C_DQUOTE,
+  C_SLASH,
+  C_STAR,
+  C_HASH,
+  C_LBRACE,
+  C_RBRACE,
+  C_LPAREN,
+  C_RPAREN,
+  C_SEMI,
+  C_COLON,
+  C_BLANK,  // space, tab
+  C_BACKSLASH,
+};
+
+constexpr std::array<uint8_t, 256> make_classes() {
+  std::array<uint8_t, 256> t{};
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = C_IDENT;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = C_IDENT;
+  for (int c = '0'; c <= '9'; ++c) t[c] = C_IDENT;
+  t['_'] = C_IDENT;
+  t['e'] = t['E'] = t['o'] = t['O'] = C_EO;
+  for (char c : {'!', '%', '&', '+', ',', '-', '<', '=', '>', '^', '|', '~'})
+    t[static_cast<uint8_t>(c)] = C_RESET;
+  t['?'] = C_QUESTION;
+  t['\''] = C_SQUOTE;
+  t['"'] = C_DQUOTE;
+  t['/'] = C_SLASH;
+  t['*'] = C_STAR;
+  t['#'] = C_HASH;
+  t['{'] = C_LBRACE;
+  t['}'] = C_RBRACE;
+  t['('] = C_LPAREN;
+  t[')'] = C_RPAREN;
+  t[';'] = C_SEMI;
+  t[':'] = C_COLON;
+  t[' '] = t['\t'] = C_BLANK;
+  t['\\'] = C_BACKSLASH;
+  return t;
+}
+
+constexpr std::array<uint8_t, 256> CLASS = make_classes();
+
+inline uint8_t class_of(char c) { return CLASS[static_cast<uint8_t>(c)]; }
+
+// Words that may come before a local prototype's name besides the type
+// words: storage classes and qualifiers.
+bool is_qualifier(const char* name, int length) {
+  switch (length) {
+    case 5:
+      return std::memcmp(name, "const", 5) == 0;
+    case 6:
+      return std::memcmp(name, "static", 6) == 0;
+    case 8:
+      return std::memcmp(name, "register", 8) == 0 || std::memcmp(name, "volatile", 8) == 0;
+    default:
+      return false;
+  }
+}
+
+// Names, steps 1 and 2: an identifier character joins the name.
+void take_identifier_char(ScanState& s, char c) {
+  if (s.name_length == MAX_NAME) {
+    // Longer than any name kept: the token is no name, as a number is not.
+    empty_name(s);
+    s.digit_start = 1;
+    return;
+  }
+  if (s.after_blank) {
+    s.after_blank = 0;
+    s.digit_start = 0;
+    empty_name(s);
+    // A second name after the one that followed the type words: no
+    // prototype's head.
+    if (s.statement == PREFIX_NAMED) s.statement = PREFIX_NONE;
+  }
+  s.name[s.name_length++] = c;
+  s.name[s.name_length] = '\0';
+  if (is_digit(s.name[0])) {
+    empty_name(s);
+    s.digit_start = 1;
+  }
+}
+
+// Names, step 3: any other character ends the token.
+void end_token(ScanState& s) {
+  end_word(s);
+  if (!s.after_blank) {
+    empty_name(s);
+    s.digit_start = 0;
+  }
+}
+
+bool equals_ignoring_case(const char* name, const char* word) {
+  for (; *word; ++name, ++word) {
+    char c = *name;
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != *word) return false;
+  }
+  return *name == '\0';
+}
+
+// Characters that do nothing inside a comment or literal but be blanked
+// (letters, digits, blanks, characters of no rule) or stay (e E o O, #).
+inline bool plain_inside(uint8_t k) {
+  return k == C_IDENT || k == C_BLANK || k == C_OTHER || k == C_EO || k == C_HASH;
+}
+
+}  // namespace
+
+// A name ended by a blank or another character: type words (and the
+// qualifiers) carry a statement's declaration prefix on; a name ended by a
+// blank may still be the prototype's name.
+void end_word(ScanState& s) {
+  if (s.name_length == 0) return;
+  if (is_type_word(s.name, s.name_length) ||
+      (s.statement >= PREFIX_START && is_qualifier(s.name, s.name_length))) {
+    if (s.statement == PREFIX_START || s.statement == PREFIX_TYPES)
+      s.statement = PREFIX_TYPES;
+    else
+      s.statement = PREFIX_NONE;
+    s.after_blank = 0;
+    empty_name(s);  // a type word is never a name
+  } else if ((s.statement == PREFIX_TYPES || s.statement == PREFIX_NAMED) && s.after_blank) {
+    s.statement = PREFIX_NAMED;
+  } else {
+    s.statement = PREFIX_NONE;
+  }
+}
+
+void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists, int16_t file_index) {
+  char* line = s.line;
+  for (int col = 0; line[col] != '\0'; ++col) {
+    char c = line[col];
+    uint8_t k = class_of(c);
+    bool in = inside(s);
+    // Runs that the rules below would take one character at a time with
+    // nothing else changing: taken here in a tight loop, and the character
+    // that ends the run goes on to the rules.
+    if (in) {
+      if (plain_inside(k)) {
+        do {
+          if (k != C_EO && k != C_HASH) blank(s, col);
+          c = line[++col];
+          k = class_of(c);
+        } while (c != '\0' && plain_inside(k));
+        if (c == '\0') break;
+      }
+    } else if (k == C_IDENT) {
+      do {
+        take_identifier_char(s, c);
+        c = line[++col];
+        k = class_of(c);
+      } while (k == C_IDENT);
+      if (c == '\0') break;
+    } else if (k == C_BLANK) {
+      // After the first blank of a run the others change nothing.
+      s.after_blank = 1;
+      end_token(s);
+      while (class_of(line[col + 1]) == C_BLANK) ++col;
+      continue;
+    }
+    if (in && k == C_BACKSLASH && (s.in_string || s.in_char) && !in_comment(s)) {
+      // An escape: the next character is text of the literal.
+      char next = line[col + 1];
+      if (next != '\0') {
+        if (next == '"') blank(s, col);
+        blank(s, col + 1);
+        ++col;
+      }
+      continue;
+    }
+    switch (k) {
+      case C_RESET:
+        reset(s);
+        if (!in) s.statement = PREFIX_NONE;
+        break;
+      case C_QUESTION:
+        ++s.question_marks;
+        reset(s);
+        if (!in) s.statement = PREFIX_NONE;
+        break;
+      case C_SQUOTE:
+        if (in_comment(s) || s.in_string) {
+          reset(s);
+        } else {
+          s.in_char = s.in_char ? 0 : 1;
+          reset(s);
+          s.statement = PREFIX_NONE;
+        }
+        break;
+      case C_DQUOTE:
+        clear_digit_goto_case(s);
+        blank(s, col);
+        if (!in_comment(s) && !s.in_char) {
+          s.in_string = s.in_string ? 0 : 1;
+          s.statement = PREFIX_NONE;
+        }
+        break;
+      case C_SLASH:
+        clear_digit_goto_case(s);
+        if (!in && line[col + 1] == '*') {
+          blank(s, col);
+          blank(s, col + 1);
+          ++col;
+          s.comment_depth = 1;
+        } else if (!in && line[col + 1] == '/') {
+          blank(s, col);
+          blank(s, col + 1);
+          ++col;
+          s.line_comment = true;
+        } else {
+          empty_name(s);
+          if (!in) s.statement = PREFIX_NONE;
+        }
+        break;
+      case C_STAR:
+        clear_digit_goto_case(s);
+        if (s.comment_depth != 0 && line[col + 1] == '/') {
+          blank(s, col);
+          ++col;
+          s.comment_depth = 0;
+        } else {
+          if (!in) {
+            // "char*f(void);": the type word before the "*" counts.
+            end_word(s);
+            if (s.statement != PREFIX_TYPES) s.statement = PREFIX_NONE;
+          }
+          empty_name(s);
+          if (in_comment(s)) blank(s, col);
+        }
+        break;
+      case C_HASH:
+        if (in) break;
+        drop_token(s);
+        s.statement = PREFIX_NONE;
+        break;
+      case C_EO:
+        if (in) break;
+        take_identifier_char(s, c);
+        // "case" and "goto" are words only where the name ends: "gotostat"
+        // and "case_insensitive" are names.
+        if (s.name_length == 4 && !is_name_char(static_cast<unsigned char>(line[col + 1]))) {
+          if ((c == 'e' || c == 'E') && equals_ignoring_case(s.name, "case")) {
+            s.case_seen = 1;
+            empty_name(s);
+          } else if ((c == 'o' || c == 'O') && equals_ignoring_case(s.name, "goto")) {
+            s.goto_seen = 1;
+            empty_name(s);
+          }
+        }
+        s.after_blank = 0;
+        s.digit_start = 0;
+        break;
+      case C_LBRACE:
+      case C_RBRACE:
+        clear_digit_goto_case(s);
+        if (in) {
+          blank(s, col);
+        } else {
+          if (k == C_LBRACE) {
+            if (s.brace_depth == 0) s.last_top_open_line = s.line_number;
+            ++s.brace_depth;
+          } else if (--s.brace_depth == 0) {
+            s.last_top_open_line = 0;  // that brace closed
+          } else if (s.brace_depth < 0 && s.first_negative_line == 0) {
+            s.first_negative_line = s.line_number;
+          }
+          statement_ends(s);
+          s.group_length = 0;
+          if (s.after_blank) {
+            s.after_blank = 0;
+            empty_name(s);
+          }
+        }
+        break;
+      case C_LPAREN:
+        if (in) {
+          s.goto_seen = 0;
+          s.case_seen = 0;
+          blank(s, col);
+        } else {
+          name_and_paren(s, col, reader, lists, file_index);
+        }
+        break;
+      case C_RPAREN:
+        s.goto_seen = 0;
+        s.case_seen = 0;
+        if (in) {
+          blank(s, col);
+        } else {
+          if (s.parens > 0 && --s.parens == 0 && s.brace_depth == 0 &&
+              s.directive == NO_DIRECTIVE) {
+            // The group's last name, for a definition head that follows.
+            std::memcpy(s.group_name, s.name, static_cast<size_t>(s.name_length) + 1);
+            s.group_length = s.digit_start ? 0 : s.name_length;
+            s.group_line = s.line_number;
+          }
+          drop_token(s);
+          s.statement = PREFIX_NONE;
+        }
+        break;
+      case C_SEMI:
+        s.case_seen = 0;
+        if (in) {
+          if (!s.goto_seen) {
+            drop_token(s);
+          } else {
+            blank(s, col);
+          }
+        } else {
+          if (s.goto_seen) {
+            label_or_goto(s, col, lists, file_index);
+          } else {
+            drop_token(s);
+          }
+          statement_ends(s);
+        }
+        break;
+      case C_COLON:
+        if (in) {
+          blank(s, col);
+        } else {
+          label_or_goto(s, col, lists, file_index);
+          s.statement = PREFIX_NONE;
+        }
+        break;
+      case C_BLANK:
+        if (in) {
+          blank(s, col);
+        } else {
+          s.after_blank = 1;
+          end_token(s);
+        }
+        break;
+      case C_IDENT:
+        if (in)
+          blank(s, col);
+        else
+          take_identifier_char(s, c);
+        break;
+      default:  // C_OTHER, C_BACKSLASH
+        if (in) {
+          if (k != C_BACKSLASH) blank(s, col);
+        } else {
+          end_token(s);
+          s.statement = PREFIX_NONE;
+        }
+        break;
+    }
+  }
+}
+
+}  // namespace analyser::scanning

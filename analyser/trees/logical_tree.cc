@@ -1,0 +1,469 @@
+// The expansion builds the tree level by level, as a copy of each called
+// body under every node of the level being expanded. It works on two
+// tables made once: the Physical Tree's entries in list order, each with
+// the definition its name resolves to (found the first time it is asked
+// for, then kept), and the definitions, each with its body as a run of
+// those entries. A node keeps, while the expansion runs, the index of the
+// entry it copies in its line field and its parent in prev; both are put
+// right at the end (the line copied, prev left empty for link_back), so no
+// node needs more memory than the finished tree does.
+//
+// The nodes of one level are the children made by the pass before, and
+// they lie one after another in the pool in tree order: a pass walks only
+// them. A body entry closes a recursion when its definition is that of the
+// node being expanded or of one of its callers, the nearest earlier node of
+// each lower level (macros aside; for a macro the nearest earlier other
+// node of its level stands in). The callers are kept as a path with, per
+// definition, a count of how often it is open on the path: the test is one
+// look, and moving from one node to the next changes only the part of the
+// path that differs.
+#include "trees/logical_tree.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "core_tally.h"
+#include "fatal.h"
+
+namespace analyser {
+
+namespace {
+
+bool same_name_ignoring_case(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b) {
+    char x = *a, y = *b;
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return *a == *b;
+}
+
+void print_level(std::FILE* report, int level, long calls) {
+  if (report == nullptr) return;
+  std::fprintf(report, "    Level %d was processed ", level);
+  std::fprintf(report, ": Number of calls = %ld", calls);
+  std::fprintf(report, ": Total core used = %ldK\n", static_cast<long>(core().total_bytes / 1024));
+  std::fflush(report);
+}
+
+constexpr int32_t NO_DEFINITION = 0;  // definitions[0]: never open, no body
+constexpr int32_t NO_OTHER = 0;       // the end of a chain of same-named definitions
+
+struct Source {
+  TreeEntry* entry;
+  int32_t definition = NO_DEFINITION;  // index into Expansion::definitions
+  int32_t line = 0;                    // the entry's, kept here for the nodes' last pass
+};
+
+struct Definition {
+  int32_t body_first = 0;        // index of the first body entry in sources
+  int32_t body_count = 0;        // 0: no body
+  int32_t open = 0;              // times it is on the current path (the node included)
+  int32_t next_same = NO_OTHER;  // the next definition of its name, in tree order
+  int16_t file_index = 0;
+  bool shown = false;     // with brief: its body has been copied once
+  bool resolved = false;  // its body's entries have their definitions
+};
+
+// The first definition of a name in tree order, hashed by the name: its
+// text to compare, and the top half of its hash to pass over most others
+// without a look at their text.
+struct NameSlot {
+  const char* name = nullptr;  // null: free
+  uint32_t hash_top = 0;
+  int32_t definition = NO_DEFINITION;
+};
+
+// A run of nodes that lie one after another in the pool, in the order made.
+struct Run {
+  TreeEntry* first;
+  TreeEntry* end;
+};
+
+struct Expansion {
+  TreeLists& lists;
+  bool recursion_check;
+  bool brief;  // each body under its first call only
+  long calls = 0;
+  std::vector<Source> sources;  // the Physical Tree in list order
+  std::vector<Definition> definitions;
+  std::vector<NameSlot> names;
+  size_t name_mask = 0;
+  CoreTally* core;
+  std::vector<Run> runs;  // every node, in the order made (one empty run first)
+  // path[k]: the node of level k on the path to the node expanded last, and
+  // the definition it counts in (NO_DEFINITION for none).
+  std::vector<const TreeEntry*> path;
+  std::vector<int32_t> path_definitions;
+};
+
+// The slot of `name` (of hash `h`), or the free slot where it would go.
+size_t name_slot(const Expansion& x, const char* name, uint64_t h) {
+  uint32_t top = static_cast<uint32_t>(h >> 32);
+  for (size_t at = h & x.name_mask;; at = (at + 1) & x.name_mask) {
+    const NameSlot& slot = x.names[at];
+    if (slot.name == nullptr) return at;
+    if (slot.hash_top == top && std::strcmp(slot.name, name) == 0) return at;
+  }
+}
+
+// The definition a call (or definition) of a name written in the file
+// `file_index` goes to, from the first definition of the name at `slot`:
+// that file's own one when it has one, else the first (as resolve_call).
+int32_t definition_in_file(const Expansion& x, const NameSlot& slot, int16_t file_index) {
+  for (int32_t id = slot.definition; id != NO_OTHER;
+       id = x.definitions[static_cast<size_t>(id)].next_same)
+    if (x.definitions[static_cast<size_t>(id)].file_index == file_index) return id;
+  return slot.definition;
+}
+
+// Fills the tables from the Physical Tree.
+void index_physical_tree(Expansion& x) {
+  size_t count = 0, definitions = 0;
+  for (const TreeEntry* e = x.lists.physical_head; e != nullptr; e = e->next) {
+    ++count;
+    if (e->kind == DEFN) ++definitions;
+  }
+  x.sources.reserve(count);
+  x.definitions.reserve(definitions + 1);
+  size_t size = 16;
+  while (size < 2 * definitions) size *= 2;
+  x.names.assign(size, NameSlot{});
+  x.name_mask = size - 1;
+  x.definitions.push_back(Definition{});
+  // The last definition of each slot's name so far, to chain the next on.
+  std::vector<int32_t> last_of_name(size, NO_DEFINITION);
+  int32_t index = -1;
+  for (TreeEntry* e = x.lists.physical_head; e != nullptr; e = e->next) {
+    ++index;
+    x.sources.push_back(Source{e, NO_DEFINITION, e->line});
+    if (e->kind == DEFN) {
+      int32_t id = static_cast<int32_t>(x.definitions.size());
+      x.definitions.push_back(Definition{index + 1, 0, 0, NO_OTHER, e->file_index, false, false});
+      uint64_t h = name_hash(e->name, std::strlen(e->name));
+      size_t at = name_slot(x, e->name, h);
+      NameSlot& slot = x.names[at];
+      // A definition goes to the first one of its name in its own file:
+      // itself, unless an earlier one of the file has the name too.
+      int32_t own = id;
+      if (slot.name == nullptr) {
+        slot = NameSlot{e->name, static_cast<uint32_t>(h >> 32), id};
+      } else {
+        x.definitions[static_cast<size_t>(last_of_name[at])].next_same = id;
+        own = definition_in_file(x, slot, e->file_index);
+      }
+      last_of_name[at] = id;
+      x.sources.back().definition = own;
+    } else if (x.definitions.size() > 1) {
+      // Entries up to the next definition are the body of the last one.
+      ++x.definitions.back().body_count;
+    }
+  }
+}
+
+// Gives the entries from `from` up to `end` but the definitions (they
+// have theirs) their definitions. The names' slots lie anywhere in
+// memory, so a few entries' slots are asked for at once, then the name
+// texts they hold, so that those reads overlap.
+void resolve_range(Expansion& x, int32_t from, int32_t end) {
+  constexpr int32_t AT_ONCE = 16;
+  uint64_t hashes[AT_ONCE];
+  Source* sources = x.sources.data();
+  for (int32_t start = from; start < end; start += AT_ONCE) {
+    int32_t stop = std::min(end, start + AT_ONCE);
+    for (int32_t i = start; i < stop; ++i) {
+      const TreeEntry* e = sources[i].entry;
+      if (e->kind == DEFN) continue;
+      uint64_t h = name_hash(e->name, std::strlen(e->name));
+      hashes[i - start] = h;
+      __builtin_prefetch(&x.names[h & x.name_mask]);
+    }
+    for (int32_t i = start; i < stop; ++i) {
+      if (sources[i].entry->kind == DEFN) continue;
+      const NameSlot& slot = x.names[hashes[i - start] & x.name_mask];
+      if (slot.name != nullptr) __builtin_prefetch(slot.name);
+    }
+    for (int32_t i = start; i < stop; ++i) {
+      const TreeEntry* e = sources[i].entry;
+      if (e->kind == DEFN) continue;
+      const NameSlot& slot = x.names[name_slot(x, e->name, hashes[i - start])];
+      sources[i].definition = slot.name == nullptr ? NO_DEFINITION
+                                                   : definition_in_file(x, slot, e->file_index);
+    }
+  }
+}
+
+int32_t definition_of(const Expansion& x, int32_t source) {
+  return x.sources[static_cast<size_t>(source)].definition;
+}
+
+// The first definition of `name` in tree order, or NO_DEFINITION.
+int32_t first_definition(const Expansion& x, const char* name) {
+  const NameSlot& slot = x.names[name_slot(x, name, name_hash(name, std::strlen(name)))];
+  return slot.name == nullptr ? NO_DEFINITION : slot.definition;
+}
+
+// While the expansion runs a node's line holds the index of its entry.
+int32_t source_of(const TreeEntry* node) { return node->line; }
+
+}  // namespace
+
+void report_root_not_found(const SourceSet& set) {
+  std::string message = std::string("\nUnable to find ") + root_name(set) + "()\n";
+  report_and_exit(message.c_str());
+}
+
+namespace {
+
+// A new Logical Tree node counted as `bytes`, a copy of sources[source]
+// with `parent` above it; `allowed` when the budget was asked for it
+// already. Without /BRIEF, running out of the budget says how to get a
+// tree that fits, or that the recursion check is off.
+TreeEntry* new_node(Expansion& x, int32_t bytes, int32_t source, int16_t level, int16_t kind,
+                    TreeEntry* parent, bool allowed = false) {
+  TreeEntry* node = nullptr;
+  if (allowed || core_allows(bytes)) node = pool_new_entry(x.lists.logical_pool);
+  if (node == nullptr) {
+    if (x.brief) out_of_memory();
+    // No allocation here: the heap may be what ran out.
+    static char stop[160];
+    std::snprintf(stop, sizeof stop, "%s%s", MEMORY_MESSAGE,
+                  x.recursion_check ? TOO_LARGE_HINT : NO_RECURSION_CHECK_HINT);
+    report_and_exit(stop);
+  }
+  x.core->logical_tree_bytes += bytes;
+  if (x.runs.back().end != node) x.runs.push_back(Run{node, node});
+  ++x.runs.back().end;
+  const TreeEntry* e = x.sources[static_cast<size_t>(source)].entry;
+  node->level = level;
+  node->kind = kind;
+  node->line = source;
+  node->tally = e->tally;
+  node->file_index = e->file_index;
+  node->name = e->name;
+  node->prev = parent;
+  return node;
+}
+
+// Copies the root's run (main() or the function /ROOT= names, with its
+// body) as the first nodes.
+std::string expand_main(Expansion& x, const SourceSet& set) {
+  TreeLists& lists = x.lists;
+  int32_t first = -1;
+  if (!set.root.empty()) {
+    // The first definition of the root, where its body follows.
+    int32_t id = first_definition(x, set.root.c_str());
+    if (id != NO_DEFINITION) first = x.definitions[static_cast<size_t>(id)].body_first - 1;
+  } else {
+    for (size_t i = 0; i < x.sources.size(); ++i)
+      if (same_name_ignoring_case(x.sources[i].entry->name, "main")) {
+        first = static_cast<int32_t>(i);
+        break;
+      }
+  }
+  if (first < 0) report_root_not_found(set);
+  const TreeEntry* main_entry = x.sources[static_cast<size_t>(first)].entry;
+  std::string main_source = set.names[main_entry->file_index];
+  lists.logical_head = lists.logical_tail = nullptr;
+  size_t stop = static_cast<size_t>(first) + 1;
+  while (stop < x.sources.size() && x.sources[stop].entry->kind != DEFN) ++stop;
+  resolve_range(x, first, static_cast<int32_t>(stop));
+  // The callers of the run's level 1 nodes: main at level 0, if it counts.
+  TreeEntry* root = nullptr;
+  for (size_t i = static_cast<size_t>(first); i < x.sources.size(); ++i) {
+    const TreeEntry* e = x.sources[i].entry;
+    if (i != static_cast<size_t>(first) && e->kind == DEFN) break;
+    TreeEntry* node = new_node(x, counted_entry_bytes(std::strlen(e->name)),
+                               static_cast<int32_t>(i), e->level, e->kind,
+                               e->level == 1 ? root : nullptr);
+    ++x.calls;
+    total_core();
+    append_node(lists, node);
+    if (lists.logical_head == node && node->level == 0 && node->kind != MACRO) root = node;
+  }
+  --x.calls;
+  return main_source;
+}
+
+// The nearest node of level `level` before `node` (a macro of that level)
+// that is no macro, or none. Only the nodes between each of its callers
+// and the next one down can be of its level, so those are searched, from
+// its parent up.
+const TreeEntry* stand_in_caller(const Expansion& x, const TreeEntry* node, int16_t level) {
+  const TreeEntry* stop = node;
+  for (const TreeEntry* above = node->prev;; above = above->prev) {
+    const TreeEntry* found = nullptr;
+    const TreeEntry* from = above != nullptr ? above->next : x.lists.logical_head;
+    for (const TreeEntry* e = from; e != stop; e = e->next)
+      if (e->level == level && e->kind != MACRO) found = e;
+    if (found != nullptr || above == nullptr) return found;
+    stop = above;
+  }
+}
+
+// The definition `node`, a caller at `level`, counts in on the path.
+int32_t caller_definition(Expansion& x, const TreeEntry* node, int16_t level) {
+  if (node->kind == MACRO) node = stand_in_caller(x, node, level);
+  return node == nullptr ? NO_DEFINITION : definition_of(x, source_of(node));
+}
+
+// Makes `parent` (of level `level`) and its callers the path.
+void follow_path(Expansion& x, const TreeEntry* parent, int16_t level) {
+  for (int16_t k = level; k >= 0; --k) {
+    size_t at = static_cast<size_t>(k);
+    if (x.path[at] == parent) return;
+    if (x.path_definitions[at] != NO_DEFINITION)
+      --x.definitions[static_cast<size_t>(x.path_definitions[at])].open;
+    int32_t id = parent != nullptr ? caller_definition(x, parent, k) : NO_DEFINITION;
+    if (id != NO_DEFINITION) ++x.definitions[static_cast<size_t>(id)].open;
+    x.path[at] = parent;
+    x.path_definitions[at] = id;
+    if (parent != nullptr) parent = parent->prev;
+  }
+}
+
+// Inserts a copy of the body of definitions[id] after `node`, at level
+// `level` + 1.
+void insert_children(Expansion& x, TreeEntry* node, int16_t level, int32_t id) {
+  Definition& d = x.definitions[static_cast<size_t>(id)];
+  int16_t child_level = static_cast<int16_t>(level + 1);
+  TreeEntry* after = node->next;
+  TreeEntry* last = node;
+  const int32_t first = d.body_first, end = d.body_first + d.body_count;
+  if (!d.resolved) {
+    resolve_range(x, first, end);
+    d.resolved = true;
+  }
+  bool allowed = core_allows_run(ENTRY_RECORD_BYTES, d.body_count);
+  const Source* sources = x.sources.data();
+  const Definition* definitions = x.definitions.data();
+  x.calls += end - first;
+  for (int32_t i = first; i < end; ++i) {
+    TreeEntry* e = sources[i].entry;
+    // An entry once made RECUR stays RECUR wherever its body is copied
+    // later, and a RECUR node is never expanded.
+    bool recursive = e->kind == RECUR ||
+                     (x.recursion_check && definitions[sources[i].definition].open > 0);
+    if (recursive) e->kind = RECUR;
+    TreeEntry* child = new_node(x, ENTRY_RECORD_BYTES, i,
+                                recursive ? static_cast<int16_t>(-child_level) : child_level,
+                                e->kind, node, allowed);
+    last->next = child;
+    last = child;
+  }
+  last->next = after;
+  if (after == nullptr) x.lists.logical_tail = last;
+}
+
+// One pass: expands every node of level `level` among the nodes made from
+// `from` (in runs[from_run]) up to `end` (in runs[end_run]); true when any
+// was expanded.
+bool expand_level(Expansion& x, int16_t level, size_t from_run, TreeEntry* from, size_t end_run,
+                  TreeEntry* end) {
+  bool expanded = false;
+  x.path.resize(static_cast<size_t>(level), nullptr);
+  x.path_definitions.resize(static_cast<size_t>(level), NO_DEFINITION);
+  for (size_t r = from_run; r <= end_run && r < x.runs.size(); ++r) {
+    // Runs made during this pass come after `end`: read their bounds now.
+    TreeEntry* node = r == from_run ? from : x.runs[r].first;
+    TreeEntry* stop = r == end_run ? end : x.runs[r].end;
+    for (; node != stop; ++node) {
+      if (node->level != level) continue;
+      int32_t id = definition_of(x, source_of(node));
+      Definition& d = x.definitions[static_cast<size_t>(id)];
+      if (d.body_count == 0) continue;
+      // With brief, a body shown once is not copied again: the node stays
+      // a leaf with its mark.
+      if (x.brief) {
+        if (d.shown) {
+          node->body_elsewhere = true;
+          continue;
+        }
+        d.shown = true;
+      }
+      // Children of this node would pass the deepest call level there is.
+      if (level == MAX_CALL_LEVEL) report_and_exit(CHAIN_TOO_DEEP_MESSAGE);
+      follow_path(x, node->prev, static_cast<int16_t>(level - 1));
+      ++d.open;
+      insert_children(x, node, level, id);
+      --x.definitions[static_cast<size_t>(id)].open;
+      expanded = true;
+    }
+  }
+  return expanded;
+}
+
+// Gives every node its line back, makes its level positive and empties
+// prev.
+void finish_nodes(Expansion& x) {
+  for (const Run& run : x.runs)
+    for (TreeEntry* node = run.first; node != run.end; ++node) {
+      node->line = x.sources[static_cast<size_t>(node->line)].line;
+      if (node->level < 0) node->level = static_cast<int16_t>(-node->level);
+      node->prev = nullptr;
+    }
+}
+
+}  // namespace
+
+bool body_of(TreeEntry* defn, TreeEntry*& first, TreeEntry*& last) {
+  if (defn == nullptr || defn->next == nullptr || defn->next->kind == DEFN) return false;
+  first = defn->next;
+  last = first;
+  while (last->next != nullptr && last->next->kind != DEFN) last = last->next;
+  return true;
+}
+
+std::string build_logical_tree(TreeLists& lists, const SourceSet& set, bool recursion_check,
+                               const IndexTable& table, std::FILE* report) {
+  if (lists.physical_head == nullptr) report_and_exit("\n  Not a valid C file\n");
+  if (find_definition(root_name(set), table) == nullptr) report_root_not_found(set);
+  Expansion x{lists, recursion_check, set.brief, 0, {}, {}, {}, 0, &core(), {}, {}, {}};
+  x.runs.push_back(Run{nullptr, nullptr});
+  index_physical_tree(x);
+  // A full tree copies most bodies, many of them often: every entry's
+  // definition is found at once. With brief each body is copied once at
+  // most, often few of them: a body's entries are resolved when it is
+  // first copied.
+  if (!x.brief) {
+    resolve_range(x, 0, static_cast<int32_t>(x.sources.size()));
+    for (Definition& d : x.definitions) d.resolved = true;
+  }
+  std::string main_source = expand_main(x, set);
+  // main()'s body is the first one shown.
+  if (set.brief)
+    x.definitions[static_cast<size_t>(definition_of(x, source_of(lists.logical_head)))].shown =
+        true;
+  print_level(report, 1, x.calls);
+  long total = 0;
+  // The nodes of the level to expand: from the start of the pool so far.
+  size_t from_run = 1;
+  TreeEntry* from = x.runs[1].first;
+  for (int16_t level = 1;; ++level) {
+    total += x.calls;
+    x.calls = 0;
+    size_t end_run = x.runs.size() - 1;
+    TreeEntry* end = x.runs.back().end;
+    bool expanded = expand_level(x, level, from_run, from, end_run, end);
+    if (!expanded) break;
+    from_run = end_run;
+    from = end;
+    total_core();
+    print_level(report, level + 1, x.calls);
+  }
+  if (report != nullptr)
+    std::fprintf(report, "  Total number of calls in Logical Tree = %ld\n", total);
+  finish_nodes(x);
+  return main_source;
+}
+
+void fix_recur_levels(TreeLists& lists) {
+  for (TreeEntry* e = lists.logical_head; e != nullptr; e = e->next)
+    if (e->level < 0) e->level = static_cast<int16_t>(-e->level);
+}
+
+}  // namespace analyser
