@@ -69,9 +69,17 @@ TEST(DotExport, QuotedTextIsAlwaysOneValidDotString) {
     const char* quoted;
   };
   const Case cases[] = {
-      {"calc.c", "\"calc.c\""},          {"a\"b", "\"a\\\"b\""},
-      {"dir\\x.c", "\"dir\\\\x.c\""},    {"two\nlines\r", "\"two lines \""},
-      {"caf\xE9.c", "\"caf\\\\xE9.c\""}, {"caf\xC3\xA9.c", "\"caf\xC3\xA9.c\""},
+      {"calc.c", "\"calc.c\""},
+      {"a\"b", "\"a\\\"b\""},
+      {"dir\\x.c", "\"dir\\\\x.c\""},
+      // Control bytes are spelled out like stray bytes, so a name that holds
+      // a terminal's escape sequence stays harmless text wherever it goes.
+      {"two\nlines\r", "\"two\\\\x0Alines\\\\x0D\""},
+      {"t\033]2;X\007.c", "\"t\\\\x1B]2;X\\\\x07.c\""},
+      {"a\tb\x7F", "\"a\\\\x09b\\\\x7F\""},
+      {"csi\xC2\x9B", "\"csi\\\\xC2\\\\x9B\""},
+      {"caf\xE9.c", "\"caf\\\\xE9.c\""},
+      {"caf\xC3\xA9.c", "\"caf\xC3\xA9.c\""},
   };
   for (const Case& c : cases) EXPECT_EQ(exporter::dot_quoted(c.text), c.quoted);
 }
