@@ -79,6 +79,7 @@ struct ViewerState {
   LineRef page_bottom[VIEWS];
   LineRef mark_a[VIEWS];
   LineRef mark_b[VIEWS];
+  bool mark_stored[2][VIEWS] = {};  // [Mark][view]: stored at least once
 
   // What the viewer was handed: the trees, the line lists, the sources and
   // the names of the listing files. Not owned.

@@ -1,6 +1,7 @@
 // Page marks. A mark is a stored page top; a file view's mark also keeps
-// the name of the file it was set in, and is forgotten when that view's
-// lines are freed, so a mark never leads into freed lines.
+// the name of the file it was set in. When that view's lines are freed the
+// page top is forgotten, so a mark never leads into freed lines, but the
+// file name stays: a mark of another file is refused with its message.
 #include "navigation/marks.h"
 
 #include <cstring>
@@ -31,6 +32,7 @@ const char* file_name_of(const ViewerState& state, int view) {
 void mark_page(ViewerState& state, Mark mark) {
   int view = state.view;
   mark_of(state, view, mark) = state.page_top[view];
+  state.mark_stored[mark][view] = true;
   if (!is_tree_view(view)) {
     char* stored = mark_file_of(state, view, mark);
     std::memcpy(stored, file_name_of(state, view), analyser::NAME_BYTES);
@@ -40,14 +42,18 @@ void mark_page(ViewerState& state, Mark mark) {
 void show_marked_page(ViewerState& state, Mark mark) {
   int view = state.view;
   const LineRef& stored = mark_of(state, view, mark);
-  // An empty mark says nothing, whatever file it was set in.
-  if (stored.empty()) return;
-  if (!is_tree_view(view) && std::strncmp(mark_file_of(state, view, mark),
-                                          file_name_of(state, view), analyser::NAME_BYTES) != 0) {
-    show_status(view,
-                view == LOGICAL_FILE ? "Different logical file " : "Different physical file ");
-    return;
+  // A mark never stored says nothing. Then the file: a mark set in a file
+  // since replaced has lost its page but still names its file.
+  if (!state.mark_stored[mark][view]) return;
+  if (!is_tree_view(view)) {
+    if (std::strncmp(mark_file_of(state, view, mark), file_name_of(state, view),
+                     analyser::NAME_BYTES) != 0) {
+      show_status(view,
+                  view == LOGICAL_FILE ? "Different logical file " : "Different physical file ");
+      return;
+    }
   }
+  if (stored.empty()) return;  // its lines were freed and loaded again
   state.page_top[view] = stored;
   paint_page(state, view);
   set_page_bottom(state, view);

@@ -55,24 +55,25 @@ TEST_F(Marks, TheTwoMarksAreIndependent) {
   EXPECT_EQ(top_number(LOGICAL_TREE), 1);  // A as it was
 }
 
-TEST_F(Marks, AnotherFileLoadedForgetsTheFileViewsMarks) {
+TEST_F(Marks, AnotherFileLoadedKeepsTheMarksFile) {
   start();
   enter_view(LOGICAL_FILE);
-  press({console::SCAN_CTRL_HOME, console::SCAN_H});
+  press(console::SCAN_CTRL_HOME);
   enter_view(LOGICAL_TREE);
   cursor_to(LOGICAL_TREE, "log_line");
   press(console::SCAN_F2);  // util.c into the Logical File
   ASSERT_EQ(state.view, LOGICAL_FILE);
   ASSERT_STREQ(state.logical_file_name, "util.c");
   EXPECT_TRUE(state.mark_a[LOGICAL_FILE].empty());
-  EXPECT_TRUE(state.mark_b[LOGICAL_FILE].empty());
-  // The marks referred to freed lines: they now do nothing, without a
-  // message, and the page stays.
+  // The marks' lines were freed, but their file is known: another file's
+  // marks are refused with the message, and the page stays.
+  // A mark never stored (H) still says nothing.
   int top = top_number(LOGICAL_FILE);
-  press(console::SCAN_CTRL_END);
   press(console::SCAN_E);
-  EXPECT_EQ(top_number(LOGICAL_FILE), top);
   EXPECT_EQ(status(LOGICAL_FILE), "");
+  press(console::SCAN_CTRL_END);
+  EXPECT_EQ(status(LOGICAL_FILE), "Different logical file");
+  EXPECT_EQ(top_number(LOGICAL_FILE), top);
 }
 
 TEST_F(Marks, MarkOfAnotherFileIsRefused) {
