@@ -1,12 +1,14 @@
 // Reading answers on the prompt line. Typing starts at the page's cursor,
-// where the caller's question ended, and stops before column 78; Enter,
-// Esc and Backspace are honoured even when there is no room left. The
-// answer codes travel apart from what was typed.
+// where the caller's question ended, and stops two columns before the
+// row's end (column 78 of 80); a typed line longer than that scrolls within
+// its field. Enter, Esc and Backspace are honoured even when there is no
+// room left. The answer codes travel apart from what was typed.
 #include "prompt_line.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "keyboard.h"
 #include "pages.h"
@@ -78,6 +80,8 @@ const char* name_refusal(const char* name) {
 
 }  // namespace
 
+uint8_t answer_end_column() { return static_cast<uint8_t>(console::COLUMNS - 2); }
+
 void show_refusal(uint8_t page, const char* message) {
   console::write_attr_string(page, ATTR_NORMAL, message, STATUS_ROW, STATUS_COLUMN);
 }
@@ -102,7 +106,7 @@ int16_t read_number_answer(uint8_t page, int32_t& number, int32_t most) {
   int key = next_key();
   if (key == console::ESC_CHARACTER) return ANSWER_ESC;
   if (is_enter(key)) return ANSWER_EMPTY;
-  if (key == KEY_BACKSPACE || c0 >= ANSWER_END_COLUMN) {
+  if (key == KEY_BACKSPACE || c0 >= answer_end_column()) {
     console::put_char(page, ' ');
     console::set_cursor(page, r0, c0);
     return ANSWER_RETRY;
@@ -130,7 +134,7 @@ int16_t read_number_answer(uint8_t page, int32_t& number, int32_t most) {
       blank_field(page, r0, c0);
       return ANSWER_RETRY;
     }
-    if (p >= ANSWER_END_COLUMN) {
+    if (p >= answer_end_column()) {
       blank_field(page, r0, c0);
       return ANSWER_RETRY;
     }
@@ -141,6 +145,18 @@ int16_t read_number_answer(uint8_t page, int32_t& number, int32_t most) {
   if (value == 0 && typed[0] != '0') return ANSWER_NOT_NUMBER;
   number = static_cast<int32_t>(value);
   return ANSWER_GIVEN;
+}
+
+// Shows the end of the typed text in the field from `column` to the end
+// column: all of it while it fits, else as much of its end as fits, with the
+// cursor after it.
+void show_field(uint8_t page, uint8_t row, uint8_t column, const EditedText& typed) {
+  int width = answer_end_column() - column;
+  int shown = std::min(typed.length, width);
+  console::clear_to_eol(page, row, column, ATTR_NORMAL);
+  std::string tail(typed.text + typed.length - shown, static_cast<size_t>(shown));
+  console::write_string(page, tail.c_str(), row, column);
+  console::set_cursor(page, row, static_cast<uint8_t>(column + shown));
 }
 
 int16_t edit_line(uint8_t page, EditedText& out) {
@@ -156,7 +172,6 @@ int16_t edit_line(uint8_t page, EditedText& out) {
       out.text[out.length] = '\0';
       return ANSWER_GIVEN;
     }
-    int p = c0 + out.length;
     if (key == KEY_BACKSPACE) {
       if (first) {
         console::put_char(page, ' ');
@@ -164,9 +179,8 @@ int16_t edit_line(uint8_t page, EditedText& out) {
         return ANSWER_RETRY;
       }
       if (out.length >= 2) {
-        console::set_cursor(page, r0, static_cast<uint8_t>(p - 1));
-        console::clear_to_eol(page, r0, static_cast<uint8_t>(p - 1), ATTR_NORMAL);
-        --out.length;
+        out.text[--out.length] = '\0';
+        show_field(page, r0, c0, out);
       } else {
         blank_field(page, r0, c0);
         out.length = 0;
@@ -174,21 +188,15 @@ int16_t edit_line(uint8_t page, EditedText& out) {
       continue;
     }
     if (key == KEY_EXTENDED || !is_printable(key)) continue;
-    if (p >= ANSWER_END_COLUMN) {
-      if (first) {
-        console::put_char(page, ' ');
-        console::set_cursor(page, r0, c0);
-        return ANSWER_RETRY;
-      }
-      blank_field(page, r0, c0);
-      out.length = 0;
-      continue;
+    if (c0 >= answer_end_column()) {  // no room at all
+      console::put_char(page, ' ');
+      console::set_cursor(page, r0, c0);
+      return ANSWER_RETRY;
     }
-    console::set_cursor(page, r0, static_cast<uint8_t>(p));
-    console::put_char(page, static_cast<uint8_t>(key));
-    console::set_cursor(page, r0, static_cast<uint8_t>(p + 1));
-    out.text[out.length++] = static_cast<char>(key);
     first = false;
+    if (out.length >= EDIT_LINE_SIZE - 1) continue;  // full: the rest is not taken
+    out.text[out.length++] = static_cast<char>(key);
+    show_field(page, r0, c0, out);
   }
 }
 

@@ -16,12 +16,13 @@ inline constexpr int16_t ANSWER_EMPTY = -13;       // Enter before anything was 
 inline constexpr int16_t ANSWER_RETRY = -8;        // the entry was abandoned; ask again
 inline constexpr int16_t ANSWER_NOT_NUMBER = -25;  // the text is no 16-bit number
 
-// Typing ends before this column: a character that would land there finds
-// no room.
-inline constexpr uint8_t ANSWER_END_COLUMN = 78;
+// Typing ends before this column (78 on a row of 80): a number that would
+// reach it finds no room; a typed line scrolls within the columns before it.
+uint8_t answer_end_column();
 
-// What edit_line typed: at most the characters that fit on the row.
-inline constexpr int EDIT_LINE_SIZE = 80;
+// What edit_line keeps: one character more than the longest name, so that
+// a longer name is taken and refused for its length.
+inline constexpr int EDIT_LINE_SIZE = analyser::MAX_NAME + 2;
 struct EditedText {
   char text[EDIT_LINE_SIZE] = {};  // zero-terminated
   int length = 0;
@@ -42,11 +43,13 @@ int16_t read_number_answer(uint8_t page, int16_t& number);
 int16_t read_number_answer(uint8_t page, int32_t& number, int32_t most);
 
 // The one-line editor at the page's cursor: printable characters are
-// written with put_char; Backspace erases the last one; erasing the only
-// one, or running out of room, blanks the field and starts again. Extended
-// keys and other control characters are ignored. Returns ANSWER_GIVEN (the
-// text, possibly empty, is in `out`), ANSWER_ESC, ANSWER_EMPTY (Enter
-// first), or ANSWER_RETRY (Backspace first, or no room at all).
+// typed into the field up to the end column, and a longer text scrolls
+// there, its end shown; Backspace erases the last one; erasing the only
+// one blanks the field and starts again. Characters past EDIT_LINE_SIZE - 1
+// are not taken. Extended keys and other control characters are ignored.
+// Returns ANSWER_GIVEN (the text, possibly empty, is in `out`), ANSWER_ESC,
+// ANSWER_EMPTY (Enter first), or ANSWER_RETRY (Backspace first, or no room
+// at all).
 int16_t edit_line(uint8_t page, EditedText& out);
 
 // Blanks the prompt line from column 1 and the status line from column 8,

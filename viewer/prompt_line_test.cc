@@ -145,7 +145,15 @@ TEST_F(PromptLine, EditedLines) {
       {"control character ignored", 46, "a\tb\r", ANSWER_GIVEN, "ab", "ab"},
       {"32 places filled", 46, std::string(32, 'n') + "\r", ANSWER_GIVEN, std::string(32, 'n'),
        std::string(32, 'n')},
-      {"a 33rd starts over", 46, std::string(33, 'n') + "y\r", ANSWER_GIVEN, "y", "y"},
+      // Past the field's 32 columns the text scrolls: its end is shown.
+      {"a 33rd scrolls", 46, std::string(33, 'n') + "y\r", ANSWER_GIVEN, std::string(33, 'n') + "y",
+       std::string(31, 'n') + "y"},
+      {"erased back into the field", 46, "a" + std::string(40, 'n') + std::string(9, '\b') + "\r",
+       ANSWER_GIVEN, "a" + std::string(31, 'n'), "a" + std::string(31, 'n')},
+      {"erased while scrolled", 46, "ab" + std::string(40, 'n') + "\b\r", ANSWER_GIVEN,
+       "ab" + std::string(39, 'n'), std::string(32, 'n')},
+      {"at most 256 taken", 46, std::string(300, 'n') + "\r", ANSWER_GIVEN, std::string(256, 'n'),
+       std::string(32, 'n')},
       {"no room, Enter", 78, "\r", ANSWER_EMPTY, "", ""},
       {"no room, a letter", 78, "a", ANSWER_RETRY, "", ""},
   };
@@ -174,6 +182,8 @@ TEST_F(PromptLine, NamesAreCheckedAndStored) {
   } cases[] = {
       {"a name", "main\r", "main", false, ""},
       {"32 characters", std::string(32, 'a') + "\r", std::string(32, 'a'), false, ""},
+      {"60 characters", std::string(60, 'a') + "\r", std::string(60, 'a'), false, ""},
+      {"255 characters", std::string(255, 'a') + "\r", std::string(255, 'a'), false, ""},
       {"underscore and digits", "_x9\r", "_x9", false, ""},
       {"case kept", "Parse\r", "Parse", false, ""},
       {"a digit first", "9lives\rok\r", "ok", false, ""},
@@ -200,6 +210,7 @@ TEST_F(PromptLine, RefusalsStayWhileTheQuestionIsAskedAgain) {
       {PROMPT_FIND_NAME, "9lives", "Function name cannot begin with a digit "},
       {PROMPT_CALLED_BY_NAME, "my-func",
        "Function name must only use characters: _, 0 to 9, A-Z, a-z "},
+      {PROMPT_FIND_NAME, std::string(256, 'a'), "Function name must be 255 charaters or less "},
   };
   for (const Case& c : cases) {
     watch(0, c.refused + "\rok\r");
