@@ -200,9 +200,15 @@ void update_header(const ViewerState& state, int view) {
     if (cursor.entry && cursor.entry->body_elsewhere) word = "SEEN ";
     console::write_string(page, word, HEADER_ROW, 72);
   } else {
-    std::snprintf(field, sizeof field, "%-5ld",
-                  static_cast<long>(cursor.text ? cursor.text->line_number : 0));
-    console::write_string(page, field, HEADER_ROW, 72);
+    // The number in five columns from 72; a longer one moves left, and the
+    // label with it, so that it ends before the Scroll Lock field.
+    int digits = std::snprintf(field, sizeof field, "%-5ld",
+                               static_cast<long>(cursor.text ? cursor.text->line_number : 0));
+    int number_column = std::min(72, 77 - digits);
+    int label_column = std::min(57, number_column - 13);
+    console::write_string(page, std::string(77 - 45, ' ').c_str(), HEADER_ROW, 45);
+    console::write_string(page, "Line number:", HEADER_ROW, static_cast<uint8_t>(label_column));
+    console::write_string(page, field, HEADER_ROW, static_cast<uint8_t>(number_column));
   }
   console::write_string(page, state.scroll_mode == 1 ? "S+" : "S-", HEADER_ROW, 78);
   console::set_cursor(page, PROMPT_ROW, 1);

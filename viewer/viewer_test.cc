@@ -407,6 +407,23 @@ TEST_F(Viewer, LongSourceShowsRealLineNumbers) {
   state.cursor_line[LOGICAL_FILE].text = line;
   update_header(state, LOGICAL_FILE);
   EXPECT_EQ(row_text(1, 2).substr(57), "Line number:   33000 S+");
+  // Longer numbers move left, the label with them, and never reach the
+  // Scroll Lock field; a short one after them brings the label back.
+  struct Case {
+    int32_t number;
+    const char* tail;  // from column 45
+  } cases[] = {
+      {1500001, "            Line number: 1500001 S+"},
+      {2147483647, "         Line number: 2147483647 S+"},
+      {123456, "            Line number:  123456 S+"},
+      {33000, "            Line number:   33000 S+"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    line->line_number = c.number;
+    update_header(state, LOGICAL_FILE);
+    EXPECT_EQ(row_text(1, 2).substr(45), c.tail);
+  }
 }
 
 TEST(TreeLines, FormatAndIndent) {
