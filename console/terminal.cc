@@ -45,6 +45,7 @@ struct TerminalState {
   size_t restore_length = 0;
   struct sigaction before[NSIG] = {};  // the actions our handler replaced
   bool caught[NSIG] = {};
+  PageWatcher watcher = nullptr;
 };
 
 // The signals that end the program (or dump its core) by default: on each
@@ -244,8 +245,16 @@ bool have_terminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
 void show_visible_page() {
   TerminalState& t = term_state();
-  if (t.active && t.shown != screen().changes) show_page();
+  if (t.shown == screen().changes) return;
+  if (t.active) {
+    show_page();
+  } else if (t.watcher != nullptr) {
+    t.shown = screen().changes;
+    t.watcher();
+  }
 }
+
+void set_page_watcher(PageWatcher watcher) { term_state().watcher = watcher; }
 
 void stdout_raw() {
   TerminalState& t = term_state();

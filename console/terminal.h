@@ -36,4 +36,10 @@ void stdout_cooked();
 // terminal. Cannot fail.
 void show_visible_page();
 
+// For tests, which have no terminal: called by show_visible_page in its
+// stead whenever the visible page changed since the watcher last saw it
+// (null: none).
+using PageWatcher = void (*)();
+void set_page_watcher(PageWatcher watcher);
+
 }  // namespace console

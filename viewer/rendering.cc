@@ -8,6 +8,7 @@
 
 #include "pages.h"
 #include "source_text.h"
+#include "terminal.h"
 
 namespace viewer {
 
@@ -221,6 +222,9 @@ void show_status(int view, const char* message) {
   std::string text = message;
   if (text.size() > room) text.resize(room);
   console::write_string(page, text.c_str(), STATUS_ROW, STATUS_COLUMN);
+  // Seen at once: the work a message announces (a listing being written)
+  // may keep the keyboard, which shows the page otherwise, from looking.
+  console::show_visible_page();
 }
 
 }  // namespace viewer

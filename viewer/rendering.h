@@ -83,7 +83,7 @@ void redraw_view(const ViewerState& state, int view);
 void update_header(const ViewerState& state, int view);
 
 // Blanks the status line from column 8 and writes a message there, cut
-// to the end of the row.
+// to the end of the row; the terminal shows it at once.
 void show_status(int view, const char* message);
 
 }  // namespace viewer

@@ -4,6 +4,7 @@
 // not ready, a failing print command, and Esc while printing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <string>
@@ -14,6 +15,7 @@
 #include "keyboard.h"
 #include "pages.h"
 #include "print/print_menu.h"
+#include "terminal.h"
 #include "viewer_fixture.h"
 
 namespace {
@@ -357,6 +359,26 @@ TEST_F(PrintMenu, EscWhilePrintingStopsTheRest) {
   EXPECT_EQ(printed_texts(), std::vector<std::string>{"2"});
   EXPECT_FALSE(testing_support::file_exists("main.chp"));
   EXPECT_FALSE(testing_support::file_exists("main.chl"));
+}
+
+// The status lines the terminal was handed, as the watcher of the visible
+// page sees them.
+std::vector<std::string> statuses_shown;
+void note_status_shown() { statuses_shown.push_back(ViewerTest::status(0)); }
+
+// The progress message of a tree listing reaches the terminal before the
+// listing is written, though no key is looked for meanwhile.
+TEST_F(PrintMenu, ListingProgressShownWhileWritten) {
+  start_on(viewer_testing::two_file_program(2));
+  statuses_shown.clear();
+  console::set_page_watcher(note_status_shown);
+  print_with("20\r21\r1\r1\r");
+  console::set_page_watcher(nullptr);
+  auto shown = [](const char* message) {
+    return std::find(statuses_shown.begin(), statuses_shown.end(), message) != statuses_shown.end();
+  };
+  EXPECT_TRUE(shown(" Physical tree file being output"));
+  EXPECT_TRUE(shown(" Logical tree file being output"));
 }
 
 }  // namespace
