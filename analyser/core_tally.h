@@ -6,8 +6,10 @@
 
 namespace analyser {
 
-// Past this total an allocation counted in the tally fails as if the heap
+// Past the budget an allocation counted in the tally fails as if the heap
 // were exhausted, so an endless expansion stops with the memory message.
+// This is the least budget a run gets by default; the memory setting
+// raises it to fit the machine.
 inline constexpr int64_t CORE_BUDGET_BYTES = 256LL * 1024 * 1024;
 
 // The counters hold requested sizes, and records take more than that in

@@ -4,6 +4,8 @@
 // the memory budget. (How long it takes is measured by scripts/bench.sh.)
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "core_tally.h"
 #include "program_runs.h"
 
@@ -14,7 +16,11 @@ TEST(MemoryStop, RunawayExpansionStopsWithinTheBudget) {
   faults::write_file(dir.path + "/r.c",
                      "int main()\n{\n  grow();\n}\n"
                      "void grow()\n{\n  grow();\n  grow();\n}\n");
+  // The least budget, as on a small machine: the default fits the machine
+  // and on a large one the runaway would take gigabytes first.
+  setenv("VELMOR_MEMORY", "256M", 1);
   faults::Run run = faults::run_velmor(dir.path, {"r.c", "/NORECUR"});
+  unsetenv("VELMOR_MEMORY");
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("Cannot allocate any more memory"), std::string::npos) << run.err;
