@@ -21,9 +21,22 @@ int64_t counted_bytes(const CoreTally& t) {
          t.logical_tree_bytes + t.executable_bytes;
 }
 
+bool& reading_data_files() {
+  static bool reading = false;
+  return reading;
+}
+
 }  // namespace
 
-void out_of_memory() { report_and_exit(MEMORY_MESSAGE); }
+void set_reading_data_files(bool reading) { reading_data_files() = reading; }
+
+void out_of_memory() {
+  if (!reading_data_files()) report_and_exit(MEMORY_MESSAGE);
+  keep_on_fatal();
+  char message[256];
+  std::snprintf(message, sizeof message, "%s%s", MEMORY_MESSAGE, RELOAD_MEMORY_HINT);
+  report_and_exit(message);
+}
 
 CoreTally& core() {
   static CoreTally tally;

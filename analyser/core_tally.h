@@ -36,6 +36,17 @@ struct CoreTally {
 inline constexpr const char* MEMORY_MESSAGE = "\nCannot allocate any more memory\n";
 [[noreturn]] void out_of_memory();
 
+// Added after the memory message while data files are read back: the
+// files are sound, the budget is short of what they need.
+inline constexpr const char* RELOAD_MEMORY_HINT =
+    "  The data files need more memory than the budget allows: raise it with\n"
+    "  VELMOR_MEMORY (such as VELMOR_MEMORY=4G) and run again.\n";
+
+// While on, the memory stop adds RELOAD_MEMORY_HINT and leaves the data
+// files in place (short of memory is no fault of theirs), whatever
+// discard_on_fatal asked for other stops. Off by default.
+void set_reading_data_files(bool reading);
+
 // The program's single tally.
 CoreTally& core();
 

@@ -114,12 +114,18 @@ bool prepare_trees(int argc, char** argv, SourceSet& set, TreeLists& lists, RunF
   print_banner(report);
   apply_memory_setting();
   fill_source_set(argc, argv, set);
+  // The check reads the data files as the reload does: either may find
+  // the budget short of what they need.
+  set_reading_data_files(true);
   bool analysis = needs_analysis(set, files.data);
   report_executable_core(report);
-  if (analysis)
+  if (analysis) {
+    set_reading_data_files(false);
     analyse(set, lists, files, report);
-  else
+  } else {
     reload(set, lists, files, report);
+    set_reading_data_files(false);
+  }
   std::fflush(report);
   return analysis;
 }

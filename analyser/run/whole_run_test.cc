@@ -2,10 +2,15 @@
 // stop names the file and a line to look at, /REFS on bad input ends as
 // usual, and the memory budget that VELMOR_MEMORY sets holds a run.
 #include <gtest/gtest.h>
+#include <sys/time.h>
+
+#include <ctime>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "core_tally.h"
 #include "run/command_line.h"
 #include "run/memory_setting.h"
 #include "velmor_runs.h"
@@ -73,13 +78,24 @@ TEST_F(References, BadInputEndsAsUsual) {
 // A tree that doubles at every level, 2^20 nodes in full: more than a
 // budget of 16M holds (the default of 256M would), well within 1G. (A
 // sanitized build may stop at 16M before the expansion, without the hint.)
-TEST(MemorySetting, TheBudgetOfARun) {
-  testing_support::ScratchDir dir;
+std::string doubling_program() {
   std::string text = "int main()\n{\n  f0();\n}\n";
   for (int i = 0; i < 19; ++i)
     text += "f" + std::to_string(i) + "()\n{\n  f" + std::to_string(i + 1) + "();\n  f" +
             std::to_string(i + 1) + "();\n}\n";
-  testing_support::write_file("d.c", text);
+  return text;
+}
+
+testing_support::RunResult run_with_memory(const char* value, std::vector<std::string> args) {
+  setenv("VELMOR_MEMORY", value, 1);
+  auto r = testing_support::run_velmor(args);
+  unsetenv("VELMOR_MEMORY");
+  return r;
+}
+
+TEST(MemorySetting, TheBudgetOfARun) {
+  testing_support::ScratchDir dir;
+  testing_support::write_file("d.c", doubling_program());
   struct {
     const char* value;
     int status;
@@ -100,6 +116,29 @@ TEST(MemorySetting, TheBudgetOfARun) {
       EXPECT_EQ(r.err.substr(0, run.err.size()), run.err) << run.value;
     }
   }
+}
+
+// Trees analysed under a large budget and reloaded under one too small
+// for them: the memory stop with the hint to raise the budget, and the
+// data files, which are sound, stay for a run with more memory.
+TEST(MemorySetting, AReloadShortOfMemoryKeepsTheDataFiles) {
+  testing_support::ScratchDir dir;
+  testing_support::write_file("d.c", doubling_program());
+  // Saved well before the analysis: a save in the clock tick it begins in
+  // would count as a change.
+  struct timeval past[2] = {{std::time(nullptr) - 10, 0}, {std::time(nullptr) - 10, 0}};
+  ASSERT_EQ(utimes("d.c", past), 0);
+  ASSERT_EQ(run_with_memory("1G", {"d.c"}).status, 0);
+  std::string physical = testing_support::read_file("d.dtp");
+  std::string logical = testing_support::read_file("d.dtl");
+  auto short_run = run_with_memory("16M", {"d.c"});
+  EXPECT_EQ(short_run.status, 1);
+  EXPECT_EQ(short_run.err, std::string(analyser::MEMORY_MESSAGE) + analyser::RELOAD_MEMORY_HINT);
+  EXPECT_TRUE(testing_support::read_file("d.dtp") == physical);
+  EXPECT_TRUE(testing_support::read_file("d.dtl") == logical);
+  auto again = run_with_memory("1G", {"d.c"});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.out.find("  No C files have changed...\n"), std::string::npos);
 }
 
 }  // namespace
