@@ -188,10 +188,13 @@ __attribute__((always_inline)) inline void scan_blocks_with(Scan& s, bool tail) 
         size_t end;
         if (uint64_t nl = newline & from(e + 2)) {
           end = static_cast<size_t>(__builtin_ctzll(nl));
+        } else if (in.no_more_newlines) {
+          i = e + 1;  // no line follows to end it: the "/" is plain text
+          continue;
         } else {
-          // Within the longest match from the "//"; the slow gear decides
-          // a longer one.
-          size_t reach = held - base < e + LONGEST_MATCH ? held - base : e + LONGEST_MATCH;
+          // Within the usual match from the "//"; the slow gear finds a
+          // longer one.
+          size_t reach = held - base < e + USUAL_MATCH ? held - base : e + USUAL_MATCH;
           const void* nl_at = reach > BLOCK ? std::memchr(p + BLOCK, '\n', reach - BLOCK) : nullptr;
           if (nl_at == nullptr) {
             slow = e;

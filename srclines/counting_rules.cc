@@ -35,19 +35,22 @@ constexpr std::array<uint8_t, 256> make_classes() {
 
 constexpr std::array<uint8_t, 256> CLASS = make_classes();
 
-// The byte `offset` places after the match start, or -1 past the text.
-// Looking LONGEST_MATCH bytes or more ahead is the overflow.
+// The byte `offset` places after the match start, or -1 past the text (or
+// where the text could not be read further).
 inline int peek(TextInput& in, size_t offset) {
-  if ((in.pos + offset >= in.end || offset >= LONGEST_MATCH) && !have_bytes(in, offset + 1))
-    return -1;
+  if (in.pos + offset >= in.end && !have_bytes(in, offset + 1)) return -1;
   return in.buffer[in.pos + offset];
 }
 
 // Length of the rest of the line from `offset` up to (not including) the
 // newline, or -1 when no newline follows.
 long rest_of_line(TextInput& in, size_t offset) {
+  if (in.no_more_newlines) return -1;
   for (size_t i = offset;;) {
-    if (peek(in, i) < 0) return -1;
+    if (peek(in, i) < 0) {
+      in.no_more_newlines = true;
+      return -1;
+    }
     const unsigned char* from = in.buffer + in.pos + i;
     const void* nl = std::memchr(from, '\n', in.end - in.pos - i);
     if (nl != nullptr) {

@@ -14,9 +14,9 @@ namespace {
 // Counts the text that `input` was started on to its end.
 ScanOutcome count_input(TextInput& input, ScannerState& state, Counters& counters) {
   Scan s{input, state, counters};
-  while (!input.overflowed) {
+  while (!input.failed) {
     if (input.end - input.pos < BLOCK_NEED && !have_bytes(input, BLOCK_NEED)) {
-      if (input.overflowed || input.pos == input.end) break;
+      if (input.failed || input.pos == input.end) break;
       // The last bytes of the text, as blocks over zeros after it.
       std::memset(input.buffer + input.end, 0, BLOCK_NEED);
       scan_blocks(s, true);
@@ -27,10 +27,11 @@ ScanOutcome count_input(TextInput& input, ScannerState& state, Counters& counter
   end_input(input);
   ScanOutcome outcome;
   outcome.unmatched_closes = s.unmatched_closes;
-  if (input.overflowed)
-    outcome.end = ScanEnd::OVERFLOW;
+  if (input.out_of_memory)
+    outcome.end = ScanEnd::NO_MEMORY;
   else if (input.failed)
     outcome.end = ScanEnd::READ_ERROR;
+  outcome.error = input.error;
   return outcome;
 }
 

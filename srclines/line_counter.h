@@ -26,7 +26,7 @@ struct Counters {
 enum class ScanEnd : uint8_t {
   COMPLETE,    // the text was counted to its end
   READ_ERROR,  // reading the stream failed; the counts are of what was read
-  OVERFLOW,    // one match was longer than the input buffer: a fatal stop
+  NO_MEMORY,   // a match longer than the usual buffers found no memory
 };
 
 struct ScanOutcome {
@@ -34,18 +34,19 @@ struct ScanOutcome {
   // "*/" met in normal text, each one owed a "found unmatched
   // close-comment" in front of the file's report.
   uint64_t unmatched_closes = 0;
+  int error = 0;  // errno of a READ_ERROR or NO_MEMORY
 };
 
 // Counts the text of `size` bytes at `data` as one file, exactly as
 // count_file counts a file that holds those bytes: adds to `counters` and
 // moves `state` on. Writes nothing and never stops the program; the only
-// failure is ScanEnd::OVERFLOW. Safe on any bytes (the entry point for
+// failure is ScanEnd::NO_MEMORY. Safe on any bytes (the entry point for
 // fuzzing the counter).
 ScanOutcome count_bytes(const unsigned char* data, size_t size, ScannerState& state,
                         Counters& counters);
 
 // Counts one file read from descriptor `fd` (from its current offset) to
-// its end, or to a read error or an overflow. For a `regular_file` a short
+// its end, or to a read error or a lack of memory. For a `regular_file` a short
 // read is taken as its end, which saves a read per file. Writes nothing and
 // never stops the program.
 ScanOutcome count_file(int fd, ScannerState& state, Counters& counters, bool regular_file = false);

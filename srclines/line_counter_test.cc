@@ -157,33 +157,6 @@ TEST(LineCounter, MatchesAcrossReadsAndCountersPass16Bits) {
   EXPECT_EQ(count(lines), (Figures{0, 0, 0, 0, 65537, 65537}));
 }
 
-// A match may look 16384 bytes ahead of its start, and no further: a string
-// of that many bytes with its quotes, a line comment one shorter (its
-// newline is looked at too), wherever the match starts in the reads.
-TEST(LineCounter, LongestMatchAndOverflow) {
-  auto ends = [](const std::string& text) {
-    srclines::ScannerState state;
-    srclines::Counters c;
-    return srclines::count_bytes(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                                 state, c)
-        .end;
-  };
-  const size_t longest = srclines::LONGEST_MATCH;
-  for (size_t lead : {size_t{0}, size_t{100}, srclines::READ_BLOCK - 3}) {
-    std::string before(lead, 'a');
-    std::string string_fits = before + "\"" + std::string(longest - 2, 'q') + "\"\n";
-    std::string string_long = before + "\"" + std::string(longest - 1, 'q') + "\"\n";
-    std::string comment_fits = before + "//" + std::string(longest - 3, 'c') + "\nx\n";
-    std::string comment_long = before + "//" + std::string(longest - 2, 'c') + "\nx\n";
-    EXPECT_EQ(ends(string_fits), srclines::ScanEnd::COMPLETE) << lead;
-    EXPECT_EQ(ends(string_long), srclines::ScanEnd::OVERFLOW) << lead;
-    EXPECT_EQ(ends(comment_fits), srclines::ScanEnd::COMPLETE) << lead;
-    EXPECT_EQ(ends(comment_long), srclines::ScanEnd::OVERFLOW) << lead;
-    Figures expected = lead == 0 ? Figures{0, 1, 1, 0, 1, 2} : Figures{0, 1, 0, 0, 2, 2};
-    EXPECT_EQ(count(comment_fits), expected) << lead;
-  }
-}
-
 // A plain reading of the counting rules, one position at a time over the
 // translated text, to check the counter against on generated texts.
 struct Reference {
@@ -313,6 +286,44 @@ void reference_count(const std::string& raw, Reference& r) {
   }
 }
 
+// A match of any length is counted: a string or a line comment around the
+// usual buffers' size, wherever it starts in the reads, and far beyond it;
+// a string continued over many lines with backslash-newline (as assembler
+// text in a header); an unclosed quote and a "//" on a last line without a
+// newline, each looking to the end of the text. Held to the plain reading.
+TEST(LineCounter, MatchesOfAnyLength) {
+  auto counted = [](const std::string& text) {
+    srclines::ScannerState state;
+    srclines::Counters c;
+    srclines::ScanOutcome o = srclines::count_bytes(
+        reinterpret_cast<const unsigned char*>(text.data()), text.size(), state, c);
+    EXPECT_EQ(o.end, srclines::ScanEnd::COMPLETE);
+    return c;
+  };
+  std::string listing = "static const char text[] = \"\\n\\\n";
+  for (int i = 0; i < 800; ++i) listing += "\tmovq %rax, 8(%rdi)   /* save */\\n\\\n";
+  listing += "\";\nint x;\n";
+  EXPECT_EQ(count(listing), (Figures{0, 0, 0, 0, 2, 2}));
+  std::vector<std::string> texts = {listing};
+  const size_t usual = srclines::USUAL_MATCH;
+  for (size_t lead : {size_t{0}, size_t{100}, srclines::READ_BLOCK - 3}) {
+    std::string before(lead, 'a');
+    for (size_t length : {usual - 2, usual - 1, usual, 3 * srclines::BUFFER_SIZE}) {
+      texts.push_back(before + "\"" + std::string(length, 'q') + "\"\nx\n");
+      texts.push_back(before + "//" + std::string(length, 'c') + "\nx\n");
+      texts.push_back("\n//" + std::string(length, '/') + "\nx\n");
+    }
+  }
+  texts.push_back("x;\n\"" + std::string(200000, 'q') + "\\\"" + std::string(100, 'r') + "\n");
+  texts.push_back("x;\n\"" + std::string(200000, 'q') + "\n/* c */\n");
+  texts.push_back("x;\n" + std::string(300000, '/'));
+  for (size_t k = 0; k < texts.size(); ++k) {
+    Reference r;
+    reference_count(texts[k], r);
+    EXPECT_EQ(figures_of(counted(texts[k])), figures_of(r.n)) << k;
+  }
+}
+
 // Texts made of the pieces that the rules look at, in random order, some
 // long enough to cross the counter's reads; each is counted after the last
 // one, so that the state carried between files is checked too. Both ways
@@ -415,11 +426,11 @@ TEST(LineCounter, AColumnZeroLineCommentAtTheEndOfARead) {
 }
 
 // A file large enough to be read ahead is counted as the same bytes in
-// memory are: a column-0 line comment, a CR LF or a CR alone, a string at the longest
-// match and one past it, each across the end of a slot read ahead; and
-// byte 26 ending the text early.
+// memory are: a column-0 line comment, a CR LF or a CR alone, a string at the usual
+// match's length, one past it and strings and a comment longer than slots,
+// each across the end of a slot read ahead; and byte 26 ending the text early.
 TEST(LineCounter, AFileReadAheadCountsAsItsBytes) {
-  const size_t slot = srclines::READ_AHEAD_SLOT, longest = srclines::LONGEST_MATCH;
+  const size_t slot = srclines::READ_AHEAD_SLOT, usual = srclines::USUAL_MATCH;
   auto around_slot_end = [&](size_t before, const std::string& piece, size_t slots = 1) {
     std::string text;
     while (text.size() < slots * slot - before - 1) text += "a;\n";
@@ -436,8 +447,11 @@ TEST(LineCounter, AFileReadAheadCountsAsItsBytes) {
       around_slot_end(1, "\r// c"),
       around_slot_end(1, "\r// c", 2),
       around_slot_end(0, "// c", 3),
-      around_slot_end(100, "\"" + std::string(longest - 2, 'q') + "\""),
-      around_slot_end(100, "\"" + std::string(longest - 1, 'q') + "\""),
+      around_slot_end(100, "\"" + std::string(usual - 2, 'q') + "\""),
+      around_slot_end(100, "\"" + std::string(usual - 1, 'q') + "\""),
+      around_slot_end(100, "\"" + std::string(3 * slot, 'q') + "\""),
+      around_slot_end(100, "// " + std::string(2 * slot, 'c')),
+      around_slot_end(1, "\"" + std::string(slot, 'q') + "\r\n" + std::string(slot, 'r') + "\""),
       around_slot_end(5, "x\x1a"),
   };
   char name[] = "/tmp/srclines-ahead-XXXXXX";
@@ -589,22 +603,34 @@ TEST_F(SrclinesProgram, MissingFilesAndExtensions) {
   EXPECT_EQ(run_srclines({"none"}).out, "\n\nError: Unable to open none\n");
 }
 
-TEST_F(SrclinesProgram, UnmatchedCloseAndOverflow) {
+TEST_F(SrclinesProgram, UnmatchedCloseAndLongMatches) {
   write("a.c", "a */ b\n");
   ProgramRun close = run_srclines({"a.c"});
   EXPECT_EQ(close.out.rfind("found unmatched close-comment\n\t\"a.c\"", 0), 0u);
-  write("big.c", "\"" + std::string(20000, 'q') + "\"\n");
+  write("big.c", "\"" + std::string(20000, 'q') + "\"\nx;\n");
   ProgramRun big = run_srclines({"a.c", "big.c", "a.c"});
-  EXPECT_EQ(big.status, 1);
-  EXPECT_EQ(big.err, "fatal error - scanner input buffer overflow in big.c\n");
-  // What was counted before the stop stands, ended by a line end.
-  EXPECT_EQ(big.out.find("big.c"), std::string::npos);
-  EXPECT_EQ(big.out.back(), '\n');
-  // A quote in a long comment opens no string, so nothing overflows.
-  write("quoted.c", "/* \"" + std::string(20000, 'q') + "\n */\nx;\n");
-  ProgramRun quoted = run_srclines({"quoted.c"});
-  EXPECT_EQ(quoted.status, 0);
-  EXPECT_NE(quoted.out.find("1 comments on 1 lines,"), std::string::npos);
+  EXPECT_EQ(big.status, 0);
+  EXPECT_EQ(big.err, "");
+  EXPECT_NE(big.out.find("\"big.c\" contains:\n0 preprocessor directives, 0 comments on 0 lines,\n"
+                         "0 lines skipped due to pre-processor directives\n"
+                         "and 2 lines of code, for a total of 2 lines"),
+            std::string::npos);
+  EXPECT_NE(big.out.find("modules average"), std::string::npos);
+}
+
+// A file that cannot be read is named on standard error; the files after
+// it are counted, and the run ends with status 1.
+TEST_F(SrclinesProgram, AnUnreadableFileIsNamedAndTheRestCounted) {
+  write("a.c", lines(2));
+  write("b.c", lines(3));
+  // Reading a process's memory at offset 0 fails: nothing is mapped there.
+  ProgramRun run = run_srclines({"a.c", "/proc/self/mem", "b.c"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "srclines: cannot read /proc/self/mem: Input/output error\n");
+  EXPECT_NE(run.out.find("\"a.c\" contains"), std::string::npos);
+  EXPECT_NE(run.out.find("\"b.c\" contains"), std::string::npos);
+  EXPECT_EQ(run.out.find("mem\" contains"), std::string::npos);
+  EXPECT_NE(run.out.find("grand total of 5 lines\nmodules average 2 lines"), std::string::npos);
 }
 
 TEST_F(SrclinesProgram, OnlyRegularFilesAndAWritableOutput) {

@@ -53,21 +53,24 @@ int finish_output(int status) {
   return status;
 }
 
-// Writes the messages owed for the text just counted, and stops the run
-// with exit status 1 when the count could not finish.
-void settle(const srclines::ScanOutcome& outcome, const char* name) {
+// Writes the messages owed for the text just counted; true when it was
+// counted to its end. A text that could not be read to its end is named on
+// standard error and counts for nothing (the output so far first ends its
+// line, so that the two streams read well together).
+bool settle(const srclines::ScanOutcome& outcome, const char* name) {
+  if (outcome.end != srclines::ScanEnd::COMPLETE) {
+    if (!output_at_line_start) std::fputc('\n', stdout);
+    output_at_line_start = true;
+    std::fflush(stdout);
+    std::fprintf(stderr, "srclines: cannot read %s: %s\n", text::shown_name(name).c_str(),
+                 std::strerror(outcome.error != 0 ? outcome.error : EIO));
+    return false;
+  }
   for (uint64_t i = 0; i < outcome.unmatched_closes; ++i) {
     std::fputs("found unmatched close-comment", stdout);
     output_at_line_start = false;
   }
-  if (outcome.end == srclines::ScanEnd::COMPLETE) return;
-  finish_output(1);
-  if (outcome.end == srclines::ScanEnd::OVERFLOW)
-    std::fprintf(stderr, "fatal error - scanner input buffer overflow in %s\n",
-                 text::shown_name(name).c_str());
-  else
-    std::fprintf(stderr, "srclines: read error on %s\n", text::shown_name(name).c_str());
-  std::exit(1);
+  return true;
 }
 
 }  // namespace
@@ -78,13 +81,14 @@ int main(int argc, char** argv) {
   srclines::Totals totals;
   if (argc < 2) {
     srclines::Counters counters;
-    settle(srclines::count_file(STDIN_FILENO, state, counters), "standard input");
+    if (!settle(srclines::count_file(STDIN_FILENO, state, counters), "standard input"))
+      return finish_output(1);
     srclines::add_to_totals(totals, counters);
     srclines::print_totals_report(totals);
     output_at_line_start = false;
     return finish_output(0);
   }
-  bool any_missing = false;
+  bool any_missing = false;  // or unreadable
   for (int i = 1; i < argc; ++i) {
     std::string name = argv[i];
     int fd = open_text(name);
@@ -104,10 +108,17 @@ int main(int argc, char** argv) {
       continue;
     }
     srclines::Counters counters;
+    // A file that cannot be read to its end leaves the state carried to
+    // the next file as it was before it.
+    srclines::ScannerState before = state;
     srclines::ScanOutcome outcome =
         srclines::count_file(fd, state, counters, /*regular_file=*/true);
     close(fd);
-    settle(outcome, name.c_str());
+    if (!settle(outcome, name.c_str())) {
+      state = before;
+      any_missing = true;
+      continue;
+    }
     srclines::add_to_totals(totals, counters);
     srclines::print_file_report(name.c_str(), counters);
     output_at_line_start = false;

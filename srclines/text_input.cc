@@ -26,11 +26,46 @@ namespace srclines {
 
 namespace {
 
-// Ends the text: a match would need more bytes than the buffer holds.
-bool overflow(TextInput& in) {
-  in.overflowed = true;
-  in.eof = true;
+// Ends the text: the bytes of a long match found no memory.
+bool no_memory(TextInput& in) {
+  in.out_of_memory = in.failed = in.eof = true;
+  in.error = ENOMEM;
   return false;
+}
+
+// The bytes the current buffer can hold, from its start: a slot read
+// ahead is never read into, and `own` or `grown` as large as they are.
+size_t capacity(const TextInput& in) { return in.buffer == in.grown ? in.grown_size : BUFFER_SIZE; }
+
+// Makes the held bytes the front of a buffer with room for `more` bytes
+// after them: `own` when they fit there, else `grown`, made larger when it
+// is too small. False when no memory can be had.
+bool hold_with_room(TextInput& in, size_t more) {
+  size_t held = in.end - in.pos;
+  unsigned char* to = nullptr;
+  if (held + more <= BUFFER_SIZE) {
+    to = in.own;
+  } else if (held + more <= in.grown_size) {
+    to = in.grown;
+  } else {
+    size_t size = in.grown_size < BUFFER_SIZE ? 2 * BUFFER_SIZE : in.grown_size;
+    while (size < held + more) size *= 2;
+    auto* bigger = static_cast<unsigned char*>(std::malloc(size + BUFFER_SLACK));
+    if (bigger == nullptr) return false;
+    std::memcpy(bigger, in.buffer + in.pos, held);
+    std::free(in.grown);
+    in.grown = bigger;
+    in.grown_size = size;
+    in.buffer = bigger;
+    in.pos = 0;
+    in.end = held;
+    return true;
+  }
+  std::memmove(to, in.buffer + in.pos, held);
+  in.buffer = to;
+  in.pos = 0;
+  in.end = held;
+  return true;
 }
 
 // Reads up to `want` bytes of the text to `to`; returns how many. Sets
@@ -57,6 +92,7 @@ size_t read_raw(TextInput& in, unsigned char* to, size_t want) {
       in.eof = true;
       break;
     } else if (errno != EINTR) {
+      in.error = errno;
       in.failed = in.eof = true;
       break;
     }
@@ -168,7 +204,7 @@ size_t translate(bool& eof, bool& pending_cr, unsigned char* p, size_t n) {
 // Reads and translates one block after the bytes held. A CR held back from
 // the last block goes in front of it, unless the block starts with its LF.
 void read_block(TextInput& in) {
-  size_t room = BUFFER_SIZE - in.end - (in.pending_cr ? 1 : 0);
+  size_t room = capacity(in) - in.end - (in.pending_cr ? 1 : 0);
   size_t want = room < READ_BLOCK ? room : READ_BLOCK;
   unsigned char* to = in.buffer + in.end;
   if (in.pending_cr) {
@@ -196,8 +232,8 @@ constexpr size_t SLOTS = 8;
 // has one; none where it has only its own.
 constexpr size_t READERS = 2;
 // Room before a slot's bytes for those held from the slot before (fewer
-// than LONGEST_MATCH) and a CR held back, kept aligned.
-constexpr size_t SLOT_FRONT = LONGEST_MATCH + 64;
+// than USUAL_MATCH) and a CR held back, kept aligned.
+constexpr size_t SLOT_FRONT = USUAL_MATCH + 64;
 // Whole pages, as the aligned allocation asks.
 constexpr size_t SLOT_BYTES = (SLOT_FRONT + READ_AHEAD_SLOT + BUFFER_SLACK + 4095) / 4096 * 4096;
 
@@ -209,6 +245,7 @@ struct Slot {
   bool cr_last = false;           // a CR that ended it was held back
   bool last = false;              // the text ends with it
   bool failed = false;            // a read error ended it
+  int error = 0;                  // errno of the read error
 };
 
 }  // namespace
@@ -273,6 +310,7 @@ void* read_ahead_thread(void* arg) {
         last = true;
       } else if (errno != EINTR) {
         last = failed = true;
+        slot.error = errno;
       }
       if (last) break;
     }
@@ -334,9 +372,11 @@ bool start_read_ahead(TextInput& in, int fd) {
   return true;
 }
 
-// Takes the next slot: puts the bytes still held (fewer than LONGEST_MATCH)
-// in front of its bytes, then gives the slot held so far back.
-void take_slot(TextInput& in) {
+// Takes the next slot: puts the bytes still held in front of its bytes,
+// then gives the slot held so far back. Bytes held that do not fit in front
+// of it (a long match) get the slot's bytes after them, in `grown`, and the
+// slot is given back at once. False when memory for that cannot be had.
+bool take_slot(TextInput& in) {
   ReadAhead& a = *in.ahead;
   size_t k = a.taken;
   Slot& slot = a.slots[k % SLOTS];
@@ -352,28 +392,38 @@ void take_slot(TextInput& in) {
     }
   }
   unsigned char* data = slot.base + SLOT_FRONT;
+  size_t front = in.pending_cr && !slot.lf_first ? 1 : 0;
+  size_t held = in.end - in.pos;
+  size_t done = k;  // the slots the counter is done with once this is taken
+  if (held + front <= SLOT_FRONT) {
+    if (front) data[-1] = '\r';
+    std::memcpy(data - front - held, in.buffer + in.pos, held);
+    in.buffer = slot.base;
+    in.pos = SLOT_FRONT - front - held;
+    in.end = SLOT_FRONT + slot.got;
+  } else {
+    if (!hold_with_room(in, front + slot.got)) return no_memory(in);
+    if (front) in.buffer[in.end++] = '\r';
+    std::memcpy(in.buffer + in.end, data, slot.got);
+    in.end += slot.got;
+    done = k + 1;
+  }
   if (slot.last) in.eof = true;
-  if (slot.failed) in.failed = true;
-  size_t front = 0;
-  if (in.pending_cr && !slot.lf_first) {
-    data[-1] = '\r';
-    front = 1;
+  if (slot.failed) {
+    in.failed = true;
+    in.error = slot.error;
   }
   in.pending_cr = slot.cr_last;
-  size_t held = in.end - in.pos;
-  std::memcpy(data - front - held, in.buffer + in.pos, held);
-  in.buffer = slot.base;
-  in.pos = SLOT_FRONT - front - held;
-  in.end = SLOT_FRONT + slot.got;
   a.taken = k + 1;
-  if (k > 0) {
+  if (done > 0) {
     std::lock_guard<std::mutex> hold(a.lock);
-    a.given_back = k;
+    a.given_back = done;
     if (a.reader_waits && k % (SLOTS / 2) == 0) {
       a.reader_waits = false;
       a.freed.notify_all();
     }
   }
+  return true;
 }
 
 }  // namespace
@@ -390,7 +440,9 @@ void start_input(TextInput& in, int fd, bool regular) {
   in.eof = false;
   in.pending_cr = false;
   in.failed = false;
-  in.overflowed = false;
+  in.error = 0;
+  in.out_of_memory = false;
+  in.no_more_newlines = false;
   struct stat st;
   if (regular && fstat(fd, &st) == 0 && st.st_size >= static_cast<off_t>(READ_AHEAD_FROM))
     start_read_ahead(in, fd);
@@ -403,20 +455,15 @@ void start_input(TextInput& in, const unsigned char* data, size_t size) {
 }
 
 bool have_bytes(TextInput& in, size_t count) {
-  if (count > LONGEST_MATCH) return overflow(in);
   while (in.end - in.pos < count) {
     if (in.eof) return false;
     if (in.ahead != nullptr) {
-      take_slot(in);
+      if (!take_slot(in)) return false;
       continue;
     }
-    // Held bytes are fewer than `count`, so moving them to the front
-    // leaves room for a whole block.
-    if (BUFFER_SIZE - in.end < READ_BLOCK + 1) {
-      std::memmove(in.buffer, in.buffer + in.pos, in.end - in.pos);
-      in.end -= in.pos;
-      in.pos = 0;
-    }
+    // Room for a whole block (and a CR held back) after the held bytes.
+    if (capacity(in) - in.end < READ_BLOCK + 1 && !hold_with_room(in, READ_BLOCK + 1))
+      return no_memory(in);
     read_block(in);
   }
   return true;
@@ -429,6 +476,9 @@ void end_input(TextInput& in) {
   }
   in.buffer = in.own;
   in.pos = in.end = 0;
+  std::free(in.grown);
+  in.grown = nullptr;
+  in.grown_size = 0;
 }
 
 }  // namespace srclines

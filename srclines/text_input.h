@@ -1,13 +1,14 @@
 // Buffered text input of the line counter: CR LF turned into one newline,
-// byte 26 ending the text and bytes of 128 or more turned into blanks. A
-// single match may look at most 16384 bytes ahead of its start (the input
-// buffer of the counting rules); longer is the fatal overflow. The bytes are
-// read in blocks of 32 KB into a buffer of 64 KB, so that a large file takes
-// few reads. A large regular file is read ahead instead, by two threads of
-// its own taking turns, into slots of 256 KB, so that the kernel's copying
-// of the file goes on while the counter counts what came before; the
-// counter takes one slot after the other, the bytes it still holds copied in
-// front of the next.
+// byte 26 ending the text and bytes of 128 or more turned into blanks. The
+// bytes are read in blocks of 32 KB into a buffer of 64 KB, so that a large
+// file takes few reads. A large regular file is read ahead instead, by two
+// threads of its own taking turns, into slots of 256 KB, so that the
+// kernel's copying of the file goes on while the counter counts what came
+// before; the counter takes one slot after the other, the bytes it still
+// holds copied in front of the next. A match may be of any length: one that
+// needs more bytes than these buffers hold (a string continued over many
+// lines, a line of megabytes) makes the bytes held grow into a buffer of
+// their own, given up again once the match is passed.
 // The text comes from a file descriptor or from bytes in memory; each block
 // is translated where it was read.
 #pragma once
@@ -16,7 +17,11 @@
 
 namespace srclines {
 
-inline constexpr size_t LONGEST_MATCH = 16384;
+// The bytes a slot keeps room for in front of its own, for those held
+// from the slot before; a match longer than this (rare) is held in a
+// growing buffer instead. Also how far the fast gear looks for the end of a
+// line comment before handing it to the rules.
+inline constexpr size_t USUAL_MATCH = 16384;
 inline constexpr size_t READ_BLOCK = 32768;
 inline constexpr size_t BUFFER_SIZE = 65536;
 // Bytes after the buffer where a scanner may write zeros past the end of
@@ -24,7 +29,7 @@ inline constexpr size_t BUFFER_SIZE = 65536;
 inline constexpr size_t BUFFER_SLACK = 128;
 // A regular file of at least READ_AHEAD_FROM bytes is read ahead in slots
 // of READ_AHEAD_SLOT bytes; before each slot's bytes there is room for the
-// LONGEST_MATCH bytes held from the slot before (with a CR held back).
+// USUAL_MATCH bytes held from the slot before (with a CR held back).
 inline constexpr size_t READ_AHEAD_FROM = 1 << 20;
 inline constexpr size_t READ_AHEAD_SLOT = 1 << 18;
 
@@ -40,12 +45,21 @@ struct TextInput {
   unsigned char* buffer = own;
   ReadAhead* ahead = nullptr;  // the reading threads, while they read
   alignas(64) unsigned char own[BUFFER_SIZE + BUFFER_SLACK];
+  // A buffer of `grown_size` bytes (and BUFFER_SLACK after them) for a
+  // match longer than `own` or a slot holds; freed at the text's end.
+  unsigned char* grown = nullptr;
+  size_t grown_size = 0;
   size_t pos = 0;  // next byte to scan
   size_t end = 0;  // bytes held
   bool eof = false;
-  bool pending_cr = false;  // a CR ended the last block; its LF may follow
-  bool failed = false;      // a read error ended the text
-  bool overflowed = false;  // a match needed more than the buffer holds
+  bool pending_cr = false;     // a CR ended the last block; its LF may follow
+  bool failed = false;         // a read error ended the text (`error` says why)
+  int error = 0;               // errno of the failure
+  bool out_of_memory = false;  // a long match found no memory; ends the text
+  // No newline follows in the rest of the text: a rule that needs the
+  // rest of a line cannot match again, which saves looking to the end of
+  // the text at each of them.
+  bool no_more_newlines = false;
 };
 
 // Starts reading descriptor `fd` from its current offset; `regular` when it
@@ -58,9 +72,10 @@ void start_input(TextInput& in, int fd, bool regular = false);
 void start_input(TextInput& in, const unsigned char* data, size_t size);
 
 // Makes at least `count` bytes from `pos` available, unless the text ends
-// first; true when they are. May move the held bytes to the buffer's front
-// (pos becomes 0). A `count` above LONGEST_MATCH sets `overflowed`, ends the
-// text and returns false; a read error sets `failed` and ends the text.
+// first; true when they are. May move the held bytes (to the buffer's
+// front, or to a larger buffer). A read error sets `failed` and ends the
+// text; so does memory that cannot be had for the bytes, with
+// `out_of_memory`.
 bool have_bytes(TextInput& in, size_t count);
 
 // Ends the text: stops and waits for the reading threads, if any. The held
