@@ -1,4 +1,5 @@
 // velmor: analyse (or reload) the named C sources, then view the trees.
+#include <csignal>
 #include <cstdio>
 
 #include "run/change_detection.h"
@@ -11,6 +12,10 @@
 #include "terminal.h"
 
 int main(int argc, char** argv) {
+  // A write past the file size limit (ulimit -f) then fails with EFBIG and
+  // is reported as any failed write, instead of killing the program with
+  // files half written.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (analyser::print_help_or_version(argc, argv)) return 0;
   exporter::ExportRequest request = exporter::read_export_request(argc, argv);
   if (request.format != exporter::ExportFormat::NONE)

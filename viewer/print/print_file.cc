@@ -9,6 +9,7 @@
 #include "keyboard.h"
 #include "prompt_line.h"
 #include "rendering.h"
+#include "source/regular_files.h"
 
 namespace viewer {
 
@@ -118,9 +119,18 @@ int send_file(FILE* source, int view, long first, long last) {
 
 using SourceFile = std::unique_ptr<FILE, FileCloser>;
 
+// Opens a source for printing as the analyser opens it: a regular file
+// only, without waiting (a source that has become a FIFO would hold the
+// viewer in open() for good), with the reason on the status line when it
+// is not a regular file.
 SourceFile open_source(const char* file_name, int view) {
-  SourceFile source(std::fopen(file_name, "rb"));
-  if (!source) show_status(view, "Open on file to be printed failed ");
+  SourceFile source(analyser::fopen_regular(file_name));
+  if (!source) {
+    std::string reason = analyser::open_reason();
+    show_status(view, reason == "not a regular file"
+                          ? "Open on file to be printed failed: not a regular file "
+                          : "Open on file to be printed failed ");
+  }
   return source;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 
 #include "key_decoder.h"
 #include "keyboard.h"
@@ -109,6 +110,16 @@ TEST_F(PrintFile, Failures) {
   setenv("VELMOR_PRINTER", "tee -a paper.txt", 1);
   EXPECT_EQ(print_lines(".", 2, 0, 0), PRINT_FAILED);
   EXPECT_EQ(status(2), "Open on file to be printed failed");
+  // A source that has become a FIFO is not opened (which would wait for a
+  // writer for good), nor is a device.
+  console::reset_screen();
+  std::remove("a.c");
+  ASSERT_EQ(mkfifo("a.c", 0600), 0);
+  for (const char* name : {"a.c", "/dev/zero"}) {
+    EXPECT_EQ(print_file(name, 2, true), PRINT_FAILED) << name;
+    EXPECT_EQ(status(2), "Open on file to be printed failed: not a regular file") << name;
+  }
+  EXPECT_EQ(paper(), "");
 }
 
 }  // namespace
