@@ -25,21 +25,41 @@ std::string function_node(int32_t index) { return "f" + std::to_string(index); }
 std::string macro_node(int32_t index) { return "m" + std::to_string(index); }
 std::string external_node(int32_t index) { return "x" + std::to_string(index); }
 
-std::string callee_node(const GraphEdge& edge) {
-  switch (edge.callee_kind) {
+std::string node_id(GraphNode node) {
+  switch (node.kind) {
     case CalleeKind::FUNCTION:
-      return function_node(edge.callee);
+      return function_node(node.index);
     case CalleeKind::MACRO:
-      return macro_node(edge.callee);
+      return macro_node(node.index);
     case CalleeKind::EXTERNAL:
       break;
   }
-  return external_node(edge.callee);
+  return external_node(node.index);
 }
 
 bool in_set(const analyser::SourceSet& set, int file_index) {
   return file_index >= 0 && file_index < set.count;
 }
+
+// What is drawn: the whole graph, or a part of it.
+struct Drawn {
+  const analyser::SourceSet& set;
+  const CallGraph& graph;
+  bool no_external;
+  const GraphPart* part;
+
+  bool holds(GraphNode n) const {
+    if (n.kind == CalleeKind::EXTERNAL && no_external) return false;
+    return part == nullptr || part->holds(n);
+  }
+  // A node that --from or --to names, drawn in bold.
+  bool named(GraphNode n) const {
+    if (part == nullptr) return false;
+    for (const GraphNode& m : part->named)
+      if (m.kind == n.kind && m.index == n.index) return true;
+    return false;
+  }
+};
 
 // "name\nfile:line" for a definition: "\n" inside a quoted DOT string is
 // Graphviz's line break.
@@ -50,19 +70,47 @@ std::string definition_label(const analyser::SourceSet& set, const analyser::Tre
          "\"";
 }
 
-void put_function(std::string& out, const analyser::SourceSet& set, const CallGraph& graph,
-                  size_t index) {
-  const GraphFunction& f = graph.functions[index];
+const char* BOLD = ", penwidth=2, fontname=\"Helvetica-Bold\"";
+
+void put_function(std::string& out, const Drawn& d, size_t index) {
+  const GraphFunction& f = d.graph.functions[index];
   out += "    " + function_node(static_cast<int32_t>(index)) +
-         " [label=" + definition_label(set, *f.definition);
+         " [label=" + definition_label(d.set, *f.definition);
   if (!f.reachable) out += std::string(", color=") + LIGHT + ", fontcolor=" + LIGHT;
+  if (d.named({CalleeKind::FUNCTION, static_cast<int32_t>(index)})) out += BOLD;
   out += "];\n";
 }
 
-void put_macro(std::string& out, const analyser::SourceSet& set, const CallGraph& graph,
-               size_t index) {
+void put_macro(std::string& out, const Drawn& d, size_t index) {
   out += "    " + macro_node(static_cast<int32_t>(index)) +
-         " [label=" + definition_label(set, *graph.macros[index]) + ", shape=plaintext];\n";
+         " [label=" + definition_label(d.set, *d.graph.macros[index]) + ", shape=plaintext";
+  if (d.named({CalleeKind::MACRO, static_cast<int32_t>(index)})) out += BOLD;
+  out += "];\n";
+}
+
+// The title of a part: what was asked.
+std::string part_title(const GraphPart& part) {
+  std::string title;
+  if (!part.from.empty()) title += "what " + part.from + " calls";
+  if (!part.to.empty()) title += std::string(title.empty() ? "" : ", ") + "who calls " + part.to;
+  return title + ", " + std::to_string(part.depth) + (part.depth == 1 ? " level" : " levels");
+}
+
+// One "..." node per bundle of edges that leave the part, with its edge.
+void put_cuts(std::string& out, const GraphPart& part) {
+  for (size_t i = 0; i < part.cuts.size(); ++i) {
+    const CutBundle& cut = part.cuts[i];
+    std::string cut_node = "c" + std::to_string(i);
+    std::string left_out = std::to_string(cut.count) +
+                           (cut.callers ? " more caller" : " more callee");
+    if (cut.count != 1) left_out += 's';
+    out += "  " + cut_node + " [label=\"...\\n" + left_out +
+           "\", shape=plaintext, fontcolor=" + LIGHT + "];\n";
+    out += "  " +
+           (cut.callers ? cut_node + " -> " + node_id(cut.node)
+                        : node_id(cut.node) + " -> " + cut_node) +
+           " [style=dotted, color=" + LIGHT + "];\n";
+  }
 }
 
 }  // namespace
@@ -99,18 +147,24 @@ std::string dot_escaped(std::string_view text) {
 std::string dot_quoted(std::string_view text) { return "\"" + dot_escaped(text) + "\""; }
 
 bool write_dot(std::FILE* file, const analyser::SourceSet& set, const CallGraph& graph,
-               bool no_external) {
+               bool no_external, const GraphPart* part) {
+  const Drawn d{set, graph, no_external, part};
+  auto function = [](size_t i) { return GraphNode{CalleeKind::FUNCTION, static_cast<int32_t>(i)}; };
+  auto macro = [](size_t i) { return GraphNode{CalleeKind::MACRO, static_cast<int32_t>(i)}; };
   std::string out;
   out += "digraph calls {\n";
-  out += "  graph [rankdir=LR, fontname=\"Helvetica\", fontsize=11];\n";
+  out += "  graph [rankdir=LR, fontname=\"Helvetica\", fontsize=11";
+  if (part != nullptr) out += ", labelloc=t, label=" + dot_quoted(part_title(*part));
+  out += "];\n";
   out += "  node [shape=box, style=rounded, fontname=\"Helvetica\", fontsize=10];\n";
   out += "  edge [arrowsize=0.7];\n";
   for (int16_t source = 0; source < set.count; ++source) {
     std::string cluster;
     for (size_t i = 0; i < graph.functions.size(); ++i)
-      if (graph.functions[i].definition->file_index == source) put_function(cluster, set, graph, i);
+      if (graph.functions[i].definition->file_index == source && d.holds(function(i)))
+        put_function(cluster, d, i);
     for (size_t i = 0; i < graph.macros.size(); ++i)
-      if (graph.macros[i]->file_index == source) put_macro(cluster, set, graph, i);
+      if (graph.macros[i]->file_index == source && d.holds(macro(i))) put_macro(cluster, d, i);
     if (cluster.empty()) continue;
     out += "  subgraph cluster_" + std::to_string(source) + " {\n";
     out += "    label=" + dot_quoted(set.names[source]) + ";\n";
@@ -120,18 +174,20 @@ bool write_dot(std::FILE* file, const analyser::SourceSet& set, const CallGraph&
   // A definition whose file index names no source (a damaged data file
   // could hold one) still gets its node, outside the clusters.
   for (size_t i = 0; i < graph.functions.size(); ++i)
-    if (!in_set(set, graph.functions[i].definition->file_index)) put_function(out, set, graph, i);
+    if (!in_set(set, graph.functions[i].definition->file_index) && d.holds(function(i)))
+      put_function(out, d, i);
   for (size_t i = 0; i < graph.macros.size(); ++i)
-    if (!in_set(set, graph.macros[i]->file_index)) put_macro(out, set, graph, i);
-  if (!no_external)
-    for (size_t i = 0; i < graph.externals.size(); ++i)
-      out += "  " + external_node(static_cast<int32_t>(i)) +
-             " [label=" + dot_quoted(graph.externals[i]) +
-             ", shape=plaintext, fontcolor=" + EXTERNAL + "];\n";
+    if (!in_set(set, graph.macros[i]->file_index) && d.holds(macro(i))) put_macro(out, d, i);
+  for (size_t i = 0; i < graph.externals.size(); ++i) {
+    GraphNode external{CalleeKind::EXTERNAL, static_cast<int32_t>(i)};
+    if (!d.holds(external)) continue;
+    out += "  " + external_node(external.index) + " [label=" + dot_quoted(graph.externals[i]) +
+           ", shape=plaintext, fontcolor=" + EXTERNAL + (d.named(external) ? BOLD : "") + "];\n";
+  }
   for (const GraphEdge& edge : graph.edges) {
     bool external = edge.callee_kind == CalleeKind::EXTERNAL;
-    if (external && no_external) continue;
-    out += "  " + function_node(edge.caller) + " -> " + callee_node(edge);
+    if (!d.holds(function(edge.caller)) || !d.holds({edge.callee_kind, edge.callee})) continue;
+    out += "  " + function_node(edge.caller) + " -> " + node_id({edge.callee_kind, edge.callee});
     std::string style;
     if (edge.closes_recursion)
       style += "style=dashed";
@@ -142,6 +198,7 @@ bool write_dot(std::FILE* file, const analyser::SourceSet& set, const CallGraph&
     if (!style.empty()) out += " [" + style + "]";
     out += ";\n";
   }
+  if (part != nullptr) put_cuts(out, *part);
   out += "}\n";
   bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
   return std::fflush(file) == 0 && written && !std::ferror(file);

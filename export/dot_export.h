@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "call_graph.h"
+#include "graph_part.h"
 #include "source_set.h"
 
 namespace exporter {
@@ -14,10 +15,13 @@ namespace exporter {
 // caller-callee pair, dashed where the call closes a recursion; called
 // macros as plain text in their file's cluster; names that no source
 // defines as grey plain text (left out when `no_external`);
-// functions main() does not reach in a lighter grey. Returns false when a
-// write to `out` failed.
+// functions main() does not reach in a lighter grey. With a `part`, only
+// its nodes and the edges between them, the named nodes in bold, a title
+// saying what was asked, and a "..." node for each bundle of edges cut
+// (with how many nodes it stands for). Returns false when a write to `out`
+// failed.
 bool write_dot(std::FILE* out, const analyser::SourceSet& set, const CallGraph& graph,
-               bool no_external);
+               bool no_external, const GraphPart* part = nullptr);
 
 // `text` for the inside of a quoted DOT string: valid UTF-8
 // (as_valid_utf8), quotes and backslashes escaped, and every control byte

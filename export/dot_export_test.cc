@@ -63,6 +63,42 @@ TEST(DotExport, NodesClustersEdgesAndStyles) {
   EXPECT_NE(without.find("  f1 -> f1 [style=dashed];\n"), std::string::npos);
 }
 
+TEST(DotExport, APartDrawsItsNodesTheNamedOneInBoldAndADotsNodePerCut) {
+  testing_support::ScratchDir dir;
+  analyser::TreeLists lists;
+  testing_support::analyse_files({{"p.c", PROGRAM}}, lists);
+  analyser::SourceSet set;
+  analyser::add_source_name(set, "p.c");
+  exporter::CallGraph graph = exporter::build_call_graph(lists);
+  exporter::GraphPart part;
+  std::string error;
+  ASSERT_TRUE(exporter::select_part(graph, "", "ext_log", 0, false, part, error)) << error;
+  bool ok = false;
+  std::string dot = export_testing::written(
+      [&](std::FILE* f) { return exporter::write_dot(f, set, graph, false, &part); }, ok);
+  EXPECT_TRUE(ok);
+  for (const char* part_text : {
+           "label=\"who calls ext_log, 0 levels\"",
+           "  x0 [label=\"ext_log\", shape=plaintext, fontcolor=gray45, penwidth=2, "
+           "fontname=\"Helvetica-Bold\"];\n",
+           "  c0 [label=\"...\\n2 more callers\", shape=plaintext, fontcolor=gray60];\n",
+           "  c0 -> x0 [style=dotted, color=gray60];\n",
+       })
+    EXPECT_NE(dot.find(part_text), std::string::npos) << part_text << "\nin:\n" << dot;
+  EXPECT_EQ(dot.find("f0"), std::string::npos) << dot;
+  EXPECT_EQ(dot.find("cluster"), std::string::npos) << dot;
+
+  ASSERT_TRUE(exporter::select_part(graph, "main", "", 1, false, part, error)) << error;
+  dot = export_testing::written(
+      [&](std::FILE* f) { return exporter::write_dot(f, set, graph, false, &part); }, ok);
+  for (const char* part_text : {"label=\"what main calls, 1 level\"", "  f0 -> f1;\n",
+                                "  f1 -> f1 [style=dashed];\n", "  f0 -> x0 [color=gray45];\n"})
+    EXPECT_NE(dot.find(part_text), std::string::npos) << part_text << "\nin:\n" << dot;
+  // helper's own calls are all of the part: nothing is cut.
+  EXPECT_EQ(dot.find("c0"), std::string::npos) << dot;
+  EXPECT_EQ(dot.find("f2"), std::string::npos) << dot;
+}
+
 TEST(DotExport, QuotedTextIsAlwaysOneValidDotString) {
   struct Case {
     const char* text;

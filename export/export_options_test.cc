@@ -58,6 +58,28 @@ TEST(ExportOptions, SwitchesAreTakenOutWhereverTheyStand) {
   }
 }
 
+TEST(ExportOptions, APartIsNamedByFromToAndDepth) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string from, to;
+    int depth;
+  };
+  const Case cases[] = {
+      {{"--export", "dot", "a.c"}, "", "", 3},
+      {{"--export", "dot", "--from", "main", "a.c"}, "main", "", 3},
+      {{"--to=eval", "--export=json", "a.c", "--depth", "0"}, "", "eval", 0},
+      {{"--export", "dot", "--from=f", "--to", "g", "--depth=1000", "a.c"}, "f", "g", 1000},
+  };
+  for (const Case& c : cases) {
+    Taken t = take(c.args);
+    ASSERT_TRUE(t.ok) << t.error;
+    EXPECT_EQ(t.request.from, c.from);
+    EXPECT_EQ(t.request.to, c.to);
+    EXPECT_EQ(t.request.depth, c.depth);
+    EXPECT_EQ(t.rest, std::vector<std::string>({"velmor", "a.c"}));
+  }
+}
+
 TEST(ExportOptions, MisusesNameTheArgumentAndTheRule) {
   struct Case {
     std::vector<std::string> args;
@@ -70,6 +92,19 @@ TEST(ExportOptions, MisusesNameTheArgumentAndTheRule) {
       {{"--export", "json", "--export", "dot"}, "  --export: give it once"},
       {{"--no-external", "a.c"}, "  --no-external: goes with --export dot"},
       {{"--export", "json", "--no-external"}, "  --no-external: goes with --export dot"},
+      {{"--export", "dot", "--from"}, "  --from: name the function"},
+      {{"--export", "dot", "--to=", "a.c"}, "  --to: name the function"},
+      {{"--export", "dot", "--from", "f", "--from=g"}, "  --from: give it once"},
+      {{"--to", "f", "a.c"}, "  --to: goes with --export dot or json"},
+      {{"--export", "dot", "--depth", "2"}, "  --depth: goes with --from or --to"},
+      {{"--export", "dot", "--to", "f", "--depth"},
+       "  --depth: the depth is a whole number from 0 to 1000"},
+      {{"--export", "dot", "--to", "f", "--depth", "-1"},
+       "  -1: the depth is a whole number from 0 to 1000"},
+      {{"--export", "dot", "--to", "f", "--depth=1001"},
+       "  1001: the depth is a whole number from 0 to 1000"},
+      {{"--export", "dot", "--to", "f", "--depth", "2x"},
+       "  2x: the depth is a whole number from 0 to 1000"},
   };
   for (const Case& c : cases) {
     Taken t = take(c.args);

@@ -11,6 +11,7 @@
 #include "dot_export.h"
 #include "run/driver.h"
 #include "fatal.h"
+#include "graph_part.h"
 #include "json_export.h"
 
 namespace exporter {
@@ -30,9 +31,28 @@ int run_export(int argc, char** argv, const ExportRequest& request) {
   analyser::prepare_trees(argc, argv, set, lists, files, stderr);
 
   CallGraph graph = build_call_graph(lists, analyser::root_name(set));
-  bool written = request.format == ExportFormat::JSON
-                     ? write_json(stdout, lists, set, graph)
-                     : write_dot(stdout, set, graph, request.no_external);
+  GraphPart part;
+  if (request.part()) {
+    std::string error;
+    if (!select_part(graph, request.from, request.to, request.depth, request.no_external, part,
+                     error)) {
+      std::fprintf(stderr, "\n%s\n", error.c_str());
+      return 1;
+    }
+  }
+  const GraphPart* asked = request.part() ? &part : nullptr;
+  bool written = false;
+  switch (request.format) {
+    case ExportFormat::JSON:
+      written = asked != nullptr ? write_json_part(stdout, set, graph, part)
+                                 : write_json(stdout, lists, set, graph);
+      break;
+    case ExportFormat::DOT:
+      written = write_dot(stdout, set, graph, request.no_external, asked);
+      break;
+    case ExportFormat::NONE:
+      break;
+  }
   if (!written) {
     std::fputs("\n  Standard output cannot be written.\n", stderr);
     return 1;

@@ -2,6 +2,7 @@
 // small programs written for the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <chrono>
 #include <filesystem>
@@ -149,6 +150,95 @@ TEST(ExportRun, ExamplesAsDotAreDrawnByGraphviz) {
     ASSERT_EQ(std::system("dot -Tsvg graph.dot -o graph.svg"), 0) << run->out;
     EXPECT_NE(testing_support::read_file("graph.svg").find("<svg"), std::string::npos);
   }
+}
+
+// The names of a DOT document's function and macro nodes, sorted, and the
+// number of its "..." nodes.
+std::pair<std::vector<std::string>, int> drawn_part(const std::string& dot) {
+  static const std::regex LABEL("\\[label=\"([A-Za-z_0-9]+)\\\\n");
+  std::vector<std::string> names;
+  for (auto it = std::sregex_iterator(dot.begin(), dot.end(), LABEL); it != std::sregex_iterator();
+       ++it)
+    names.push_back((*it)[1]);
+  std::sort(names.begin(), names.end());
+  int cuts = 0;
+  for (size_t at = dot.find("[label=\"...\\n"); at != std::string::npos;
+       at = dot.find("[label=\"...\\n", at + 1))
+    ++cuts;
+  return {names, cuts};
+}
+
+TEST(ExportRun, PartsOfTheExamplesAreDrawnByGraphviz) {
+  ExamplesDir examples;
+  using Names = std::vector<std::string>;
+  struct Case {
+    std::vector<std::string> part;
+    Names names;
+    int cuts;
+  };
+  const Case cases[] = {
+      {{"--from", "parse_line", "--depth", "1"},
+       {"expression", "fail", "parse_line", "peek_token", "start_lexer"},
+       3},
+      {{"--to=fail", "--depth=1"}, {"factor", "fail", "parse_line", "term"}, 2},
+      {{"--from", "main", "--depth", "0"}, {"main"}, 1},
+      // Three levels unless told.
+      {{"--from", "main"},
+       {"error_count", "expression", "fail", "lexer_column", "main", "next_token", "parse_line",
+        "peek_token", "read_line", "report_error", "scan_token", "show_value", "start_lexer",
+        "term"},
+       2},
+      {{"--from", "scan_token", "--to", "scan_token", "--depth", "2"},
+       {"IS_BLANK", "expression", "next_token", "parse_line", "peek_token", "scan_number",
+        "scan_token", "term"},
+       3},
+  };
+  const bool draw = export_testing::tool_installed("dot");
+  for (const Case& c : cases) {
+    std::vector<std::string> args = export_args("dot");
+    args.insert(args.end(), c.part.begin(), c.part.end());
+    RunResult run = run_velmor(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto [names, cuts] = drawn_part(run.out);
+    EXPECT_EQ(names, c.names) << c.part[1];
+    EXPECT_EQ(cuts, c.cuts) << c.part[1] << "\n" << run.out;
+    if (!draw) continue;
+    testing_support::write_file("part.dot", run.out);
+    ASSERT_EQ(std::system("dot -Tsvg part.dot -o part.svg"), 0) << run.out;
+  }
+  if (!draw)
+    GTEST_SKIP() << "graphviz's dot is not installed (scripts/setup.sh installs it): "
+                    "the parts were not drawn";
+}
+
+TEST(ExportRun, APartAsJsonAndANameThatIsNowhere) {
+  ExamplesDir examples;
+  std::vector<std::string> args = export_args("json");
+  for (const char* a : {"--to", "fail", "--depth", "1"}) args.push_back(a);
+  RunResult run = run_velmor(args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  json doc = json::parse(run.out);
+  EXPECT_EQ(doc["sources"], json(EXAMPLE_SOURCES));
+  EXPECT_EQ(doc["part"], json({{"from", nullptr}, {"to", "fail"}, {"depth", 1}}));
+  EXPECT_FALSE(doc.contains("physical"));
+  std::map<std::string, json> functions;
+  for (const json& f : doc["functions"]) functions[f["name"].get<std::string>()] = f;
+  ASSERT_EQ(functions.size(), 4u) << doc;
+  // Within the part: factor calls fail and itself, and term calls factor.
+  EXPECT_EQ(functions["factor"]["calls"], json({"factor", "fail"}));
+  EXPECT_EQ(functions["factor"]["called_by"], json({"term", "factor"}));
+  EXPECT_EQ(functions["fail"]["called_by"], json({"parse_line", "term", "factor"}));
+  EXPECT_EQ(doc["cut"], json::parse(R"([{"name": "parse_line", "left_out": "callers", "count": 1},
+                                        {"name": "term", "left_out": "callers", "count": 1}])"));
+
+  args = export_args("dot");
+  for (const char* a : {"--from", "nowhere"}) args.push_back(a);
+  RunResult nowhere = run_velmor(args);
+  EXPECT_EQ(nowhere.status, 1);
+  EXPECT_EQ(nowhere.out, "");
+  EXPECT_NE(nowhere.err.find("\n  nowhere: no function of that name is defined or called\n"),
+            std::string::npos)
+      << nowhere.err;
 }
 
 TEST(ExportRun, AFileNameWithAByteAbove127GivesValidJson) {

@@ -4,6 +4,8 @@
 #include "json_export.h"
 
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -148,6 +150,76 @@ bool write_json(std::FILE* out_file, const analyser::TreeLists& lists,
     functions.item(item);
   }
   functions.close(true);
+  out.put("}\n");
+  out.flush();
+  if (std::fflush(out_file) != 0 || std::ferror(out_file)) out.failed = true;
+  return !out.failed;
+}
+
+bool write_json_part(std::FILE* out_file, const analyser::SourceSet& set, const CallGraph& graph,
+                     const GraphPart& part) {
+  Output out{out_file, {}};
+  out.put("{\n");
+  ListWriter sources(out, "sources");
+  for (int16_t i = 0; i < set.count; ++i) sources.item(as_valid_utf8(set.names[i]));
+  sources.close(false);
+
+  Json asked = Json::object();
+  asked["from"] = part.from.empty() ? Json() : Json(as_valid_utf8(part.from));
+  asked["to"] = part.to.empty() ? Json() : Json(as_valid_utf8(part.to));
+  asked["depth"] = part.depth;
+  out.put("\"part\": " + dump(asked) + ",\n");
+
+  // Each function's calls, refs and callers within the part, from the
+  // edges, each name once.
+  struct Names {
+    std::vector<const char*> list;
+    std::unordered_set<std::string_view> held;
+    void add(const char* name) {
+      if (held.insert(name).second) list.push_back(name);
+    }
+  };
+  struct Lists {
+    Names calls, refs, callers;
+  };
+  std::vector<Lists> lists(graph.functions.size());
+  for (const GraphEdge& e : graph.edges) {
+    if (!part.functions[e.caller] || !part.holds_callee(e)) continue;
+    const char* callee = node_name(graph, {e.callee_kind, e.callee});
+    (e.reference_only ? lists[e.caller].refs : lists[e.caller].calls).add(callee);
+    if (e.callee_kind == CalleeKind::FUNCTION && !e.reference_only)
+      lists[e.callee].callers.add(graph.functions[e.caller].definition->name);
+  }
+  ListWriter functions(out, "functions");
+  for (size_t i = 0; i < graph.functions.size(); ++i) {
+    if (!part.functions[i]) continue;
+    const TreeEntry& d = *graph.functions[i].definition;
+    Json item{{"name", as_valid_utf8(d.name)},
+              {"file", d.file_index},
+              {"line", d.line},
+              {"calls", names_of(lists[i].calls.list)},
+              {"called_by", names_of(lists[i].callers.list)}};
+    if (set.refs) item["refs"] = names_of(lists[i].refs.list);
+    functions.item(item);
+  }
+  functions.close(false);
+  ListWriter macros(out, "macros");
+  for (size_t i = 0; i < graph.macros.size(); ++i)
+    if (part.macros[i])
+      macros.item(Json{{"name", as_valid_utf8(graph.macros[i]->name)},
+                       {"file", graph.macros[i]->file_index},
+                       {"line", graph.macros[i]->line}});
+  macros.close(false);
+  ListWriter externals(out, "externals");
+  for (size_t i = 0; i < graph.externals.size(); ++i)
+    if (part.externals[i]) externals.item(as_valid_utf8(graph.externals[i]));
+  externals.close(false);
+  ListWriter cuts(out, "cut");
+  for (const CutBundle& cut : part.cuts)
+    cuts.item(Json{{"name", as_valid_utf8(node_name(graph, cut.node))},
+                   {"left_out", cut.callers ? "callers" : "callees"},
+                   {"count", cut.count}});
+  cuts.close(true);
   out.put("}\n");
   out.flush();
   if (std::fflush(out_file) != 0 || std::ferror(out_file)) out.failed = true;

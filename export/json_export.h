@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "call_graph.h"
+#include "graph_part.h"
 #include "source_set.h"
 #include "trees.h"
 
@@ -20,6 +21,19 @@ namespace exporter {
 // in memory. Returns false when a write to `out` failed.
 bool write_json(std::FILE* out, const analyser::TreeLists& lists, const analyser::SourceSet& set,
                 const CallGraph& graph);
+
+// Writes a part of the call graph to `out`:
+//   {"sources": [...],
+//    "part": {"from": name or null, "to": name or null, "depth": N},
+//    "functions": [{"name", "file", "line", "calls", "called_by"[, "refs"]}],
+//    "macros": [{"name", "file", "line"}], "externals": [names],
+//    "cut": [{"name", "left_out": "callees" or "callers", "count"}]}
+// holding the part's nodes only; a function's lists name the nodes of the
+// part it calls, refers to only, or is called by; "cut" says, per node at
+// the edge of the part, how many nodes past it were left out. Returns
+// false when a write to `out` failed.
+bool write_json_part(std::FILE* out, const analyser::SourceSet& set, const CallGraph& graph,
+                     const GraphPart& part);
 
 // The kind's word in the export formats: "call", "defn", "macro", "recur",
 // "goto", "label" ("proto", or "unknown" for a code no kind has).

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Draws the call graph of the sample program in examples/ as
-# examples-call-graph.svg beside the README: velmor's DOT export, laid out
-# by Graphviz. Sets up and builds first; the analysis runs in a scratch
+# examples-call-graph.svg beside the README, and a part of it (what
+# parse_line calls, two levels deep) as docs/examples-part.svg: velmor's
+# DOT export, laid out by Graphviz. Sets up and builds first; the analysis runs in a scratch
 # directory, so examples/ gets no data files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,4 +14,6 @@ trap 'rm -rf "$scratch"' EXIT
 cp examples/* "$scratch"
 (cd "$scratch" && "$root/build/velmor" --export dot calc.c lexer.c parser.c report.c 2>/dev/null) \
   | dot -Tsvg -o examples-call-graph.svg
-echo "Wrote examples-call-graph.svg"
+(cd "$scratch" && "$root/build/velmor" --export dot --from parse_line --depth 2 \
+  calc.c lexer.c parser.c report.c 2>/dev/null) | dot -Tsvg -o docs/examples-part.svg
+echo "Wrote examples-call-graph.svg and docs/examples-part.svg"
