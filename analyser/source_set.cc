@@ -16,7 +16,8 @@ bool has_prefix(const char* word, const char* prefix) {
 bool is_switch_word(const char* word) {
   return std::strstr(word, "/NORECUR") != nullptr || std::strstr(word, "/BRIEF") != nullptr ||
          std::strstr(word, "/REFS") != nullptr || std::strcmp(word, "/MANY") == 0 ||
-         has_prefix(word, "/ROOT=");
+         has_prefix(word, "/ROOT=") || std::strcmp(word, "/HEADERS") == 0 ||
+         has_prefix(word, "/I=");
 }
 
 bool add_source_name(SourceSet& set, const char* word) {
@@ -26,6 +27,11 @@ bool add_source_name(SourceSet& set, const char* word) {
     if (std::strstr(word, "/REFS") != nullptr) set.refs = true;
     if (std::strcmp(word, "/MANY") == 0) set.many = true;
     if (has_prefix(word, "/ROOT=")) set.root = word + std::strlen("/ROOT=");
+    if (std::strcmp(word, "/HEADERS") == 0) set.headers = true;
+    if (has_prefix(word, "/I=")) {
+      set.headers = true;
+      set.include_dirs.emplace_back(word + std::strlen("/I="));
+    }
     return true;
   }
   if (set.count >= MAX_MANY_SOURCES) return false;

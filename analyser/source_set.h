@@ -14,6 +14,15 @@ inline constexpr int MAX_MANY_SOURCES = 32767;        // with /MANY: what a file
 inline constexpr int MAX_MANY_NAME = 255;             // characters of a name with /MANY
 inline constexpr int NAME_BYTES = MAX_MANY_NAME + 1;  // room for any name and its zero
 
+// One "#include" of a source, as looked up: the file that holds it, the
+// name as written with its opening quote or "<", and the file it found
+// (an index into the SourceSet).
+struct IncludeLink {
+  int16_t includer = 0;
+  int16_t file = 0;
+  std::string spelled;
+};
+
 // The names in file-index order; names[i] is the zero-terminated name of
 // file i.
 struct SourceNames {
@@ -30,14 +39,25 @@ struct SourceSet {
   bool many = false;   // "/MANY": up to 32,767 files, names up to 255 characters
   // "/ROOT=name": the function the Logical Tree grows from; empty for main().
   std::string root;
+  // "/HEADERS": included files are read too; "/I=DIR" names the folders
+  // looked in, in order (and implies /HEADERS).
+  bool headers = false;
+  std::vector<std::string> include_dirs;
+  // With /HEADERS, once the included files are found: the first `named`
+  // names are those the user gave, the rest the files they include; every
+  // include found, and how many quoted ones were not.
+  int16_t named = 0;
+  std::vector<IncludeLink> includes;
+  int32_t missing_includes = 0;
 };
 
 // The switch words: "/NORECUR", "/BRIEF" and "/REFS" wherever they stand in
-// a word, "/MANY" as a word of its own, "/ROOT=" at the start of one.
+// a word, "/MANY" and "/HEADERS" as words of their own, "/ROOT=" and "/I="
+// at the start of one.
 bool is_switch_word(const char* word);
 
 // Sets the switches a switch word names (the root is the text after
-// "/ROOT="), else appends the word as the next name. Appends nothing past
+// "/ROOT=", a folder the text after "/I="), else appends the word as the next name. Appends nothing past
 // MAX_MANY_SOURCES names and returns false then; the caller checks the
 // limits of the run. Cannot fail otherwise.
 bool add_source_name(SourceSet& set, const char* word);

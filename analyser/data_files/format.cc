@@ -45,7 +45,8 @@ unsigned char switch_flags(const SourceSet& set) {
   return static_cast<unsigned char>((set.brief ? FILE_BRIEF : 0) | (set.refs ? FILE_REFS : 0) |
                                     (set.no_recursion_check ? FILE_NO_RECURSION_CHECK : 0) |
                                     (set.many ? FILE_MANY : 0) |
-                                    (set.root.empty() ? 0 : FILE_ROOT));
+                                    (set.root.empty() ? 0 : FILE_ROOT) |
+                                    (set.headers ? FILE_HEADERS : 0));
 }
 
 size_t name_slot_width(const SourceSet& set) {

@@ -57,6 +57,7 @@ inline constexpr unsigned char FILE_NO_RECURSION_CHECK = 4;  // /NORECUR
 inline constexpr unsigned char FILE_MANY = 8;           // /MANY: slots as wide as the names need
 inline constexpr unsigned char FILE_ROOT = 16;          // /ROOT=: the Logical Tree's first node
 inline constexpr unsigned char FILE_SOURCE_FACTS = 32;  // the second record holds the digest
+inline constexpr unsigned char FILE_HEADERS = 64;       // /HEADERS: included files read too
 
 // The FILE_ bits of the switches of a run.
 unsigned char switch_flags(const SourceSet& set);
@@ -91,6 +92,7 @@ struct StoredFacts {
   bool no_recursion_check = false;  // written by a run with /NORECUR
   bool many = false;                // written by a run with /MANY (wide name slots)
   bool rooted = false;              // written by a run with /ROOT=
+  bool headers = false;             // written by a run with /HEADERS
   std::string first_name;           // the first record's name: the root of a Logical Tree
   bool has_source_facts = false;    // the file stores the sources' digest
   uint32_t source_facts = 0;        // the digest of their sizes and change times

@@ -6,6 +6,7 @@
 #include "fatal.h"
 #include "trees/logical_tree.h"
 #include "references/references.h"
+#include "scan/included_files.h"
 #include "scan/scanner.h"
 #include "shown_names.h"
 
@@ -37,20 +38,42 @@ IndexTable scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* repor
   int32_t total_lines = 0;
   int32_t largest = 0;
   ReferenceStore references;
-  for (int16_t i = 0; i < set.count; ++i) {
+  // With /HEADERS the named sources come first, then the files they
+  // include at file scope, in the order met.
+  IncludeScan includes;
+  IncludeScan* followed = nullptr;
+  int16_t named = set.count;
+  if (set.headers) {
+    begin_include_scan(includes, set);
+    followed = &includes;
+    named = set.named;
+  }
+  auto scan_one = [&](int16_t i, bool included) {
     if (report != nullptr) {
       std::fprintf(report, "  Processing %s\n", text::shown_name(set.names[i]).c_str());
       std::fflush(report);
     }
     int32_t line_count = 0;
-    scan_source_file(set.names[i], lists, i, total_lines, line_count,
-                     set.refs ? &references : nullptr, report);
+    ReferenceStore* store = set.refs ? &references : nullptr;
+    if (included)
+      scan_included_file(includes, i, lists, total_lines, line_count, store);
+    else
+      scan_source_file(set.names[i], lists, i, total_lines, line_count, store, report, followed);
     total_core();
     if (report != nullptr) {
       std::fprintf(report, "  : line count = %ld", static_cast<long>(line_count));
       std::fprintf(report, ": total core used = %ldK\n", core_kilobytes());
     }
     if (line_count > largest) largest = line_count;
+  };
+  for (int16_t i = 0; i < named; ++i) scan_one(i, false);
+  for (size_t q = 0; q < includes.queue.size(); ++q) scan_one(includes.queue[q], true);
+  if (report != nullptr && set.headers) {
+    std::fprintf(report, "  Included files read = %ld\n",
+                 static_cast<long>(set.count - set.named));
+    if (set.missing_includes != 0)
+      std::fprintf(report, "  Quoted includes not found = %ld\n",
+                   static_cast<long>(set.missing_includes));
   }
   // Which names are references is known once every file is scanned.
   if (set.refs) resolve_references(references, lists);

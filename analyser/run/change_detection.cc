@@ -139,12 +139,13 @@ bool same_source_list(const SourceSet& set, const char* physical_file) {
 // the other setting of any of them gives another tree.
 bool same_switches(const SourceSet& set, const StoredFacts& physical, const StoredFacts& logical) {
   auto switches_of = [](const StoredFacts& f) {
-    return std::make_tuple(f.tagged, f.brief, f.refs, f.no_recursion_check, f.many, f.rooted);
+    return std::make_tuple(f.tagged, f.brief, f.refs, f.no_recursion_check, f.many, f.rooted,
+                           f.headers);
   };
   if (switches_of(physical) != switches_of(logical)) return false;
   if (physical.brief != set.brief || physical.refs != set.refs ||
       physical.no_recursion_check != set.no_recursion_check || physical.many != set.many ||
-      physical.rooted != !set.root.empty())
+      physical.rooted != !set.root.empty() || physical.headers != set.headers)
     return false;
   // A Logical Tree grown from a root begins with it.
   return set.root.empty() || logical.first_name == set.root;

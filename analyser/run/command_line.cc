@@ -12,6 +12,7 @@
 
 #include "fatal.h"
 #include "trees.h"
+#include "source/include_files.h"
 #include "source/regular_files.h"
 #include "shown_names.h"
 
@@ -42,6 +43,13 @@ const char HELP_TEXT[] = VELMOR_USAGE_LINES
     "  /MANY         a program of more than 20 files: up to 32767 names of up\n"
     "                to 255 characters\n"
     "  /ROOT=name    grow the Logical Tree from the function name, not main()\n"
+    "  /HEADERS      also read the files the sources include (\"name\" beside\n"
+    "                the including file, then in the /I= folders)\n"
+    "  /I=DIR        look for included files in DIR too (\"name\" and <name>);\n"
+    "                any number, in order; implies /HEADERS\n"
+    "  @compile_commands.json\n"
+    "                take the .c files and -I folders of a build's list (the\n"
+    "                switches may follow it)\n"
     "  --export json write both trees as JSON on standard output, no viewer\n"
     "  --export dot  write the call graph for Graphviz; --no-external leaves\n"
     "                out the names that no source defines\n"    "  --from name   with --export dot or json: only what name calls, to\n"
@@ -84,6 +92,16 @@ std::string cut_for_showing(const std::string& word) {
 }
 
 bool is_root_switch(const char* word) { return std::strncmp(word, "/ROOT=", 6) == 0; }
+
+// A folder switch may be as long as a name with /MANY.
+bool is_folder_switch(const char* word) { return std::strncmp(word, "/I=", 3) == 0; }
+
+const char* const BAD_FOLDER = "/I= names a folder: at least one character, at most 255";
+
+bool valid_folder(const char* word) {
+  size_t len = std::strlen(word + 3);
+  return len != 0 && len <= static_cast<size_t>(MAX_MANY_NAME);
+}
 
 // The function a "/ROOT=" word names must be one the scanner can record.
 bool valid_root(const char* word) {
@@ -129,7 +147,7 @@ bool print_help_or_version(int argc, char** argv) {
 }
 
 void parse_command_line(int argc, char** argv, SourceSet& set) {
-  int no_recursion = 0, brief = 0, many = 0, root = 0, refs = 0, sources = 0;
+  int no_recursion = 0, brief = 0, many = 0, root = 0, refs = 0, headers = 0, sources = 0;
   for (int i = 1; i < argc; ++i) {
     if (!is_switch_word(argv[i])) ++sources;
     if (std::strcmp(argv[i], "/MANY") == 0) ++many;
@@ -141,10 +159,12 @@ void parse_command_line(int argc, char** argv, SourceSet& set) {
       if (contains(arg, "/BRIEF")) ++brief;
       if (contains(arg, "/REFS")) ++refs;
       if (is_root_switch(arg)) ++root;
+      if (std::strcmp(arg, "/HEADERS") == 0) ++headers;
       if (sources == 0) usage_error(arg, "the switch needs a source name beside it");
-      if (no_recursion > 1 || brief > 1 || refs > 1 || many > 1 || root > 1)
+      if (no_recursion > 1 || brief > 1 || refs > 1 || many > 1 || root > 1 || headers > 1)
         usage_error(arg, "the switch may be given once");
       if (is_root_switch(arg) && !valid_root(arg)) usage_error(arg, BAD_ROOT);
+      if (is_folder_switch(arg) && !valid_folder(arg)) usage_error(arg, BAD_FOLDER);
       continue;
     }
     size_t len = std::strlen(arg);
@@ -184,8 +204,10 @@ void read_command_file(int argc, char** argv, SourceSet& set) {
     const char* w = word.c_str();
     if (!contains(w, ".c") && !has_upper_case_c_ending(w) && !is_switch_word(w))
       refuse(word, "a name in a command file must contain .c or end in .C");
-    if (is_switch_word(w) && !is_root_switch(w) && word.size() > NAME_SLOT - 1)
+    if (is_switch_word(w) && !is_root_switch(w) && !is_folder_switch(w) &&
+        word.size() > NAME_SLOT - 1)
       refuse(cut_for_showing(word), TOO_LONG_SWITCH);
+    if (is_folder_switch(w) && !valid_folder(w)) refuse(cut_for_showing(word), BAD_FOLDER);
     if (is_root_switch(w)) {
       if (!valid_root(w)) refuse(word, BAD_ROOT);
       if (!set.root.empty() && set.root != w + 6)
@@ -208,12 +230,14 @@ void read_command_file(int argc, char** argv, SourceSet& set) {
       // The root's name may be as long as any name the scanner keeps.
       if (word.size() > 6 + static_cast<size_t>(MAX_NAME)) refuse(cut_for_showing(word), BAD_ROOT);
       word.push_back(static_cast<char>(c));
-    } else if (word.size() >= NAME_SLOT && is_switch_word(word.c_str())) {
+    } else if (word.size() >= NAME_SLOT && is_switch_word(word.c_str()) &&
+               !is_folder_switch(word.c_str())) {
       // Too long for a switch already: reading stops here instead of
       // growing the word without bound.
       refuse(cut_for_showing(word), TOO_LONG_SWITCH);
-    } else if (word.size() > MAX_MANY_NAME) {
-      refuse(cut_for_showing(word), set.many ? TOO_LONG_MANY : TOO_LONG);
+    } else if (word.size() > MAX_MANY_NAME + (is_folder_switch(word.c_str()) ? 3u : 0u)) {
+      refuse(cut_for_showing(word),
+             is_folder_switch(word.c_str()) ? BAD_FOLDER : set.many ? TOO_LONG_MANY : TOO_LONG);
     } else {
       word.push_back(static_cast<char>(c));
     }
@@ -236,6 +260,7 @@ void fill_source_set(int argc, char** argv, SourceSet& set) {
     read_command_file(argc, argv, set);
   else
     parse_command_line(argc, argv, set);
+  gather_included_files(set);
 }
 
 }  // namespace analyser

@@ -7,7 +7,8 @@ namespace analyser {
 
 // The switches a run takes, as the usage line names them; a new switch is
 // added here.
-#define VELMOR_USAGE_SWITCHES "[/NORECUR] [/BRIEF] [/REFS] [/MANY] [/ROOT=name]"
+#define VELMOR_USAGE_SWITCHES \
+  "[/NORECUR] [/BRIEF] [/REFS] [/MANY] [/ROOT=name] [/HEADERS] [/I=DIR]"
 
 // The usage lines, as the help text opens with them.
 #define VELMOR_USAGE_LINES                                              \

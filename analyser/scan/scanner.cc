@@ -13,6 +13,7 @@
 
 #include "core_tally.h"
 #include "fatal.h"
+#include "scan/included_files.h"
 #include "scan/scanner_rules.h"
 #include "shown_names.h"
 
@@ -96,6 +97,7 @@ void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists, int16_t fi
                 int32_t& total_lines, int32_t& line_count, bool& new_line) {
   bool more;
   do {
+    int16_t included = -1;  // the file this line includes (/HEADERS)
     s.line_start = reader.position;
     more = read_source_line(reader, s.line);
     reset_line_fields(s, new_line);
@@ -114,6 +116,8 @@ void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists, int16_t fi
           if (*p == '#') {
             follow_conditional(s, s.line);
             s.directive = start_directive(p, s.line_number, lists, file_index);
+            if (s.includes != nullptr && s.directive == OTHER_DIRECTIVE)
+              included = included_file(*s.includes, file_index, p);
           }
         }
       }
@@ -150,14 +154,16 @@ void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists, int16_t fi
     if (s.references != nullptr)
       note_references(*s.references, s.references->raw_line, comment, depth, s.line_number,
                       starts_line, before, lists);
+    if (included >= 0) follow_include(*s.includes, s, included, lists, file_index);
   } while (more);
 }
 
 void scan_source_file(const char* file_name, TreeLists& lists, int16_t file_index,
                       int32_t& total_lines, int32_t& line_count, ReferenceStore* references,
-                      std::FILE* report) {
+                      std::FILE* report, IncludeScan* includes) {
   ScanState state;
   state.references = references;
+  state.includes = includes;
   if (references != nullptr) begin_reference_file(*references, file_index);
   SourceReader reader;
   line_count = 0;

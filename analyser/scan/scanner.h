@@ -13,6 +13,8 @@
 
 namespace analyser {
 
+struct IncludeScan;
+
 // One open #if/#ifdef/#ifndef group: the brace depth where it began and
 // the depth its first branch reached (once an #elif or #else was seen),
 // each with the line of the "{" then open at depth 0.
@@ -54,6 +56,9 @@ struct ScanState {
   // (0: none).
   int32_t first_negative_line = 0;
   int32_t last_top_open_line = 0;
+  // Blocks of linkage (`extern "C" {`) open at brace depth 0: their braces
+  // are not counted.
+  int16_t linkage_blocks = 0;
   int16_t goto_seen = 0;
   int16_t case_seen = 0;
   // Parentheses open outside comments and literals since the last "{",
@@ -85,6 +90,8 @@ struct ScanState {
   int32_t line_start = 0;
   // With /REFS: where each scanned line is looked at for references.
   ReferenceStore* references = nullptr;
+  // With /HEADERS: where the included files are looked up and queued.
+  IncludeScan* includes = nullptr;
 };
 
 // Scans one file and appends its entries; adds its lines to `total_lines`
@@ -96,7 +103,8 @@ struct ScanState {
 // at for references to functions (note_references).
 void scan_source_file(const char* file_name, TreeLists& lists, int16_t file_index,
                       int32_t& total_lines, int32_t& line_count,
-                      ReferenceStore* references = nullptr, std::FILE* report = nullptr);
+                      ReferenceStore* references = nullptr, std::FILE* report = nullptr,
+                      IncludeScan* includes = nullptr);
 
 // Scans the lines of one chunk or text already in memory; the reader and
 // the state belong to the caller. Used by scan_source_file and by tests.

@@ -94,6 +94,10 @@ uint8_t start_directive(const char* hash, int32_t line_number, TreeLists& lists,
 void append_recorded(const char* name, size_t length, int32_t line, int16_t kind, TreeLists& lists,
                      int16_t file_index);
 
+// True when the "{" at `at` in the raw chunk follows `extern "C"` (or
+// "C++"): a block of linkage, whose braces are no body (linkage_block.cc).
+bool opens_linkage_block(const unsigned char* chunk, int32_t at);
+
 // True when the last character before `at` in the raw chunk, line ends and
 // blanks aside, is ")" (definition_head.cc).
 bool group_just_closed(const unsigned char* chunk, int32_t at);

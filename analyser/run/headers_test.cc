@@ -1,0 +1,168 @@
+// Included files read with /HEADERS and /I=: a small program whose
+// headers hold an inline function, macros (one of them object-like, one
+// defined in two branches), a table kept in a ".def" file, and whose main
+// file holds a table with a directive inside and a function pointer set at
+// file scope; the lookup's rules; the change check of a header.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <fcntl.h>
+
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "velmor_runs.h"
+
+namespace {
+
+using testing_support::run_velmor;
+using testing_support::write_file;
+
+void write_program() {
+  mkdir("inc", 0755);
+  write_file("main.c",
+             "#include \"local.h\"\n"
+             "#include <api.h>\n"
+             "#include \"missing.h\"\n"
+             "struct cmd { const char *name; int (*fn)(int); };\n"
+             "static struct cmd commands[] = {\n"
+             "#include \"commands.def\"\n"
+             "  { 0, 0 }\n"
+             "};\n"
+             "static int (*hook)(int) = default_hook;\n"
+             "static int (*steps[])(int) = { step_a,\n"
+             "#if FAST\n"
+             "  step_b,\n"
+             "#else\n"
+             "  step_c,\n"
+             "#endif\n"
+             "  step_d };\n"
+             "static int run_table(int a)\n"
+             "{\n"
+             "  return commands[0].fn(a) + twice(a) + API_CALL(a) + steps[0](a);\n"
+             "}\n"
+             "int main(void)\n"
+             "{\n"
+             "  return run_table(1) + EMIT(2) + hook(3) + PICK(4);\n"
+             "}\n");
+  write_file("local.h",
+             "#ifdef __cplusplus\n"
+             "extern \"C\" {\n"
+             "#endif\n"
+             "static inline int twice(int x) { return helper(x) * 2; }\n"
+             "#ifdef __cplusplus\n"
+             "}\n"
+             "#endif\n");
+  write_file("inc/api.h",
+             "#define API_CALL(x) api_impl(x)\n"
+             "#define EMIT emit_checked\n"
+             "#if FAST\n"
+             "#define PICK(x) pick_fast(x)\n"
+             "#else\n"
+             "#define PICK(x) pick_slow(x)\n"
+             "#endif\n");
+  write_file("commands.def",
+             "  { \"get\", get_command },\n"
+             "  { \"set\", set_command },\n");
+  std::string other;
+  for (const char* f :
+       {"helper", "api_impl", "emit_checked", "get_command", "set_command", "default_hook",
+        "step_a", "step_b", "step_c", "step_d", "pick_fast", "pick_slow"})
+    other += std::string("int ") + f + "(int x) { return x; }\n";
+  write_file("other.c", other);
+}
+
+// The names of the functions in the Logical Tree of an export.
+std::set<std::string> tree_names(const std::string& json) {
+  std::set<std::string> names;
+  auto j = nlohmann::json::parse(json);
+  for (const auto& node : j["logical"]) names.insert(node["name"].get<std::string>());
+  return names;
+}
+
+TEST(Headers, IncludedFilesAreReadOnceAndInPlace) {
+  testing_support::ScratchDir dir;
+  write_program();
+  auto r = run_velmor({"--export", "json", "main.c", "other.c", "/REFS", "/I=inc"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["sources"], nlohmann::json::parse(
+                              R"(["main.c", "other.c", "local.h", "inc/api.h", "commands.def"])"));
+  std::set<std::tuple<std::string, std::string, int, int>> physical;
+  for (const auto& e : j["physical"])
+    physical.emplace(e["kind"], e["name"], e["file"].get<int>(), e["line"].get<int>());
+  // The inline function inside a block of linkage is a definition of the
+  // header; the .def table's entries belong to main.c at the include.
+  EXPECT_TRUE(physical.count({"defn", "twice", 2, 4}));
+  EXPECT_TRUE(physical.count({"call", "helper", 2, 4}));
+  EXPECT_TRUE(physical.count({"macro", "API_CALL", 3, 1}));
+  EXPECT_TRUE(physical.count({"ref", "get_command", 0, 19}));
+  EXPECT_TRUE(physical.count({"ref", "set_command", 0, 19}));
+  EXPECT_NE(r.err.find("Quoted includes not found = 1\n"), std::string::npos);
+  std::set<std::string> names = tree_names(r.out);
+  for (const char* f : {"twice", "helper", "api_impl", "get_command", "set_command"})
+    EXPECT_TRUE(names.count(f)) << f;
+
+  // Without /I= the header in angle brackets is not looked for; without
+  // /HEADERS nothing is included.
+  auto quoted = run_velmor({"--export", "json", "main.c", "other.c", "/REFS", "/HEADERS"});
+  ASSERT_EQ(quoted.status, 0) << quoted.err;
+  EXPECT_EQ(nlohmann::json::parse(quoted.out)["sources"],
+            nlohmann::json::parse(R"(["main.c", "other.c", "local.h", "commands.def"])"));
+  auto plain = run_velmor({"--export", "json", "main.c", "other.c", "/REFS"});
+  EXPECT_EQ(nlohmann::json::parse(plain.out)["sources"].size(), 2u);
+  EXPECT_FALSE(tree_names(plain.out).count("helper"));  // only the header calls it
+}
+
+TEST(Headers, TheReportCountsWhatWasReadAndMissed) {
+  testing_support::ScratchDir dir;
+  write_program();
+  auto r = run_velmor({"main.c", "other.c", "/I=inc"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("  Processing local.h\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  Processing inc/api.h\n"), std::string::npos);
+  EXPECT_EQ(r.out.find("  Processing commands.def\n"), std::string::npos);  // read in place
+  EXPECT_NE(r.out.find("  Included files read = 3\n  Quoted includes not found = 1\n"),
+            std::string::npos);
+  // The switch is given once; a folder needs a name.
+  EXPECT_EQ(run_velmor({"main.c", "/HEADERS", "/HEADERS"}).status, 1);
+  auto empty = run_velmor({"main.c", "/I="});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_NE(empty.err.find("/I=: /I= names a folder"), std::string::npos) << empty.err;
+}
+
+void set_age(const std::string& name, int seconds) {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  struct timespec times[2] = {now, now};
+  times[1].tv_sec += seconds;
+  utimensat(AT_FDCWD, name.c_str(), times, 0);
+}
+
+TEST(Headers, AChangedHeaderAnalysesAnew) {
+  testing_support::ScratchDir dir;
+  write_program();
+  for (const char* f : {"main.c", "other.c", "local.h", "inc/api.h", "commands.def"})
+    set_age(f, -100);
+  const std::string reloaded = "  No C files have changed...\n";
+  std::vector<std::string> args = {"main.c", "other.c", "/I=inc"};
+  EXPECT_EQ(run_velmor(args).out.find(reloaded), std::string::npos);
+  EXPECT_NE(run_velmor(args).out.find(reloaded), std::string::npos);
+  // /HEADERS is stored: the same files without it are another analysis.
+  EXPECT_EQ(run_velmor({"main.c", "other.c"}).out.find(reloaded), std::string::npos);
+  EXPECT_EQ(run_velmor(args).out.find(reloaded), std::string::npos);
+  EXPECT_NE(run_velmor(args).out.find(reloaded), std::string::npos);
+  // A header saved again (its change time moves) is a change, one read in
+  // place as well as one read at file scope.
+  for (const char* header : {"commands.def", "inc/api.h"}) {
+    set_age(header, -50);
+    EXPECT_EQ(run_velmor(args).out.find(reloaded), std::string::npos) << header;
+    EXPECT_NE(run_velmor(args).out.find(reloaded), std::string::npos) << header;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+// Reading the included files (/HEADERS) as the scanner meets their
+// "#include" lines: a file included at file scope is scanned once as a
+// source of its own, after the named ones; a file included inside a body
+// or an initializer (a table kept in a ".def" file) is read in place at
+// each such include, its entries belonging to the file, the function or
+// the table that holds the include, at the include's line.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "source_set.h"
+#include "trees.h"
+
+namespace analyser {
+
+struct ScanState;
+struct ReferenceStore;
+
+struct IncludeScan {
+  const SourceSet* set = nullptr;
+  // The file each include found, by the including file and the name as
+  // written (see IncludeLink).
+  std::unordered_map<std::string, int16_t> links;
+  // The included files met at file scope, in the order met, each once.
+  std::vector<uint8_t> wanted;
+  std::vector<int16_t> queue;
+  // The files being read in place now, outermost first.
+  std::vector<int16_t> reading;
+};
+
+// Prepares the lookup of the includes that gather_included_files noted.
+void begin_include_scan(IncludeScan& scan, const SourceSet& set);
+
+// At a directive line of file `file_index`: the file it includes, or -1.
+int16_t included_file(const IncludeScan& scan, int16_t file_index, const char* line);
+
+// After the scanner has taken the line that includes `file`: at file scope
+// the file is queued to be scanned as a source of its own; inside braces
+// it is read in place now, through the same state (a file already being
+// read in place is not read again inside itself).
+void follow_include(IncludeScan& scan, ScanState& state, int16_t file, TreeLists& lists,
+                    int16_t file_index);
+
+// Scans an included file as a source of its own, as scan_source_file does
+// a named one, except that braces that do not balance in it are no stop
+// (a header may open a block that its includer closes). An empty file
+// gives nothing.
+void scan_included_file(IncludeScan& scan, int16_t file_index, TreeLists& lists,
+                        int32_t& total_lines, int32_t& line_count, ReferenceStore* references);
+
+}  // namespace analyser
