@@ -95,6 +95,22 @@ bool is_parameter(const State& st, std::string_view name) {
 
 }  // namespace referencing
 
+ReferenceMark mark_references(const ReferenceStore& store) {
+  return {store.text.size(), store.candidates.size(), store.tables.size(), store.macros.size(),
+          store.bodies};
+}
+
+void return_to_mark(ReferenceStore& store, const ReferenceMark& mark) {
+  for (size_t t = mark.tables; t < store.tables.size(); ++t)
+    store.table_index.erase(store.tables[t].name + '\n' +
+                            std::to_string(store.tables[t].file_index));
+  store.text.resize(mark.text);
+  store.candidates.resize(mark.candidates);
+  store.tables.resize(mark.tables);
+  store.macros.resize(mark.macros);
+  store.bodies = mark.bodies;
+}
+
 void begin_reference_file(ReferenceStore& store, int16_t file_index) {
   store.line_state = ReferenceLineState{};
   store.file_index = file_index;

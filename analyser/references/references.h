@@ -83,8 +83,8 @@ struct ReferenceLineState {
 enum ReferenceComment : uint8_t { REFERENCE_CODE, REFERENCE_BLOCK_COMMENT, REFERENCE_LINE_COMMENT };
 
 struct ReferenceStore {
-  char raw_line[LINE_BUFFER_CHARS + 1] = {};  // the line as read, for the look
-  std::string text;                           // candidate names, back to back
+  std::string raw_line;  // the line as read, for the look
+  std::string text;      // candidate names, back to back
   std::vector<ReferenceCandidate> candidates;
   std::vector<ReferenceTable> tables;
   std::vector<ReferenceMacro> macros;
@@ -98,7 +98,21 @@ struct ReferenceStore {
 // Starts a new file: the state of the lines goes back to file scope.
 void begin_reference_file(ReferenceStore& store, int16_t file_index);
 
-// Looks at one scanned line (or piece of one) as it was read (`line`, zero-
+// How far a store had come before a file was looked at, so that a file
+// read again (another reading of its braces) is looked at anew.
+struct ReferenceMark {
+  size_t text = 0;
+  size_t candidates = 0;
+  size_t tables = 0;
+  size_t macros = 0;
+  uint32_t bodies = 0;
+};
+ReferenceMark mark_references(const ReferenceStore& store);
+
+// Drops what was kept after `mark` (candidates, tables, macros).
+void return_to_mark(ReferenceStore& store, const ReferenceMark& mark);
+
+// Looks at one scanned line as it was read (`line`, zero-
 // terminated; `comment` says where it begins): `depth` is the brace depth
 // at its start, `line_number` its line, and
 // `before` the Physical Tree's last entry before the scanner read it (the

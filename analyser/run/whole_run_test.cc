@@ -32,9 +32,9 @@ TEST(UnmatchedBraces, NameTheFileAndALine) {
   } cases[] = {
       {"int main()\n{\n}\n}\nf()\n{\n}\n", "    Check u.c near line 4.\n"},
       {"int main()\n{\n}\nf()\n{\n  if (a) {\n  }\n", "    Check u.c near line 5.\n"},
-      // The brace of the first branch stays open; the one of the second
-      // branch closed.
-      {"int main()\n{\n}\n#if A\nf() {\n#else\nf() {\n}\n#endif\n", "    Check u.c near line 5.\n"},
+      // The brace of each branch stays open, however the branches are read:
+      // the first branch's counts.
+      {"int main()\n{\n}\n#if A\nf() {\n#else\nf() {\n#endif\n", "    Check u.c near line 5.\n"},
       // Both at once: the depth went below 0 on line 4, and the "{" of
       // line 7, opened at depth 0, stays open; the first of them counts.
       {"int main()\n{\n}\n}\nf()\n{\n{\n", "    Check u.c near line 4.\n"},

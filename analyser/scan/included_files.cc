@@ -35,10 +35,9 @@ constexpr size_t MOST_NESTED = 16;
 void scan_lines(const char* name, ScanState& state, TreeLists& lists, int16_t file_index,
                 int32_t& total_lines, int32_t& line_count) {
   SourceReader reader;
-  bool new_line = true;
   bool more_chunks = load_source_chunk(reader, name);
   for (;;) {
-    scan_chunk(reader, state, lists, file_index, total_lines, line_count, new_line);
+    scan_chunk(reader, state, lists, file_index, total_lines, line_count);
     if (!more_chunks) break;
     more_chunks = load_source_chunk(reader, name);
   }

@@ -2,7 +2,8 @@
 // from each chunk, the fields reset with every line, directive lines
 // recognised where they start (conditional groups followed for the brace
 // depth), each line handed to the character loop and, with /REFS, to the
-// look for references; at the end of the file the braces must balance.
+// look for references; at the end of the file the braces must balance,
+// under one of the readings of the #if branches.
 #include "scan/scanner.h"
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "core_tally.h"
+#include "trees.h"
 #include "fatal.h"
 #include "scan/included_files.h"
 #include "scan/scanner_rules.h"
@@ -23,35 +25,48 @@ using namespace scanning;
 
 namespace {
 
-void reset_line_fields(ScanState& s, bool new_line) {
+void reset_line_fields(ScanState& s) {
   // A line end ends a name as a blank does: the name stays for a "(" at
   // the start of the next line.
-  // A piece of the same line goes on with the name it was collecting.
-  bool kept = !new_line;
-  if (new_line) {
-    s.carried_line = 0;
-    if (s.name_length != 0 && !s.digit_start) {
-      s.after_blank = 1;
-      end_word(s);
-      kept = s.name_length != 0;
-      if (kept) s.carried_line = s.line_number;
-    }
-    s.digit_start = 0;
-    s.line_comment = false;
+  s.carried_line = 0;
+  bool kept = false;
+  if (s.name_length != 0 && !s.digit_start) {
+    s.after_blank = 1;
+    end_word(s);
+    kept = s.name_length != 0;
+    if (kept) s.carried_line = s.line_number;
   }
-  s.in_string = 0;
-  s.in_char = 0;
+  s.digit_start = 0;
+  if (!s.spliced) {
+    s.line_comment = false;
+    s.in_string = 0;
+    s.in_char = 0;
+  }
   s.question_marks = 0;
   if (!kept) {
     s.after_blank = 0;
     empty_name(s);
   }
-  s.column = 0;
+}
+
+// The compiler reads a NUL byte in a source as a blank (with a warning).
+void blank_nul_bytes(std::string& line) {
+  char* p = line.data();
+  size_t left = line.size();
+  while (left != 0) {
+    void* nul = std::memchr(p, 0, left);
+    if (nul == nullptr) break;
+    char* at = static_cast<char*>(nul);
+    *at = ' ';
+    left -= static_cast<size_t>(at + 1 - p);
+    p = at + 1;
+  }
 }
 
 }  // namespace
 
 void follow_conditional(ScanState& s, const char* line) {
+  if (s.reading == EVERY_BRANCH) return;
   const char* p = line;
   while (*p == ' ' || *p == '\t') ++p;
   if (*p != '#') return;
@@ -81,9 +96,13 @@ void follow_conditional(ScanState& s, const char* line) {
   } else if (w == "endif") {
     if (s.conditionals.empty()) return;
     const ConditionalGroup& g = s.conditionals.back();
-    if (g.has_alternative) {
+    if (s.reading == FIRST_BRANCH && g.has_alternative) {
       s.brace_depth = g.first_branch_depth;
       s.last_top_open_line = g.first_branch_open_line;
+    } else if (s.reading == OTHER_BRANCH && !g.has_alternative) {
+      // The other branch of a group without #else is empty.
+      s.brace_depth = g.depth_at_if;
+      s.last_top_open_line = g.open_line_at_if;
     }
     s.conditionals.pop_back();
   }
@@ -94,43 +113,42 @@ int32_t brace_hint_line(const ScanState& s) {
 }
 
 void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists, int16_t file_index,
-                int32_t& total_lines, int32_t& line_count, bool& new_line) {
+                int32_t& total_lines, int32_t& line_count) {
   bool more;
   do {
     int16_t included = -1;  // the file this line includes (/HEADERS)
     s.line_start = reader.position;
     more = read_source_line(reader, s.line);
-    reset_line_fields(s, new_line);
-    if (new_line) {
-      ++total_lines;
-      ++s.line_number;
-      ++line_count;
-      if (s.directive_continues) {
-        s.directive_continues = false;  // the directive goes on
-      } else {
-        s.directive = NO_DIRECTIVE;
-        // A directive starts a source line outside a block comment.
-        if (s.comment_depth == 0) {
-          const char* p = s.line;
-          while (*p == ' ' || *p == '\t') ++p;
-          if (*p == '#') {
-            follow_conditional(s, s.line);
-            s.directive = start_directive(p, s.line_number, lists, file_index);
-            if (s.includes != nullptr && s.directive == OTHER_DIRECTIVE)
-              included = included_file(*s.includes, file_index, p);
-          }
+    blank_nul_bytes(s.line);
+    reset_line_fields(s);
+    bool spliced_before = s.spliced;
+    s.spliced = !s.line.empty() && s.line.back() == '\\';
+    ++total_lines;
+    ++s.line_number;
+    ++line_count;
+    if (s.directive_continues) {
+      s.directive_continues = false;  // the directive goes on
+    } else {
+      s.directive = NO_DIRECTIVE;
+      // A directive starts a source line outside a block comment.
+      if (s.comment_depth == 0 && !spliced_before) {
+        const char* p = s.line.c_str();
+        while (*p == ' ' || *p == '\t') ++p;
+        if (*p == '#') {
+          follow_conditional(s, s.line.c_str());
+          s.directive = start_directive(p, s.line_number, lists, file_index);
+          if (s.includes != nullptr && s.directive == OTHER_DIRECTIVE)
+            included = included_file(*s.includes, file_index, p);
         }
       }
     }
-    bool starts_line = new_line;
-    new_line = !reader.line_continues;
     int32_t depth = s.brace_depth;
     TreeEntry* before = lists.physical_tail;
     // The look for references reads the line as it came, comments and
     // literals whole: the rules below blank only some of their bytes.
     ReferenceComment comment = REFERENCE_CODE;
     if (s.references != nullptr) {
-      std::memcpy(s.references->raw_line, s.line, std::strlen(s.line) + 1);
+      s.references->raw_line = s.line;
       comment = s.comment_depth != 0 ? REFERENCE_BLOCK_COMMENT
                 : s.line_comment     ? REFERENCE_LINE_COMMENT
                                      : REFERENCE_CODE;
@@ -141,55 +159,98 @@ void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists, int16_t fi
       // A directive's text is no statement: what it holds leaves the
       // statement and the parentheses around it as they were.
       uint8_t statement = s.statement;
-      int16_t parens = s.parens;
+      int32_t parens = s.parens;
       scan_line(s, reader, lists, file_index);
       s.statement = statement;
       s.parens = parens;
       empty_name(s);
-      if (new_line) {
-        size_t length = std::strlen(s.line);
-        s.directive_continues = length != 0 && s.line[length - 1] == '\\';
-      }
+      s.directive_continues = s.spliced;
     }
     if (s.references != nullptr)
-      note_references(*s.references, s.references->raw_line, comment, depth, s.line_number,
-                      starts_line, before, lists);
+      note_references(*s.references, s.references->raw_line.c_str(), comment, depth, s.line_number,
+                      true, before, lists);
     if (included >= 0) follow_include(*s.includes, s, included, lists, file_index);
   } while (more);
 }
 
-void scan_source_file(const char* file_name, TreeLists& lists, int16_t file_index,
-                      int32_t& total_lines, int32_t& line_count, ReferenceStore* references,
-                      std::FILE* report, IncludeScan* includes) {
-  ScanState state;
-  state.references = references;
-  state.includes = includes;
-  if (references != nullptr) begin_reference_file(*references, file_index);
+namespace {
+
+// One reading of a whole file into `state` (fresh but for its reading).
+void scan_file_once(const char* file_name, ScanState& state, TreeLists& lists, int16_t file_index,
+                    int32_t& total_lines, int32_t& line_count) {
+  if (state.references != nullptr) begin_reference_file(*state.references, file_index);
   SourceReader reader;
   line_count = 0;
-  bool new_line = true;
   bool more_chunks = load_source_chunk(reader, file_name);
   for (;;) {
-    scan_chunk(reader, state, lists, file_index, total_lines, line_count, new_line);
+    scan_chunk(reader, state, lists, file_index, total_lines, line_count);
     if (!more_chunks) break;
     more_chunks = load_source_chunk(reader, file_name);
   }
   release_source(reader);
   // The group stack goes before any stop: exit() runs no destructors.
   std::vector<ConditionalGroup>().swap(state.conditionals);
-  if (state.brace_depth != 0) {
-    if (report != nullptr) {
-      std::fputs(
-          "\n\n    Unmatched braces which may be due to preprocessor "
-          "directives.\n",
-          report);
-      std::fprintf(report, "    Check %s near line %ld.\n", text::shown_name(file_name).c_str(),
-                   static_cast<long>(brace_hint_line(state)));
-      std::fputs("    VELMOR aborted.\n\n", report);
-      std::fflush(report);
-    }
-    fatal_exit(1);
+}
+
+// The entries after `mark` (all, when it is null) leave the Physical Tree
+// and the CoreTally; their records stay in the pool until it goes.
+void drop_entries_after(TreeLists& lists, TreeEntry* mark) {
+  TreeEntry* e = mark != nullptr ? mark->next : lists.physical_head;
+  for (; e != nullptr; e = e->next)
+    core().physical_tree_bytes -= counted_entry_bytes(std::strlen(e->name));
+  if (mark != nullptr) {
+    mark->next = nullptr;
+    lists.physical_tail = mark;
+  } else {
+    lists.physical_head = lists.physical_tail = nullptr;
   }
+}
+
+bool balanced(const ScanState& s) { return s.brace_depth == 0 && s.first_negative_line == 0; }
+
+}  // namespace
+
+int32_t scan_source_file(const char* file_name, TreeLists& lists, int16_t file_index,
+                         int32_t& total_lines, int32_t& line_count, ReferenceStore* references,
+                         std::FILE* report, IncludeScan* includes, bool go_on) {
+  TreeEntry* mark = lists.physical_tail;
+  ReferenceMark reference_mark;
+  if (references != nullptr) reference_mark = mark_references(*references);
+  const int32_t lines_before = total_lines;
+  ScanState state;
+  state.references = references;
+  state.includes = includes;
+  scan_file_once(file_name, state, lists, file_index, total_lines, line_count);
+  if (balanced(state)) return 0;
+  // The braces do not balance read the first way: the file is read again
+  // counting every branch, then taking each group's other branch, and the
+  // first reading that balances is kept; when none does, the first.
+  const int32_t depth = state.brace_depth;
+  const int32_t hint = brace_hint_line(state);
+  for (BranchReading reading : {EVERY_BRANCH, OTHER_BRANCH, FIRST_BRANCH}) {
+    drop_entries_after(lists, mark);
+    if (references != nullptr) return_to_mark(*references, reference_mark);
+    total_lines = lines_before;
+    state = ScanState{};
+    state.reading = reading;
+    state.references = references;
+    state.includes = includes;
+    scan_file_once(file_name, state, lists, file_index, total_lines, line_count);
+    if (balanced(state)) return 0;
+  }
+  if (depth == 0) return 0;  // as balanced as it ever was read
+  if (go_on) return hint;
+  if (report != nullptr) {
+    std::fputs(
+        "\n\n    Unmatched braces which may be due to preprocessor "
+        "directives.\n",
+        report);
+    std::fprintf(report, "    Check %s near line %ld.\n", text::shown_name(file_name).c_str(),
+                 static_cast<long>(hint));
+    std::fputs("    VELMOR aborted.\n\n", report);
+    std::fflush(report);
+  }
+  fatal_exit(1);
 }
 
 }  // namespace analyser

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "references/references.h"
@@ -42,14 +43,24 @@ enum DirectiveKind : uint8_t {
   OTHER_DIRECTIVE = 2,
 };
 
+// How the braces of an #if group's branches count (a file is read again
+// the next way when its braces do not balance read the way before).
+enum BranchReading : uint8_t {
+  FIRST_BRANCH = 0,  // each branch from the depth at #if; after #endif the first's
+  EVERY_BRANCH = 1,  // every brace counted, the directives aside
+  OTHER_BRANCH = 2,  // as the first, but after #endif the last branch's depth
+};
+
 struct ScanState {
+  BranchReading reading = FIRST_BRANCH;
   // Carried from line to line.
   int32_t line_number = 0;
   int16_t comment_depth = 0;  // 1 inside a block comment
   int32_t brace_depth = 0;
   // The open conditional groups, innermost last: every branch of a group
   // starts from the depth at its #if, and the group ends with the depth of
-  // its first branch, so branches that each open or close a brace balance.
+  // its first branch (its last with OTHER_BRANCH), so branches that each
+  // open or close a brace balance.
   std::vector<ConditionalGroup> conditionals;
   // Where the braces went wrong: the line where the depth first went below
   // 0, and the line of the last "{" opened at depth 0 that is still open
@@ -64,7 +75,7 @@ struct ScanState {
   // Parentheses open outside comments and literals since the last "{",
   // "}" or ";"; and at brace depth 0 the last name inside the group that
   // last closed to none (a definition's name may be written in one).
-  int16_t parens = 0;
+  int32_t parens = 0;
   uint8_t statement = PREFIX_START;
   char group_name[MAX_NAME + 1] = {};
   int16_t group_length = 0;
@@ -76,17 +87,20 @@ struct ScanState {
   // A name that ended its line stays the name being collected, since C
   // lets a "(" follow on the next line; this is its line (0: none).
   int32_t carried_line = 0;
-  // Reset with every line.
+  // The line ended with a backslash: the next one is spliced to it, so a
+  // literal or a "//" comment open at its end goes on there.
+  bool spliced = false;
+  // Reset with every line (unless it is spliced to the line before).
   int16_t in_string = 0;
   int16_t in_char = 0;
-  int16_t question_marks = 0;
+  int32_t question_marks = 0;
   int16_t after_blank = 0;
   int16_t digit_start = 0;
   bool line_comment = false;  // after "//" up to the end of the source line
   char name[MAX_NAME + 1] = {};
   int16_t name_length = 0;
-  char line[LINE_BUFFER_CHARS + 1] = {};
-  int16_t column = 0;
+  // The line being scanned, whole, its NUL bytes read as blanks.
+  std::string line;
   int32_t line_start = 0;
   // With /REFS: where each scanned line is looked at for references.
   ReferenceStore* references = nullptr;
@@ -96,25 +110,32 @@ struct ScanState {
 
 // Scans one file and appends its entries; adds its lines to `total_lines`
 // and returns its own line count in `line_count`. Adds each entry to the
-// CoreTally. Stops the program on unmatched braces at the end of the file
-// (that message goes to `report`, the run's report, when given), when
-// memory or the memory budget runs out, and on every failure of the source
-// reader (load_source_chunk). With `references` each line is also looked
-// at for references to functions (note_references).
-void scan_source_file(const char* file_name, TreeLists& lists, int16_t file_index,
-                      int32_t& total_lines, int32_t& line_count,
-                      ReferenceStore* references = nullptr, std::FILE* report = nullptr,
-                      IncludeScan* includes = nullptr);
+// CoreTally. The braces are counted with the first branch of each #if
+// (FIRST_BRANCH); when they do not balance so, the file is read again
+// with EVERY_BRANCH, then OTHER_BRANCH, and the first reading that
+// balances is kept (with its entries alone). When none does, the first
+// reading's entries stay and: with `go_on` the line to look at is
+// returned (the file's open bodies end with it); without, the program
+// stops with the unmatched-braces message (on `report`, the run's report,
+// when given). Returns 0 when the braces balance. Also stops the program
+// when memory or the memory budget runs out, and on every failure of the
+// source reader (load_source_chunk). With `references` each line is also
+// looked at for references to functions (note_references).
+int32_t scan_source_file(const char* file_name, TreeLists& lists, int16_t file_index,
+                         int32_t& total_lines, int32_t& line_count,
+                         ReferenceStore* references = nullptr, std::FILE* report = nullptr,
+                         IncludeScan* includes = nullptr, bool go_on = false);
 
 // Scans the lines of one chunk or text already in memory; the reader and
 // the state belong to the caller. Used by scan_source_file and by tests.
 void scan_chunk(SourceReader& reader, ScanState& state, TreeLists& lists, int16_t file_index,
-                int32_t& total_lines, int32_t& line_count, bool& new_line);
+                int32_t& total_lines, int32_t& line_count);
 
 // At a line whose first non-blank character is "#" (the caller knows it is
 // outside a comment), follows #if, #ifdef, #ifndef, #elif, #else and
-// #endif for the brace depth as ScanState.conditionals says; other lines
-// and an #elif, #else or #endif without its #if change nothing. Stops the
+// #endif for the brace depth as ScanState.conditionals and its reading
+// say; other lines and an #elif, #else or #endif without its #if change
+// nothing. Stops the
 // program (memory message) when the group stack cannot grow.
 void follow_conditional(ScanState& state, const char* line);
 

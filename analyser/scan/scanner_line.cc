@@ -152,7 +152,7 @@ void end_word(ScanState& s) {
 }
 
 void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists, int16_t file_index) {
-  char* line = s.line;
+  char* line = s.line.data();
   for (int col = 0; line[col] != '\0'; ++col) {
     char c = line[col];
     uint8_t k = class_of(c);
@@ -288,7 +288,10 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists, int16
           --s.linkage_blocks;
           statement_ends(s);
         } else {
-          if (k == C_LBRACE) {
+          // A directive's braces (a macro's replacement text) are no
+          // nesting of the code around it.
+          if (s.directive != NO_DIRECTIVE) {
+          } else if (k == C_LBRACE) {
             if (s.brace_depth == 0) s.last_top_open_line = s.line_number;
             ++s.brace_depth;
           } else if (--s.brace_depth == 0) {

@@ -259,7 +259,8 @@ TEST_F(Scanner, CountsRealLines) {
 TEST_F(Scanner, OddBytesDoNotDisturbIt) {
   std::string text =
       body(std::string("  \x80\xff g(1);\n  x = 1") + std::string(1, '\0') + "h(2);\n  k(3);\n");
-  EXPECT_EQ(scan_text(text), (Entries{"DEFN m 1 0", "CALL g 3 1", "CALL k 5 1"}));
+  // A NUL byte is a blank.
+  EXPECT_EQ(scan_text(text), (Entries{"DEFN m 1 0", "CALL g 3 1", "CALL h 4 1", "CALL k 5 1"}));
 }
 
 TEST_F(Scanner, BinaryAndLargeFilesEndCleanly) {
@@ -303,8 +304,7 @@ std::pair<Entries, int32_t> scan_in_memory(const std::string& text) {
   analyser::ScanState state;
   analyser::TreeLists lists;
   int32_t total = 0, count = 0;
-  bool new_line = true;
-  analyser::scan_chunk(reader, state, lists, 0, total, count, new_line);
+  analyser::scan_chunk(reader, state, lists, 0, total, count);
   reader.chunk = nullptr;  // not the reader's to free
   return {testing_support::describe(lists.physical_head), state.brace_depth};
 }

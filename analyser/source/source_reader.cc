@@ -1,9 +1,10 @@
 // Reading a source file for the scanner: the whole file in one buffer when
-// it is small, else chunks that end after a line end; lines handed out in
-// pieces of at most 133 characters; a file that does not open, is empty or
-// is not a regular file stops the run.
+// it is small, else chunks that end after a line end (a chunk grows until
+// a long line's end); lines handed out whole; a file that does not open, is
+// empty or is not a regular file stops the run.
 #include "source/source_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,7 +28,7 @@ const char* const OPEN_FAILURE = "\nUnable to open input source file\n";
 }
 
 void allocate_chunk(SourceReader& reader, int32_t size) {
-  if (reader.chunk != nullptr && reader.buffer_size == size) return;
+  if (reader.chunk != nullptr && reader.buffer_size >= size) return;
   delete[] reader.chunk;
   reader.chunk = nullptr;
   reader.buffer_size = 0;
@@ -39,14 +40,37 @@ void allocate_chunk(SourceReader& reader, int32_t size) {
   reader.buffer_size = size;
 }
 
-// Reads exactly `count` bytes at `offset`; a short read ends the text there.
-int32_t read_at(SourceReader& reader, int32_t offset, int32_t count) {
+// Reads exactly `count` bytes at `offset` into the chunk from `into` on; a
+// short read ends the text there.
+int32_t read_at(SourceReader& reader, int32_t offset, int32_t count, int32_t into = 0) {
   if (std::fseek(reader.handle, offset, SEEK_SET) != 0) return 0;
-  size_t got = std::fread(reader.chunk, 1, static_cast<size_t>(count), reader.handle);
+  size_t got = std::fread(reader.chunk + into, 1, static_cast<size_t>(count), reader.handle);
   return static_cast<int32_t>(got);
 }
 
 bool is_line_end(unsigned char c) { return c == '\r' || c == '\n'; }
+
+// A larger chunk buffer that keeps the first `keep` bytes of the old one.
+void grow_chunk(SourceReader& reader, int32_t size, int32_t keep) {
+  unsigned char* grown = nullptr;
+  try {
+    grown = new unsigned char[static_cast<size_t>(size)];
+  } catch (const std::bad_alloc&) {
+    fail_closed(reader, "\nUnable to allocate required memory\n");
+  }
+  std::memcpy(grown, reader.chunk, static_cast<size_t>(keep));
+  delete[] reader.chunk;
+  reader.chunk = grown;
+  reader.buffer_size = size;
+}
+
+// The chunk's text ends here: the file is read to its end (or it shrank).
+bool last_chunk(SourceReader& reader, int32_t length) {
+  reader.chunk_length = length;
+  std::fclose(reader.handle);
+  reader.handle = nullptr;
+  return false;
+}
 
 }  // namespace
 
@@ -85,53 +109,48 @@ bool load_source_chunk(SourceReader& reader, const char* file_name) {
   }
   allocate_chunk(reader, CHUNK_WINDOW);
   reader.chunk_loaded = true;
-  if (reader.file_size - reader.chunk_offset <= CHUNK_WINDOW) {
-    reader.chunk_length =
-        read_at(reader, reader.chunk_offset, reader.file_size - reader.chunk_offset);
-    std::fclose(reader.handle);
-    reader.handle = nullptr;
-    return false;
-  }
-  int32_t got = read_at(reader, reader.chunk_offset, CHUNK_WINDOW);
-  if (got < CHUNK_WINDOW) {
-    // The file shrank while being read: what was read is its last chunk.
-    reader.chunk_length = got;
-    std::fclose(reader.handle);
-    reader.handle = nullptr;
-    return false;
-  }
+  int32_t rest = reader.file_size - reader.chunk_offset;
+  if (rest <= CHUNK_WINDOW) return last_chunk(reader, read_at(reader, reader.chunk_offset, rest));
+  int32_t window = read_at(reader, reader.chunk_offset, CHUNK_WINDOW);
+  // The file shrank while being read: what was read is its last chunk.
+  if (window < CHUNK_WINDOW) return last_chunk(reader, window);
   int32_t index = LINE_END_SEARCH_START;
-  while (index < CHUNK_WINDOW && !is_line_end(reader.chunk[index])) ++index;
-  if (index < CHUNK_WINDOW && reader.chunk[index] == '\r') ++index;
-  if (index < CHUNK_WINDOW && reader.chunk[index] == '\n') ++index;
-  if (index == CHUNK_WINDOW) fail_closed(reader, "\nLine buffer size exceded\n");
+  for (;;) {
+    while (index < window && !is_line_end(reader.chunk[index])) ++index;
+    if (index + 1 < window || (index < window && reader.chunk[index] == '\n')) break;
+    // No line end (or a CR whose LF may follow) before the window's end:
+    // a long line, and the window doubles until it holds the line's end.
+    if (window == rest) return last_chunk(reader, window);
+    int32_t grown = static_cast<int32_t>(std::min<int64_t>(rest, int64_t{window} * 2));
+    grow_chunk(reader, grown, window);
+    int32_t got = read_at(reader, reader.chunk_offset + window, grown - window, window);
+    if (got < grown - window) return last_chunk(reader, window + got);
+    window = grown;
+  }
+  if (reader.chunk[index] == '\r') ++index;
+  if (index < window && reader.chunk[index] == '\n') ++index;
   reader.chunk_length = index;
   reader.chunk_offset += index;
   return true;
 }
 
-bool read_source_line(SourceReader& reader, char* line) {
+bool read_source_line(SourceReader& reader, std::string& line) {
   const unsigned char* chunk = reader.chunk;
   int32_t length = reader.chunk_length;
   int32_t pos = reader.position;
-  int32_t limit = length - pos < LINE_BUFFER_CHARS ? length - pos : LINE_BUFFER_CHARS;
   const unsigned char* start = chunk + pos;
-  int32_t count = limit;
-  const void* lf = std::memchr(start, '\n', static_cast<size_t>(limit));
+  int32_t count = length - pos;
+  const void* lf = std::memchr(start, '\n', static_cast<size_t>(count));
   if (lf != nullptr) count = static_cast<int32_t>(static_cast<const unsigned char*>(lf) - start);
   const void* cr = std::memchr(start, '\r', static_cast<size_t>(count));
   if (cr != nullptr) count = static_cast<int32_t>(static_cast<const unsigned char*>(cr) - start);
-  std::memcpy(line, start, static_cast<size_t>(count));
-  line[count] = '\0';
+  line.assign(reinterpret_cast<const char*>(start), static_cast<size_t>(count));
   pos += count;
-  bool ended = false;
-  if (count < limit) {  // stopped at a line end
+  if (pos < length) {  // stopped at a line end
     if (chunk[pos] == '\r' && pos + 1 < length && chunk[pos + 1] == '\n') ++pos;
     ++pos;
-    ended = true;
   }
   reader.position = pos;
-  reader.line_continues = !ended && count == LINE_BUFFER_CHARS;
   return pos < length;
 }
 

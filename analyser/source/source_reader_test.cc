@@ -1,6 +1,6 @@
-// The source reader: line ends of every kind, long lines in pieces, whole
-// files and chunks, a chunk that ends after a whole CR LF, and the fatal
-// stops.
+// The source reader: line ends of every kind, long lines whole (a chunk
+// grows to hold one), whole files and chunks, a chunk that ends after a
+// whole CR LF, and the fatal stops.
 #include "source/source_reader.h"
 
 #include <gtest/gtest.h>
@@ -17,24 +17,19 @@ namespace {
 
 using testing_support::write_file;
 
-struct Piece {
-  std::string text;
-  bool continues;
-};
-
-// Every line piece of a file, through the chunk and line calls as the
-// scanner makes them.
-std::vector<Piece> read_all(const char* name, std::vector<int32_t>* chunk_lengths = nullptr) {
+// Every line of a file, through the chunk and line calls as the scanner
+// makes them.
+std::vector<std::string> read_all(const char* name, std::vector<int32_t>* chunk_lengths = nullptr) {
   analyser::SourceReader r;
-  std::vector<Piece> pieces;
-  char line[analyser::LINE_BUFFER_CHARS + 1];
+  std::vector<std::string> pieces;
+  std::string line;
   bool more_chunks = analyser::load_source_chunk(r, name);
   for (;;) {
     if (chunk_lengths) chunk_lengths->push_back(r.chunk_length);
     bool more;
     do {
       more = analyser::read_source_line(r, line);
-      pieces.push_back({line, r.line_continues});
+      pieces.push_back(line);
     } while (more);
     if (!more_chunks) break;
     more_chunks = analyser::load_source_chunk(r, name);
@@ -43,11 +38,7 @@ std::vector<Piece> read_all(const char* name, std::vector<int32_t>* chunk_length
   return pieces;
 }
 
-std::vector<std::string> texts(const std::vector<Piece>& pieces) {
-  std::vector<std::string> out;
-  for (const auto& p : pieces) out.push_back(p.text);
-  return out;
-}
+std::vector<std::string> texts(const std::vector<std::string>& lines) { return lines; }
 
 class SourceReader : public ::testing::Test {
  protected:
@@ -61,19 +52,36 @@ TEST_F(SourceReader, EachLineEndIsOneLineEnd) {
   EXPECT_EQ(texts(read_all("b.c")), (std::vector<std::string>{"x", "", "y"}));
 }
 
-TEST_F(SourceReader, LongLinesComeInPieces) {
-  write_file("a.c", std::string(200, 'a') + "\n" + std::string(133, 'b') + "\r\nc");
-  auto pieces = read_all("a.c");
-  ASSERT_EQ(pieces.size(), 5u);
-  EXPECT_EQ(pieces[0].text, std::string(133, 'a'));
-  EXPECT_TRUE(pieces[0].continues);
-  EXPECT_EQ(pieces[1].text, std::string(67, 'a'));
-  EXPECT_FALSE(pieces[1].continues);
-  EXPECT_EQ(pieces[2].text, std::string(133, 'b'));
-  EXPECT_TRUE(pieces[2].continues);
-  EXPECT_EQ(pieces[3].text, "");
-  EXPECT_FALSE(pieces[3].continues);
-  EXPECT_EQ(pieces[4].text, "c");
+TEST_F(SourceReader, LongLinesComeWhole) {
+  write_file("a.c", std::string(200, 'a') + "\n" + std::string(133, 'b') + "\r\n" +
+                        std::string("c\0d", 3));
+  EXPECT_EQ(read_all("a.c"), (std::vector<std::string>{std::string(200, 'a'), std::string(133, 'b'),
+                                                       std::string("c\0d", 3)}));
+  // A line longer than the window, with line ends before and after it: the
+  // chunk grows to the end of the line, and the chunks after it go on.
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += std::string(99, 'x') + "\n";
+  std::string wide(100000, 'w');
+  text += wide + "\r\n" + "tail\n";
+  for (int i = 0; i < 400; ++i) text += std::string(99, 'y') + "\n";
+  write_file("b.c", text);
+  std::vector<int32_t> chunks;
+  auto lines = read_all("b.c", &chunks);
+  ASSERT_EQ(lines.size(), 802u);
+  EXPECT_EQ(lines[400], wide);
+  EXPECT_EQ(lines[401], "tail");
+  EXPECT_EQ(chunks[0], 32700);
+  EXPECT_EQ(chunks[1], 40000 - 32700 + 100002);
+  // The file ends inside the long line, or right after a CR at a window's
+  // last byte.
+  write_file("c.c", std::string(32000, 'z') + "\n" + std::string(70000, 'q'));
+  EXPECT_EQ(read_all("c.c").back(), std::string(70000, 'q'));
+  std::string cr(32899, 'r');
+  cr[100] = '\n';
+  cr += "\r\nend";
+  write_file("d.c", cr);
+  EXPECT_EQ(read_all("d.c"),
+            (std::vector<std::string>{std::string(100, 'r'), std::string(32798, 'r'), "end"}));
 }
 
 // Lines of 99 characters and LF: a file of `size` bytes, cut to size.
@@ -99,7 +107,7 @@ TEST_F(SourceReader, SmallFilesWholeLargeFilesInChunks) {
   ASSERT_GE(chunks.size(), 3u);
   EXPECT_EQ(chunks[0], 32700);
   std::string joined;
-  for (const auto& p : pieces) joined += p.text + "\n";
+  for (const auto& p : pieces) joined += p + "\n";
   EXPECT_EQ(joined.substr(0, text.size()), text);
 }
 
@@ -112,7 +120,7 @@ TEST_F(SourceReader, ChunkEndsAfterCrLf) {
   auto pieces = read_all("a.c", &chunks);
   ASSERT_EQ(chunks.size(), 2u);
   EXPECT_EQ(chunks[0], 32642);
-  EXPECT_EQ(pieces.back().text, std::string(1000 - 133 * 7, 'q'));
+  EXPECT_EQ(pieces.back(), std::string(1000, 'q'));
 }
 
 TEST_F(SourceReader, Failures) {
@@ -120,11 +128,6 @@ TEST_F(SourceReader, Failures) {
               "Unable to open input source file");
   write_file("empty.c", "");
   EXPECT_EXIT(read_all("empty.c"), ::testing::ExitedWithCode(1), "Input source file is 0 length");
-  // No line end in the last 266 bytes of the window.
-  std::string text(40000, 'w');
-  for (size_t i = 100; i < 32500; i += 100) text[i] = '\n';
-  write_file("wide.c", text);
-  EXPECT_EXIT(read_all("wide.c"), ::testing::ExitedWithCode(1), "Line buffer size exceded");
 }
 
 // A source past 2 GiB (a sparse file, so it takes no room) is refused with
