@@ -12,6 +12,7 @@
 
 #include "fatal.h"
 #include "trees.h"
+#include "run/compile_commands.h"
 #include "source/include_files.h"
 #include "source/regular_files.h"
 #include "shown_names.h"
@@ -62,12 +63,6 @@ const char HELP_TEXT[] = VELMOR_USAGE_LINES
     "print menu's tree listings are nameless files in TMPDIR (or /tmp). The\n"
     "help file velmor.hlp is read from the current directory when it is\n"
     "there, else from where velmor is installed (share/velmor). See velmor(1).\n";
-
-// Stops the run with the usage line and "  ARGUMENT: RULE".
-[[noreturn]] void usage_error(const std::string& argument, const char* rule) {
-  std::string shown = argument.empty() ? "\"\"" : text::shown_name(argument);
-  report_and_exit((std::string(USAGE_MESSAGE) + "  " + shown + ": " + rule + "\n").c_str());
-}
 
 bool contains(const char* text, const char* pattern) {
   return std::strstr(text, pattern) != nullptr;
@@ -128,6 +123,11 @@ void check_count(const SourceSet& set) {
 }
 
 }  // namespace
+
+void usage_error(const std::string& argument, const char* rule) {
+  std::string shown = argument.empty() ? "\"\"" : text::shown_name(argument);
+  report_and_exit((std::string(USAGE_MESSAGE) + "  " + shown + ": " + rule + "\n").c_str());
+}
 
 bool print_help_or_version(int argc, char** argv) {
   const char* answer = nullptr;
@@ -256,7 +256,9 @@ void read_command_file(int argc, char** argv, SourceSet& set) {
 
 void fill_source_set(int argc, char** argv, SourceSet& set) {
   if (argc < 2) usage_error("velmor", "name at least one source file or @cmdfile");
-  if (contains(argv[1], "@"))
+  if (is_compile_commands(argv[1]))
+    read_compile_commands(argc, argv, set);
+  else if (contains(argv[1], "@"))
     read_command_file(argc, argv, set);
   else
     parse_command_line(argc, argv, set);

@@ -1,6 +1,8 @@
 // The analyser's command line: source names or "@cmdfile", "/NORECUR",
 // "/BRIEF" and "/REFS"; also --help and --version.
 #pragma once
+#include <string>
+
 #include "source_set.h"
 
 namespace analyser {
@@ -18,6 +20,9 @@ namespace analyser {
   "             file.c ... | @cmdfile\n"
 
 inline constexpr const char* USAGE_MESSAGE = "\n" VELMOR_USAGE_LINES;
+
+// Stops the run with USAGE_MESSAGE and "  ARGUMENT: RULE" on the next line.
+[[noreturn]] void usage_error(const std::string& argument, const char* rule);
 
 // When an argument is "--help" (or "-h") or "--version" (the first of them
 // counts), prints the help text or the version on standard output and
