@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,27 @@ struct IncludeLink {
 struct SourceNames {
   std::vector<std::string> text;
   const char* operator[](size_t i) const { return text[i].c_str(); }
+};
+
+// A file time at full precision.
+struct Stamp {
+  std::time_t seconds = 0;
+  long nanoseconds = 0;
+};
+
+inline bool operator<(const Stamp& a, const Stamp& b) {
+  if (a.seconds != b.seconds) return a.seconds < b.seconds;
+  return a.nanoseconds < b.nanoseconds;
+}
+
+// What the file system said of a source when it was opened for reading:
+// the trees made from that reading hold what the file was then, whatever
+// happens to it later in the run.
+struct SourceFacts {
+  bool known = false;  // false until the source is opened
+  int64_t size = 0;
+  Stamp modified;  // mtime: can be set back by a copy, an archive, a touch
+  Stamp changed;   // ctime: set by the system at every change, never back
 };
 
 struct SourceSet {

@@ -9,6 +9,8 @@
 #include <new>
 #include <vector>
 
+#include "source_set.h"
+
 namespace analyser {
 
 enum EntryKind : int16_t {
@@ -104,6 +106,9 @@ struct TreeLists {
   EntryPool physical_pool;
   EntryPool logical_pool;
   NamePool names;
+  // By file index, each source's facts as it was opened for reading (the
+  // analysis sizes the list before the scan; a reload leaves it empty).
+  std::vector<SourceFacts> source_facts;
 };
 
 // Links `entry` after physical_tail (or as the head) and makes it the tail.

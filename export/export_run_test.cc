@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <chrono>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -31,16 +30,16 @@ const std::vector<std::string> EXAMPLE_SOURCES = {"calc.c", "lexer.c", "parser.c
 struct ExamplesDir {
   testing_support::ScratchDir dir;
   ExamplesDir() {
-    // Copied a while ago: a source saved as the analysis starts would count
-    // as changed at the next run.
+    // A source changed in the clock tick an analysis starts in would count
+    // as changed at the next run: the copies are waited past.
+    std::vector<std::string> copies;
     for (const auto& entry : std::filesystem::directory_iterator(EXAMPLES_DIR)) {
       const std::string ext = entry.path().extension().string();
       if (ext != ".c" && ext != ".h") continue;
       std::filesystem::copy_file(entry.path(), entry.path().filename());
-      std::filesystem::last_write_time(
-          entry.path().filename(),
-          std::filesystem::file_time_type::clock::now() - std::chrono::seconds(100));
+      copies.push_back(entry.path().filename());
     }
+    testing_support::wait_past(copies);
   }
 };
 
@@ -288,8 +287,7 @@ TEST(ExportRun, ABriefTreeIsStoredReloadedAndReplacedWhenTheSwitchChanges) {
   testing_support::write_file("p.c",
                               "int main()\n{\n  a();\n  f();\n  b();\n}\na()\n{\n  f();\n}\n"
                               "b()\n{\n  f();\n}\nf()\n{\n  g();\n}\n");
-  std::filesystem::last_write_time(
-      "p.c", std::filesystem::file_time_type::clock::now() - std::chrono::seconds(100));
+  testing_support::wait_past({"p.c"});
   const std::vector<std::string> brief_tree = {"main 0", "a 1", "f 2 ...", "f 1",
                                                "g 2",    "b 1", "f 2 ..."};
   const std::vector<std::string> full_tree = {"main 0", "a 1", "f 2", "g 3", "f 1",
@@ -334,9 +332,7 @@ TEST(ExportRun, ALargeProgramReloadedInPiecesExportsAsAnalysed) {
   }
   testing_support::write_file("one.c", one);
   testing_support::write_file("two.c", two);
-  for (const char* name : {"one.c", "two.c"})
-    std::filesystem::last_write_time(
-        name, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(100));
+  testing_support::wait_past({"one.c", "two.c"});
   RunResult first = run_velmor({"--export", "json", "one.c", "two.c"});
   ASSERT_EQ(first.status, 0) << first.err;
   ASSERT_GT(std::filesystem::file_size("one.dtl"), 2u << 20);

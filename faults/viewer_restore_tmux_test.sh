@@ -66,8 +66,8 @@ fi
 
 # The stored trees now hold main() on a line beyond the end of calc.c. The
 # data files are brought to the original layout (every record's spare bytes
-# zero: no sizes and change times of the sources stored, so dates alone
-# decide) and calc.c is made older than them, so they are reloaded.
+# zero: no facts of the sources stored, so dates alone decide) and dated
+# after calc.c's change, so they are reloaded.
 [ -f calc.dtp ] && [ -f calc.dtl ] || fail "no data files from the runs before"
 perl -e 'for my $f (@ARGV) {
   open(my $in, "<:raw", $f) or die; local $/; my $d = <$in>; close $in;
@@ -81,7 +81,8 @@ perl -e 'for my $f (@ARGV) {
 }' calc.dtp calc.dtl || fail "fatal: the data files could not be rewritten"
 main_line=$(grep -n '^int main' calc.c | cut -d: -f1)
 head -n $((main_line - 1)) calc.c > calc.short && mv calc.short calc.c
-touch -d '2 hours ago' calc.c
+wait_past calc.c
+touch calc.dtp calc.dtl
 start_velmor fatal
 wait_for "status=" || fail "fatal: no end: $(screen_text | tail -n 3)"
 screen_text | grep -qF "main() not found in source listing" ||

@@ -13,12 +13,19 @@ tm() { tmux -L "$server" -f /dev/null "$@"; }
 socket="${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$server"
 cleanup() { tm kill-server >/dev/null 2>&1; rm -f "$socket"; rm -rf "$work"; }
 trap cleanup EXIT
+# Returns once the data files' clock has passed the times of the files
+# named (a source changed in the same clock tick as an analysis counts as
+# changed at the next run); wait_past's path comes from the test's
+# environment.
+wait_past() {
+  "${VELMOR_WAIT_PAST:?the test runs wait_past, named in VELMOR_WAIT_PAST}" "$@" ||
+    { echo "FAIL: wait_past $*"; exit 1; }
+}
 # Copies the sample program's sources from folder $1 into the work folder,
-# dated well before the run (a source saved in the same clock tick as an
-# analysis counts as changed), and works there.
+# waits past them, and works there.
 copy_examples() {
   cp "$1"/*.c "$1"/*.h "$work"/
-  touch -d '2 hours ago' "$work"/*.c
+  wait_past "$work"/*.c
   cd "$work" || exit 1
 }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

@@ -4,6 +4,7 @@
 #include "test_support.h"
 
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "run/analysis.h"
+#include "source/clock.h"
+#include "source/source_facts.h"
 #include "core_tally.h"
 #include "scan/scanner.h"
 #include "source_set.h"
@@ -62,6 +65,39 @@ std::string read_file(const std::string& path) {
   std::stringstream ss;
   ss << f.rdbuf();
   return ss.str();
+}
+
+bool clock_past(const std::vector<std::string>& paths, std::string& problem) {
+  analyser::Stamp latest;
+  for (const std::string& path : paths) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+      problem = path + " cannot be looked at";
+      return false;
+    }
+    analyser::SourceFacts facts = analyser::facts_of(st);
+    for (const analyser::Stamp& time : {facts.modified, facts.changed})
+      if (latest < time) latest = time;
+  }
+  // The clock's tick is a few milliseconds; a file system with whole
+  // seconds needs up to one.
+  for (int tries = 0; tries < 10000; ++tries) {
+    if (latest < analyser::data_files_clock()) return true;
+    struct timespec pause = {0, 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+  problem = "the data files' clock did not pass the files' times";
+  return false;
+}
+
+void wait_past(const std::vector<std::string>& paths) {
+  std::string problem;
+  if (!clock_past(paths, problem)) ADD_FAILURE() << "wait_past: " << problem;
+}
+
+void write_source(const std::string& path, const std::string& content) {
+  write_file(path, content);
+  wait_past({path});
 }
 
 bool file_exists(const std::string& path) {

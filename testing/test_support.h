@@ -23,6 +23,22 @@ void write_file(const std::string& path, const std::string& content);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 
+// Returns once the data files' clock has passed the modification and the
+// change time of every file named, so that an analysis started from then
+// on stamps its data files later than them and the run after it may
+// reload. The one way a test makes sources old enough, in process or for
+// runs of the program (testing/wait_past runs it for the scripts). Fails
+// the test when a file cannot be looked at or the clock does not get past
+// its times within 10 s.
+void wait_past(const std::vector<std::string>& paths);
+
+// The same wait without the test's failure: false, with the problem, when
+// a file cannot be looked at or the clock did not get past its times.
+bool clock_past(const std::vector<std::string>& paths, std::string& problem);
+
+// Writes a source and waits past it (wait_past).
+void write_source(const std::string& path, const std::string& content);
+
 // "KIND name line level" for every entry from `head`, in list order.
 std::vector<std::string> describe(const analyser::TreeEntry* head);
 

@@ -137,7 +137,7 @@ screen_text | grep -qF "The terminal cannot show the viewer" || fail "no message
 printf '%s\n' 'int main()' '{' "$(printf '\tint x;\t/* tab */')" \
   "$(printf '\t/* größe ¾ 日本語 */')" \
   "$(printf '\t/* %s */' "$(printf '日本%.0s' $(seq 1 40))")" '}' > utf.c
-touch -d '2 hours ago' utf.c
+wait_past utf.c
 tm respawn-pane -k -t run "TERM=screen $velmor utf.c; sleep 60"
 wait_for "LOGICAL TREE" || fail "utf.c: the viewer did not start"
 tm send-keys -t run F2

@@ -123,6 +123,8 @@ TEST_F(LargeDataFiles, ReadInPiecesTheyGiveTheTreesOfOneReading) {
     if (auto* defn = analyser::find_definition(node->name, table)) {
       EXPECT_EQ(node->name, defn->name);
     }
+  // (with the sources' facts of the reading they were made from)
+  back.source_facts = lists.source_facts;
   analyser::write_data_file("q.dtp", analyser::WhichTree::PHYSICAL, back, names);
   analyser::write_data_file("q.dtl", analyser::WhichTree::LOGICAL, back, names);
   EXPECT_EQ(read_file("q.dtp"), read_file("p.dtp"));

@@ -115,7 +115,7 @@ int create_temporary(const char* file_name, std::string& temp) {
 }  // namespace
 
 void write_data_file(const char* file_name, WhichTree tree, const TreeLists& lists,
-                     const SourceSet& set, const char* partner, const std::timespec* stamp) {
+                     const SourceSet& set, const char* partner, const Stamp* stamp) {
   const char* failure = tree == WhichTree::PHYSICAL ? "\nCreate of physical data file open failed\n"
                                                     : "\nCreate of logical data file open failed\n";
   remove_stale_temporaries(file_name);
@@ -152,7 +152,11 @@ void write_data_file(const char* file_name, WhichTree tree, const TreeLists& lis
                                      std::strlen(head->name) + 1 + SPARE_CHECKSUM);
   unsigned char flags = switch_flags(set);
   uint32_t facts = 0;
-  bool with_facts = head != nullptr && head->next != nullptr && source_facts_digest(set, facts);
+  // The sources' facts as they were read, not as they are now: a source
+  // changed since is not taken as the one these trees were made from.
+  bool with_facts = head != nullptr && head->next != nullptr &&
+                    lists.source_facts.size() == static_cast<size_t>(set.count) &&
+                    facts_digest(lists.source_facts, facts);
   if (with_facts) flags |= FILE_SOURCE_FACTS;
   for (const TreeEntry* e = head; e != nullptr; e = e->next) {
     if (e == head || e != head->next || !with_facts) {
@@ -171,7 +175,7 @@ void write_data_file(const char* file_name, WhichTree tree, const TreeLists& lis
     if (::pwrite(w.fd, sum, 4, checksum_at) != 4) fail(w, errno);
   }
   if (!w.failed && stamp != nullptr) {
-    struct timespec times[2] = {{0, UTIME_NOW}, *stamp};
+    struct timespec times[2] = {{0, UTIME_NOW}, {stamp->seconds, stamp->nanoseconds}};
     if (::futimens(w.fd, times) != 0) fail(w, errno);
   }
   if (::close(w.fd) != 0) fail(w, errno);

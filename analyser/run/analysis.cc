@@ -2,12 +2,15 @@
 // Logical Tree, levels; with the console lines of its report.
 #include "run/analysis.h"
 
+#include <sys/stat.h>
+
 #include "core_tally.h"
 #include "fatal.h"
 #include "trees/logical_tree.h"
 #include "references/references.h"
 #include "scan/included_files.h"
 #include "scan/scanner.h"
+#include "source/source_facts.h"
 #include "shown_names.h"
 
 namespace analyser {
@@ -48,6 +51,7 @@ IndexTable scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* repor
     followed = &includes;
     named = set.named;
   }
+  lists.source_facts.assign(static_cast<size_t>(set.count), SourceFacts{});
   auto scan_one = [&](int16_t i, bool included) {
     if (report != nullptr) {
       std::fprintf(report, "  Processing %s\n", text::shown_name(set.names[i]).c_str());
@@ -68,9 +72,15 @@ IndexTable scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* repor
   };
   for (int16_t i = 0; i < named; ++i) scan_one(i, false);
   for (size_t q = 0; q < includes.queue.size(); ++q) scan_one(includes.queue[q], true);
+  // An included file that was never opened (empty, or only read in place):
+  // its facts as they are now, since its text did not make the trees.
+  for (int16_t i = 0; i < set.count; ++i) {
+    struct stat st;
+    SourceFacts& facts = lists.source_facts[static_cast<size_t>(i)];
+    if (!facts.known && ::stat(set.names[i], &st) == 0) facts = facts_of(st);
+  }
   if (report != nullptr && set.headers) {
-    std::fprintf(report, "  Included files read = %ld\n",
-                 static_cast<long>(set.count - set.named));
+    std::fprintf(report, "  Included files read = %ld\n", static_cast<long>(set.count - set.named));
     if (set.missing_includes != 0)
       std::fprintf(report, "  Quoted includes not found = %ld\n",
                    static_cast<long>(set.missing_includes));

@@ -16,6 +16,9 @@
 
 #include "data_files/data_files.h"
 #include "fatal.h"
+#include "run/driver.h"
+#include "source/clock.h"
+#include "source/source_facts.h"
 #include "velmor_runs.h"
 
 namespace {
@@ -25,8 +28,12 @@ using testing_support::read_file;
 using testing_support::run_velmor;
 using testing_support::write_file;
 
-// Sets a file's modification time `seconds` from now.
-void set_age(const std::string& name, int seconds) {
+using testing_support::wait_past;
+using testing_support::write_source;
+
+// Sets a file's modification time `seconds` from now, as a copy that keeps
+// dates or a touch does (its change time becomes now all the same).
+void set_date(const std::string& name, int seconds) {
   struct timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   struct timespec times[2] = {now, now};
@@ -42,8 +49,7 @@ class ChangeDetection : public ::testing::Test {
   void SetUp() override {
     write_file("prog.c", "int main()\n{\n  helper();\n}\n");
     write_file("util.c", "helper()\n{\n  helper();\n}\n");
-    set_age("prog.c", -100);
-    set_age("util.c", -100);
+    wait_past({"prog.c", "util.c"});
   }
   bool analysed(const std::vector<std::string>& args) {
     auto r = run_velmor(args);
@@ -68,12 +74,13 @@ TEST_F(ChangeDetection, AnalyseThenReloadUntilASourceChanges) {
             std::string::npos);
   EXPECT_TRUE(analysed({"util.c", "prog.c"}));  // another order: another program
   EXPECT_FALSE(analysed({"util.c", "prog.c"}));
-  set_age("util.c", 100);  // saved again (and newer than any data file)
+  write_source("util.c", read_file("util.c"));  // saved again
   EXPECT_TRUE(analysed({"prog.c", "util.c"}));
-  EXPECT_TRUE(analysed({"prog.c", "util.c"}));
+  EXPECT_FALSE(analysed({"prog.c", "util.c"}));
   // Dated back, it has still been touched since the trees were made (its
   // change time says so): analysed once more, then reloaded.
-  set_age("util.c", -100);
+  set_date("util.c", -100);
+  wait_past({"util.c"});
   EXPECT_TRUE(analysed({"prog.c", "util.c"}));
   EXPECT_FALSE(analysed({"prog.c", "util.c"}));
 }
@@ -88,18 +95,18 @@ TEST_F(ChangeDetection, CopiedDatesDoNotHideAChange) {
   write_file("util.c", "helper()\n{\n  helper(); helper();\n}\n");
   struct timespec back[2] = {before.st_atim, before.st_mtim};
   ASSERT_EQ(utimensat(AT_FDCWD, "util.c", back, 0), 0);
+  wait_past({"util.c"});
   EXPECT_TRUE(analysed({"prog.c", "util.c"}));
   EXPECT_FALSE(analysed({"prog.c", "util.c"}));
-  // The same size, the data files dated far ahead: the change time shows.
-  struct timespec pause = {0, 20 * 1000 * 1000};  // past the clock's tick
-  nanosleep(&pause, nullptr);
+  // The same size, the data files dated far ahead: the change time shows
+  // (the clock is past the last change, so this one's time differs).
   ASSERT_EQ(stat("util.c", &before), 0);
   write_file("util.c", "helper()\n{\n  helper(); helpex();\n}\n");
   back[0] = before.st_atim;
   back[1] = before.st_mtim;
   ASSERT_EQ(utimensat(AT_FDCWD, "util.c", back, 0), 0);
-  set_age("prog.dtp", 100000);
-  set_age("prog.dtl", 100000);
+  set_date("prog.dtp", 100000);
+  set_date("prog.dtl", 100000);
   EXPECT_TRUE(analysed({"prog.c", "util.c"}));
 }
 
@@ -109,8 +116,7 @@ TEST_F(ChangeDetection, AnotherListAnalyses) {
   EXPECT_TRUE(analysed({"prog.c", "util.c", "util.c"}));
   // A repeated name does not stand in for a missing one.
   EXPECT_TRUE(analysed({"prog.c", "prog.c", "util.c"}));
-  write_file("other.c", "x()\n{\n}\n");
-  set_age("other.c", -100);
+  write_source("other.c", "x()\n{\n}\n");
   EXPECT_TRUE(analysed({"prog.c", "other.c", "util.c"}));
   EXPECT_TRUE(analysed({"prog.c", "util.c"}));
 }
@@ -118,8 +124,7 @@ TEST_F(ChangeDetection, AnotherListAnalyses) {
 // Which main() is the root follows the order of the files: putting the
 // real one first after a run gives its tree, not the stored one.
 TEST_F(ChangeDetection, ReorderingAnalysesAnew) {
-  write_file("gen.c", "int main()\n{\n  make_table();\n}\nmake_table()\n{\n}\n");
-  set_age("gen.c", -100);
+  write_source("gen.c", "int main()\n{\n  make_table();\n}\nmake_table()\n{\n}\n");
   struct {
     std::vector<std::string> args;
     std::string report;  // the line that says what was done
@@ -148,18 +153,41 @@ TEST_F(ChangeDetection, ReorderingAnalysesAnew) {
       << r.out;
 }
 
-TEST_F(ChangeDetection, LoneAndDamagedDataFiles) {
-  write_file("util.dtp", "stale");
-  EXPECT_TRUE(analysed({"util.c", "prog.c"}));
-  EXPECT_FALSE(file_exists("util.dtp"));
-  // A damaged logical file: both go and the sources are analysed anew.
+// velmor deletes no file it did not write: what stands under a source's
+// data file names and is not a sound pair of its own (a lone half, a
+// user's files, a FIFO) is passed over and left as it was; only the pair a
+// run writes is replaced.
+TEST_F(ChangeDetection, FilesThatAreNotItsOwnPairStay) {
+  write_source("lexer.c", "lex()\n{\n}\n");
+  write_source("report.c", "out()\n{\n}\n");
+  write_file("lexer.dtl", "a user's notes");
+  write_file("report.dtp", "a user's report");
+  write_file("report.dtl", "and its log");
+  ASSERT_EQ(mkfifo("util.dtp", 0644), 0);
+  write_file("util.dtl", "stale");
+  const std::vector<std::string> args = {"util.c", "lexer.c", "report.c", "prog.c"};
+  auto stays = [] {
+    struct stat st;
+    EXPECT_TRUE(stat("util.dtp", &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_EQ(read_file("util.dtl"), "stale");
+    EXPECT_EQ(read_file("lexer.dtl"), "a user's notes");
+    EXPECT_EQ(read_file("report.dtp"), "a user's report");
+    EXPECT_EQ(read_file("report.dtl"), "and its log");
+  };
+  EXPECT_TRUE(analysed(args));
+  stays();
+  EXPECT_FALSE(analysed(args));
+  stays();
+  // A damaged half of its own pair: passed over, then replaced.
   std::string logical = testing_support::read_file("prog.dtl");
-  logical[2 + 80 + 2 + 5 + 2] = 9;  // kind of the first record
+  logical[logical.size() - 1] ^= 1;
   write_file("prog.dtl", logical);
-  EXPECT_TRUE(analysed({"util.c", "prog.c"}));
-  EXPECT_FALSE(analysed({"util.c", "prog.c"}));
+  EXPECT_TRUE(analysed(args));
+  EXPECT_FALSE(analysed(args));
   write_file("prog.dtp", std::string("\x01\x00", 2) + std::string(40, 'z'));
-  EXPECT_TRUE(analysed({"util.c", "prog.c"}));
+  EXPECT_TRUE(analysed(args));
+  EXPECT_FALSE(analysed(args));
+  stays();
 }
 
 // The data files carry the time the analysis began reading: a source
@@ -213,8 +241,7 @@ TEST_F(ChangeDetection, UnusableDataFilesAreDeleted) {
   analyser::SourceSet set;
   analyser::add_source_name(set, "prog.c");
   analyser::add_source_name(set, "util.c");
-  set_age("prog.c", -100);
-  set_age("util.c", -100);
+  wait_past({"prog.c", "util.c"});
   analyser::write_data_file("prog.dtp", analyser::WhichTree::PHYSICAL, lists, set);
   analyser::write_data_file("prog.dtl", analyser::WhichTree::LOGICAL, lists, set);
   auto r = run_velmor({"prog.c", "util.c"});
@@ -289,8 +316,7 @@ std::string outcome(const std::vector<std::string>& args) {
 // The switches that change the tree are stored: a run with another setting
 // of any of them analyses anew, the same setting reloads.
 TEST_F(ChangeDetection, ChangingASwitchAnalysesAnew) {
-  write_file("util.c", "helper()\n{\n}\n");  // /NORECUR then ends
-  set_age("util.c", -100);
+  write_source("util.c", "helper()\n{\n}\n");  // /NORECUR then ends
   struct {
     std::vector<std::string> args;
     std::string outcome;
@@ -327,8 +353,7 @@ TEST_F(ChangeDetection, RootOfALibrary) {
   write_file("z_deflate.c",
              "int deflate()\n{\n  fill_window();\n  flush();\n}\n"
              "fill_window()\n{\n  read_buf();\n}\n");
-  set_age("z_inflate.c", -100);
-  set_age("z_deflate.c", -100);
+  wait_past({"z_inflate.c", "z_deflate.c"});
   struct {
     std::vector<std::string> args;
     std::string outcome;
@@ -337,8 +362,10 @@ TEST_F(ChangeDetection, RootOfALibrary) {
       {{"z_inflate.c", "z_deflate.c", "/ROOT=deflate"}, "analysed z_deflate"},
       {{"z_inflate.c", "z_deflate.c", "/ROOT=deflate"}, "reloaded z_deflate"},
       {{"z_inflate.c", "z_deflate.c", "/ROOT=inflate"}, "analysed z_inflate"},
-      // The first pair found (z_inflate's) is of another root.
-      {{"z_inflate.c", "z_deflate.c", "/ROOT=deflate"}, "analysed z_deflate"},
+      // The first pair found (z_inflate's) is of another root: passed over
+      // and kept, as z_deflate's was by the run before.
+      {{"z_inflate.c", "z_deflate.c", "/ROOT=deflate"}, "reloaded z_deflate"},
+      {{"z_inflate.c", "z_deflate.c", "/ROOT=inflate"}, "reloaded z_inflate"},
       {{"z_inflate.c", "z_deflate.c", "/ROOT=read_buf"}, "\nUnable to find read_buf()\n"},
       {{"z_inflate.c", "z_deflate.c", "/ROOT=nosuch"}, "\nUnable to find nosuch()\n"},
   };
@@ -357,8 +384,7 @@ TEST_F(ChangeDetection, RootOfALibrary) {
             "],"),
         std::string::npos)
         << r.out;
-    write_file("z_deflate.c", read_file("z_deflate.c"));  // analyse anew the second time
-    set_age("z_deflate.c", -100);
+    write_source("z_deflate.c", read_file("z_deflate.c"));  // analyse anew the second time
   }
   // The call graph greys what the root does not reach.
   auto dot = run_velmor({"--export", "dot", "z_inflate.c", "z_deflate.c", "/ROOT=deflate"});
@@ -393,6 +419,139 @@ TEST(Stamps, OrderIsSecondsThenNanoseconds) {
   EXPECT_TRUE((Stamp{1, 999} < Stamp{2, 0}));
   EXPECT_TRUE((Stamp{2, 1} < Stamp{2, 2}));
   EXPECT_FALSE((Stamp{2, 2} < Stamp{2, 2}));
+}
+
+}  // namespace
+
+namespace {
+
+// The time rule on its own, in process, with the data files' clock in the
+// test's hands: the stamp of the analysis is what the clock gives, and the
+// sources' facts stay as they were read, so only the times decide.
+analyser::Stamp clock_reading;
+analyser::Stamp set_clock() { return clock_reading; }
+
+analyser::Stamp latest_time(const char* name) {
+  struct stat st;
+  EXPECT_EQ(stat(name, &st), 0);
+  analyser::SourceFacts facts = analyser::facts_of(st);
+  return facts.modified < facts.changed ? facts.changed : facts.modified;
+}
+
+class TimeRule : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    write_file("prog.c", "int main()\n{\n  helper();\n}\n");
+    write_file("util.c", "helper()\n{\n}\n");
+    wait_past({"prog.c", "util.c"});
+    system_clock = analyser::replace_data_files_clock(set_clock);
+  }
+  void TearDown() override { analyser::replace_data_files_clock(system_clock); }
+  // The run's analysis or reload, in process; true when it analysed.
+  bool analysed_in_process(analyser::TreeLists& lists) {
+    std::vector<std::string> words = {"velmor", "prog.c", "util.c"};
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    analyser::SourceSet set;
+    analyser::RunFiles files;
+    std::FILE* report = std::tmpfile();
+    bool analysis = analyser::prepare_trees(static_cast<int>(argv.size()), argv.data(), set, lists,
+                                            files, report);
+    std::fclose(report);
+    return analysis;
+  }
+  // Whether the next run would analyse.
+  bool next_run_analyses() {
+    analyser::SourceSet set;
+    analyser::add_source_name(set, "prog.c");
+    analyser::add_source_name(set, "util.c");
+    analyser::DataFileNames found;
+    return analyser::needs_analysis(set, found);
+  }
+  testing_support::ScratchDir dir;
+  analyser::ClockReading system_clock = nullptr;
+};
+
+// A source's time equal to the stamp cannot be told from a change made
+// just after it: analysed anew, for the modification time as for the
+// change time; a second later, reloaded.
+TEST_F(TimeRule, EqualTimesAnalyseAnew) {
+  struct stat st;
+  auto analyse_at = [&](analyser::Stamp stamp) {
+    clock_reading = stamp;
+    analyser::TreeLists lists;
+    EXPECT_TRUE(analysed_in_process(lists));
+    return next_run_analyses();
+  };
+  // Changed later than modified: the change time decides.
+  set_date("prog.c", -100);
+  ASSERT_EQ(stat("prog.c", &st), 0);
+  analyser::SourceFacts back = analyser::facts_of(st);
+  ASSERT_TRUE(back.modified < back.changed);
+  EXPECT_TRUE(analyse_at(back.changed));
+  analyser::Stamp later = back.changed;
+  later.seconds += 1;
+  EXPECT_FALSE(analyse_at(later));
+  // Modified "later" than changed: the modification time decides.
+  set_date("util.c", 100);
+  ASSERT_EQ(stat("util.c", &st), 0);
+  analyser::SourceFacts ahead = analyser::facts_of(st);
+  ASSERT_TRUE(ahead.changed < ahead.modified);
+  EXPECT_TRUE(analyse_at(ahead.modified));
+  later = ahead.modified;
+  later.seconds += 1;
+  EXPECT_FALSE(analyse_at(later));
+}
+
+// The stamp is read before the first source is opened: a source saved as
+// the clock is read is in the trees, never hidden behind a later stamp.
+analyser::Stamp save_then_read() {
+  write_file("util.c", "helper()\n{\n  saved();\n}\n");
+  analyser::Stamp after = latest_time("util.c");
+  after.seconds += 1;
+  return after;
+}
+
+TEST_F(TimeRule, TheStampIsTakenBeforeTheSourcesAreRead) {
+  analyser::replace_data_files_clock(save_then_read);
+  analyser::TreeLists lists;
+  EXPECT_TRUE(analysed_in_process(lists));
+  bool saved = false;
+  for (const analyser::TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
+    saved = saved || std::string(e->name) == "saved";
+  EXPECT_TRUE(saved) << "the trees were read before the stamp was taken";
+  EXPECT_FALSE(next_run_analyses());
+}
+
+}  // namespace
+
+namespace {
+
+// The data files hold each source's facts as it was opened for reading: a
+// source replaced by a copy with an old date after it was read (cp -p,
+// tar, rsync -t), however late the stamp, is analysed anew.
+TEST(SourceFactsOfTheReading, AReplacementAfterTheReadingIsSeen) {
+  testing_support::ScratchDir dir;
+  write_file("other_new.c", "helper()\n{\n  other();\n}\n");
+  analyser::TreeLists lists;
+  testing_support::analyse_files(
+      {{"prog.c", "int main()\n{\n  helper();\n}\n"}, {"util.c", "helper()\n{\n  old();\n}\n"}},
+      lists);
+  struct stat before;
+  ASSERT_EQ(stat("util.c", &before), 0);
+  std::rename("other_new.c", "util.c");  // new text, the date it had
+  struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, "util.c", times, 0), 0);
+  analyser::SourceSet set;
+  analyser::add_source_name(set, "prog.c");
+  analyser::add_source_name(set, "util.c");
+  wait_past({"prog.c", "util.c"});
+  analyser::Stamp stamp = analyser::data_files_clock();
+  analyser::write_data_file("prog.dtp", analyser::WhichTree::PHYSICAL, lists, set, nullptr, &stamp);
+  analyser::write_data_file("prog.dtl", analyser::WhichTree::LOGICAL, lists, set, nullptr, &stamp);
+  analyser::DataFileNames found;
+  EXPECT_TRUE(analyser::sources_unchanged(set, {"prog.dtp", "prog.dtl", {}, {}}));
+  EXPECT_TRUE(analyser::needs_analysis(set, found));
 }
 
 }  // namespace

@@ -252,9 +252,8 @@ TEST(Examples, AnalyseThenReload) {
   for (const auto& name : sources) {
     testing_support::write_file(name,
                                 testing_support::read_file(std::string(EXAMPLES_DIR) + "/" + name));
-    struct timespec times[2] = {{1, 0}, {1000000000, 0}};
-    utimensat(AT_FDCWD, name.c_str(), times, 0);
   }
+  testing_support::wait_past(sources);
   auto first = run_velmor(sources);
   ASSERT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(first.err, analyser::NO_TERMINAL_MESSAGE);
@@ -319,10 +318,7 @@ TEST_F(CommandLine, UpperCaseCNames) {
   write_file("dos_list", "WL_DRAW.C\r\nWL_MAIN.C\r\n");
   // Sources older than any run, so that the second run reloads however
   // soon it follows the writes.
-  for (const char* name : {"WL_MAIN.C", "WL_DRAW.C"}) {
-    struct timespec times[2] = {{1, 0}, {1000000000, 0}};
-    utimensat(AT_FDCWD, name, times, 0);
-  }
+  testing_support::wait_past({"WL_MAIN.C", "WL_DRAW.C"});
   struct {
     std::vector<std::string> args;
     std::string report;

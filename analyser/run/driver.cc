@@ -3,8 +3,6 @@
 // line of the report on the stream the caller names.
 #include "run/driver.h"
 
-#include <time.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +17,7 @@
 #include "trees/index_table.h"
 #include "trees/logical_tree.h"
 #include "run/memory_setting.h"
+#include "source/clock.h"
 #include "source_set.h"
 #include "shown_names.h"
 #include "trees.h"
@@ -36,10 +35,8 @@ long core_kilobytes() { return static_cast<long>(core().total_bytes / 1024); }
 
 void analyse(SourceSet& set, TreeLists& lists, RunFiles& files, std::FILE* report) {
   // The data files carry the time the reading began, so that a source
-  // saved while the analysis runs is newer than they are. The coarse clock
-  // is the one file times are taken from: a later save is never older.
-  std::timespec began{};
-  clock_gettime(CLOCK_REALTIME_COARSE, &began);
+  // saved while the analysis runs is not older than they are.
+  Stamp began = data_files_clock();
   files.main_source = analyse_sources(set, lists, report);
   FileNamePair listings = make_file_names(files.main_source.c_str(), ".chp", ".chl");
   files.physical_listing = listings.first;

@@ -135,19 +135,10 @@ TEST(Headers, TheReportCountsWhatWasReadAndMissed) {
   EXPECT_NE(empty.err.find("/I=: /I= names a folder"), std::string::npos) << empty.err;
 }
 
-void set_age(const std::string& name, int seconds) {
-  struct timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  struct timespec times[2] = {now, now};
-  times[1].tv_sec += seconds;
-  utimensat(AT_FDCWD, name.c_str(), times, 0);
-}
-
 TEST(Headers, AChangedHeaderAnalysesAnew) {
   testing_support::ScratchDir dir;
   write_program();
-  for (const char* f : {"main.c", "other.c", "local.h", "inc/api.h", "commands.def"})
-    set_age(f, -100);
+  testing_support::wait_past({"main.c", "other.c", "local.h", "inc/api.h", "commands.def"});
   const std::string reloaded = "  No C files have changed...\n";
   std::vector<std::string> args = {"main.c", "other.c", "/I=inc"};
   EXPECT_EQ(run_velmor(args).out.find(reloaded), std::string::npos);
@@ -159,7 +150,7 @@ TEST(Headers, AChangedHeaderAnalysesAnew) {
   // A header saved again (its change time moves) is a change, one read in
   // place as well as one read at file scope.
   for (const char* header : {"commands.def", "inc/api.h"}) {
-    set_age(header, -50);
+    testing_support::write_source(header, testing_support::read_file(header));
     EXPECT_EQ(run_velmor(args).out.find(reloaded), std::string::npos) << header;
     EXPECT_NE(run_velmor(args).out.find(reloaded), std::string::npos) << header;
   }

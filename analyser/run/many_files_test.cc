@@ -3,9 +3,6 @@
 // the same program refused without the switch.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/time.h>
-
-#include <ctime>
 
 #include <string>
 #include <vector>
@@ -33,10 +30,8 @@ std::vector<std::string> write_program(int files) {
     write_file(name, text + "}\n");
     names.push_back(name);
   }
-  // Saved well before the analysis: a save in the clock tick it begins in
-  // counts as a change, and the reload below would analyse anew.
-  struct timeval past[2] = {{std::time(nullptr) - 10, 0}, {std::time(nullptr) - 10, 0}};
-  for (const auto& name : names) utimes(name.c_str(), past);
+  // The next run after the analysis reloads.
+  testing_support::wait_past(names);
   return names;
 }
 

@@ -2,9 +2,6 @@
 // stop names the file and a line to look at, /REFS on bad input ends as
 // usual, and the memory budget that VELMOR_MEMORY sets holds a run.
 #include <gtest/gtest.h>
-#include <sys/time.h>
-
-#include <ctime>
 
 #include <cstdlib>
 #include <string>
@@ -124,10 +121,8 @@ TEST(MemorySetting, TheBudgetOfARun) {
 TEST(MemorySetting, AReloadShortOfMemoryKeepsTheDataFiles) {
   testing_support::ScratchDir dir;
   testing_support::write_file("d.c", doubling_program());
-  // Saved well before the analysis: a save in the clock tick it begins in
-  // would count as a change.
-  struct timeval past[2] = {{std::time(nullptr) - 10, 0}, {std::time(nullptr) - 10, 0}};
-  ASSERT_EQ(utimes("d.c", past), 0);
+  // A save in the clock tick the analysis begins in would count as a change.
+  testing_support::wait_past({"d.c"});
   ASSERT_EQ(run_with_memory("1G", {"d.c"}).status, 0);
   std::string physical = testing_support::read_file("d.dtp");
   std::string logical = testing_support::read_file("d.dtl");

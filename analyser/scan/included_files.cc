@@ -36,6 +36,11 @@ void scan_lines(const char* name, ScanState& state, TreeLists& lists, int16_t fi
                 int32_t& total_lines, int32_t& line_count) {
   SourceReader reader;
   bool more_chunks = load_source_chunk(reader, name);
+  // A file read as a source of its own: its facts as it was opened (one
+  // read in place is its includer's, whose facts are known already).
+  if (file_index >= 0 && static_cast<size_t>(file_index) < lists.source_facts.size() &&
+      !lists.source_facts[static_cast<size_t>(file_index)].known)
+    lists.source_facts[static_cast<size_t>(file_index)] = reader.facts;
   for (;;) {
     scan_chunk(reader, state, lists, file_index, total_lines, line_count);
     if (!more_chunks) break;

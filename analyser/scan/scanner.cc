@@ -182,6 +182,9 @@ void scan_file_once(const char* file_name, ScanState& state, TreeLists& lists, i
   SourceReader reader;
   line_count = 0;
   bool more_chunks = load_source_chunk(reader, file_name);
+  // The trees hold the file as it was when opened: those are its facts.
+  if (file_index >= 0 && static_cast<size_t>(file_index) < lists.source_facts.size())
+    lists.source_facts[static_cast<size_t>(file_index)] = reader.facts;
   for (;;) {
     scan_chunk(reader, state, lists, file_index, total_lines, line_count);
     if (!more_chunks) break;

@@ -1,8 +1,6 @@
-// The digest of the sources' sizes and change times: FNV-1a over the
-// numbers' bytes, little-endian, folded to 32 bits.
+// The digest of the sources' facts: FNV-1a over the numbers' bytes,
+// little-endian, folded to 32 bits.
 #include "source/source_facts.h"
-
-#include <sys/stat.h>
 
 namespace analyser {
 
@@ -16,21 +14,41 @@ struct Fnv {
       h *= 1099511628211ULL;
     }
   }
+  void add(const Stamp& stamp) {
+    add(static_cast<uint64_t>(stamp.seconds), 8);
+    add(static_cast<uint64_t>(stamp.nanoseconds), 4);
+  }
 };
 
 }  // namespace
 
-bool source_facts_digest(const SourceSet& set, uint32_t& digest) {
+SourceFacts facts_of(const struct stat& st) {
+  return {true,
+          static_cast<int64_t>(st.st_size),
+          {st.st_mtim.tv_sec, st.st_mtim.tv_nsec},
+          {st.st_ctim.tv_sec, st.st_ctim.tv_nsec}};
+}
+
+bool facts_digest(const std::vector<SourceFacts>& facts, uint32_t& digest) {
   Fnv fnv;
-  for (int i = 0; i < set.count; ++i) {
-    struct stat st;
-    if (::stat(set.names[i], &st) != 0) return false;
-    fnv.add(static_cast<uint64_t>(st.st_size), 8);
-    fnv.add(static_cast<uint64_t>(st.st_ctim.tv_sec), 8);
-    fnv.add(static_cast<uint64_t>(st.st_ctim.tv_nsec), 4);
+  for (const SourceFacts& f : facts) {
+    if (!f.known) return false;
+    fnv.add(static_cast<uint64_t>(f.size), 8);
+    fnv.add(f.modified);
+    fnv.add(f.changed);
   }
   digest = static_cast<uint32_t>(fnv.h ^ (fnv.h >> 32));
   return true;
+}
+
+bool source_facts_digest(const SourceSet& set, uint32_t& digest) {
+  std::vector<SourceFacts> now(static_cast<size_t>(set.count));
+  for (int i = 0; i < set.count; ++i) {
+    struct stat st;
+    if (::stat(set.names[i], &st) != 0) return false;
+    now[static_cast<size_t>(i)] = facts_of(st);
+  }
+  return facts_digest(now, digest);
 }
 
 }  // namespace analyser

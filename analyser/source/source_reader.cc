@@ -13,6 +13,7 @@
 
 #include "fatal.h"
 #include "source/regular_files.h"
+#include "source/source_facts.h"
 
 namespace analyser {
 
@@ -96,6 +97,7 @@ bool load_source_chunk(SourceReader& reader, const char* file_name) {
       report_file_failure_and_exit("\nInput source file too large\n", file_name, reason);
     }
     reader.file_size = static_cast<int32_t>(st.st_size);
+    reader.facts = facts_of(st);
   }
   reader.position = 0;
   if (reader.file_size < WHOLE_FILE_LIMIT && !reader.chunk_loaded) {

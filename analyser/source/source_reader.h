@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "source_set.h"
+
 namespace analyser {
 
 inline constexpr int32_t WHOLE_FILE_LIMIT = 32768;
@@ -23,6 +25,8 @@ struct SourceReader {
   int32_t position = 0;
   int32_t buffer_size = 0;  // bytes allocated for `chunk`
   bool chunk_loaded = false;
+  // What the file system said of the file when it was opened.
+  SourceFacts facts;
   // A stop thrown back to a caller while a file is read (the fuzz targets
   // and tests set such a handler) leaves neither the file nor the chunk.
   SourceReader() = default;
