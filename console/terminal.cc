@@ -55,6 +55,9 @@ constexpr int FATAL_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGABRT, SI
                                  SIGBUS,  SIGFPE,  SIGILL,  SIGSYS,  SIGUSR1, SIGUSR2,
                                  SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ};
 
+// Called first by the handler of fatal signals (set_fatal_signal_hook).
+volatile FatalSignalHook fatal_signal_hook = nullptr;
+
 // A stack of its own for the handler, so that a stack overflow (SIGSEGV on
 // the exhausted stack) still gives the terminal back.
 alignas(16) char signal_stack[64 * 1024];
@@ -183,6 +186,7 @@ void append_restore(const char* capability) {
 // Only async-signal-safe calls.
 void on_fatal_signal(int sig) {
   TerminalState& t = term_state();
+  if (FatalSignalHook hook = fatal_signal_hook) hook();
   if (t.active) {
     t.active = false;
     ssize_t ignored = ::write(STDOUT_FILENO, t.restore_bytes, t.restore_length);
@@ -235,6 +239,8 @@ void choose_utf8_locale() {
 }
 
 }  // namespace
+
+void set_fatal_signal_hook(FatalSignalHook hook) { fatal_signal_hook = hook; }
 
 void use_terminal(bool terminal) {
   term_state().wanted = terminal;

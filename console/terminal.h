@@ -29,6 +29,12 @@ inline constexpr const char* TERMINAL_UNUSABLE_MESSAGE =
 void stdout_raw();
 void stdout_cooked();
 
+// A function that each of those signals calls first, before the terminal
+// is given back (only async-signal-safe calls there): for ending the
+// processes the program started. Null for none.
+using FatalSignalHook = void (*)();
+void set_fatal_signal_hook(FatalSignalHook hook);
+
 // Copies the visible page to the terminal now when it changed since it was
 // last shown. The terminal is otherwise given the page only when the
 // keyboard waits or now and then, so a step of a scroll drawn line by line

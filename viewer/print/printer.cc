@@ -2,6 +2,7 @@
 // a shell, feeding it the listing, and whether it is ready.
 #include "print/printer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -12,9 +13,10 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
-#include "print/temporary_files.h"
+#include "terminal.h"
 
 namespace viewer {
 
@@ -59,32 +61,122 @@ void pause_a_moment(int ms) {
   nanosleep(&pause, nullptr);
 }
 
-// Ends a command the user gave up on: SIGTERM, then after two seconds
-// SIGKILL. True once it has been waited for.
-bool stop_command(pid_t pid, int& status) {
-  kill(pid, SIGTERM);
-  for (int i = 0; i < 20; ++i) {
-    pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done != 0) return true;
-    pause_a_moment(GIVE_UP_POLL_MS);
+// Milliseconds of a clock that only goes forward.
+long now_ms() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
+}
+
+// The process group of the command that runs, 0 when none: what the
+// program's end signals, from a fatal signal's handler or from exit().
+volatile sig_atomic_t running_group = 0;
+
+void end_running_group() {
+  pid_t group = running_group;
+  if (group > 0) kill(-group, SIGTERM);
+}
+
+void watch_group(pid_t group) {
+  static bool hooked = false;
+  if (!hooked) {
+    std::atexit(end_running_group);
+    console::set_fatal_signal_hook(end_running_group);
+    hooked = true;
   }
-  kill(pid, SIGKILL);
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  running_group = group;
+}
+
+// Takes the end of a line of the command's errors: the line, without the
+// blanks around it, is the last one unless it is blank.
+void end_error_line(PrintJob& job) {
+  const char* blanks = " \t\r\f\v";
+  size_t first = job.error_part.find_first_not_of(blanks);
+  if (first != std::string::npos) {
+    size_t last = job.error_part.find_last_not_of(blanks);
+    job.error_line = job.error_part.substr(first, last + 1 - first);
   }
-  return true;
+  job.error_part.clear();
+}
+
+// Takes bytes of the command's errors, keeping only the start of each
+// line (ERROR_LINE_KEPT bytes) and, of the lines, only the last.
+void take_errors(PrintJob& job, const char* bytes, size_t length) {
+  const char* end = bytes + length;
+  while (bytes < end) {
+    const char* newline = static_cast<const char*>(std::memchr(bytes, '\n', end - bytes));
+    const char* stop = newline != nullptr ? newline : end;
+    size_t room = ERROR_LINE_KEPT - std::min(job.error_part.size(), ERROR_LINE_KEPT);
+    job.error_part.append(bytes, std::min(room, static_cast<size_t>(stop - bytes)));
+    if (newline == nullptr) break;
+    end_error_line(job);
+    bytes = newline + 1;
+  }
+}
+
+// Reads what waits in the pipe of the command's errors; closes it once
+// every writer has closed it.
+void read_errors(PrintJob& job) {
+  char bytes[16384];
+  while (job.errors >= 0) {
+    ssize_t got = read(job.errors, bytes, sizeof bytes);
+    if (got > 0) {
+      take_errors(job, bytes, static_cast<size_t>(got));
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EAGAIN) return;
+    close(job.errors);
+    job.errors = -1;
+  }
+}
+
+// Waits at most `ms` for errors to read (the whole time when there is no
+// pipe any more) and reads them.
+void wait_on_errors(PrintJob& job, int ms) {
+  if (job.errors < 0) {
+    pause_a_moment(ms);
+    return;
+  }
+  pollfd ready = {job.errors, POLLIN, 0};
+  if (poll(&ready, 1, ms) > 0) read_errors(job);
+}
+
+// True once the command has ended (or cannot be waited for); it is left
+// to be waited for, so that its process group stays its own meanwhile.
+bool command_ended(pid_t pid) {
+  siginfo_t info = {};
+  int result;
+  do result = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+  while (result < 0 && errno == EINTR);
+  return result < 0 || info.si_pid == pid;
+}
+
+// Ends a command the user gave up on, with its group: SIGTERM, then after
+// two seconds SIGKILL. Reading its errors meanwhile.
+void stop_group(PrintJob& job) {
+  kill(-job.pid, SIGTERM);
+  long deadline = now_ms() + 2000;
+  while (now_ms() < deadline) {
+    if (command_ended(job.pid)) return;
+    wait_on_errors(job, GIVE_UP_POLL_MS);
+  }
+  kill(-job.pid, SIGKILL);
 }
 
 // What the child runs between fork and exec: only calls that are safe
-// there. The command gets SIGTERM when velmor dies, starts with every
-// signal at its default and none held (whatever the terminal layer set up
-// for velmor), and reports a failed exec through `report`.
+// there. The command leads a process group of its own, gets SIGTERM when
+// velmor dies, starts with every signal at its default and none held
+// (whatever the terminal layer set up for velmor), and reports a failed
+// exec through `report`.
 [[noreturn]] void run_command(char* const* argv, pid_t parent, int input, int errors, int report) {
+  setpgid(0, 0);
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != parent) _exit(127);  // velmor died before the line above
   dup2(input, STDIN_FILENO);
   int null = open("/dev/null", O_WRONLY);
   if (null >= 0) dup2(null, STDOUT_FILENO);
-  dup2(errors >= 0 ? errors : STDOUT_FILENO, STDERR_FILENO);
+  dup2(errors, STDERR_FILENO);
   struct sigaction fallback = {};
   fallback.sa_handler = SIG_DFL;
   sigemptyset(&fallback.sa_mask);
@@ -98,27 +190,6 @@ bool stop_command(pid_t pid, int& status) {
   ssize_t ignored = write(report, &error, sizeof error);
   (void)ignored;
   _exit(127);
-}
-
-// The last line of the command's errors that is not blank, without the
-// blanks around it.
-std::string last_error_line(int errors) {
-  constexpr off_t TAIL = 4096;
-  off_t size = lseek(errors, 0, SEEK_END);
-  if (size <= 0) return "";
-  off_t from = size > TAIL ? size - TAIL : 0;
-  std::string tail(static_cast<size_t>(size - from), '\0');
-  ssize_t got = pread(errors, tail.data(), tail.size(), from);
-  if (got <= 0) return "";
-  tail.resize(static_cast<size_t>(got));
-  const char* blanks = " \t\r\n";
-  size_t end = tail.find_last_not_of(blanks);
-  if (end == std::string::npos) return "";
-  size_t start = tail.find_last_of('\n', end);
-  start = start == std::string::npos ? 0 : start + 1;
-  std::string line = tail.substr(start, end + 1 - start);
-  size_t first = line.find_first_not_of(blanks);
-  return first == std::string::npos ? "" : line.substr(first);
 }
 
 }  // namespace
@@ -222,12 +293,21 @@ bool open_printer(PrintJob& job, GiveUpTest give_up) {
     close(ends[1]);
     return false;
   }
-  int errors = create_temporary_file();
+  int errors[2];
+  if (pipe2(errors, O_CLOEXEC) != 0) {
+    for (int fd : {ends[0], ends[1], report[0], report[1]}) close(fd);
+    return false;
+  }
   pid_t parent = getpid();
   pid_t pid = fork();
-  if (pid == 0) run_command(argv.data(), parent, ends[0], errors, report[1]);
+  if (pid == 0) run_command(argv.data(), parent, ends[0], errors[1], report[1]);
+  if (pid > 0) {
+    setpgid(pid, pid);  // also here, so that the group is there from now on
+    watch_group(pid);
+  }
   close(ends[0]);
   close(report[1]);
+  close(errors[1]);
   int exec_error = 0;
   ssize_t got = -1;
   if (pid > 0) {
@@ -239,25 +319,36 @@ bool open_printer(PrintJob& job, GiveUpTest give_up) {
     if (pid > 0)
       while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
       }
+    running_group = 0;
     close(ends[1]);
-    if (errors >= 0) close(errors);
+    close(errors[0]);
     return false;
   }
   job.pid = pid;
   job.input = ends[1];
-  job.errors = errors;
+  job.errors = errors[0];
   fcntl(job.input, F_SETFL, fcntl(job.input, F_GETFL) | O_NONBLOCK);
+  fcntl(job.errors, F_SETFL, fcntl(job.errors, F_GETFL) | O_NONBLOCK);
   return true;
 }
 
 bool send_to_printer(PrintJob& job, const char* bytes, size_t length) {
   if (job.failed || job.input < 0) return false;
   SigpipeHeld held;
+  long next_look = -1;  // when the user is next asked, while the command does not take
   while (length > 0) {
     ssize_t written = write(job.input, bytes, length);
     if (written < 0 && errno == EAGAIN) {
-      pollfd ready = {job.input, POLLOUT, 0};
-      if (poll(&ready, 1, GIVE_UP_POLL_MS) == 0 && job.give_up != nullptr && job.give_up()) {
+      // Its errors are read meanwhile: a command may wait to write them.
+      pollfd ready[2] = {{job.input, POLLOUT, 0}, {job.errors, POLLIN, 0}};
+      if (poll(ready, job.errors >= 0 ? 2 : 1, GIVE_UP_POLL_MS) > 0 && ready[1].revents != 0)
+        read_errors(job);
+      if (ready[0].revents != 0) continue;
+      long now = now_ms();
+      if (next_look < 0) next_look = now + GIVE_UP_POLL_MS;
+      if (now < next_look) continue;
+      next_look = now + GIVE_UP_POLL_MS;
+      if (job.give_up != nullptr && job.give_up()) {
         job.given_up = true;
         job.failed = true;
         return false;
@@ -278,36 +369,39 @@ bool send_to_printer(PrintJob& job, const char* bytes, size_t length) {
 bool close_printer(PrintJob& job) {
   if (job.input >= 0) close(job.input);
   job.input = -1;
-  if (job.pid < 0) return false;
-  int status = 0;
-  bool ended = job.given_up ? stop_command(job.pid, status) : false;
-  // Waits for the command; after the first half second, which most
-  // commands need at most, it asks between looks whether the user gives up
-  // (keys are not taken before, so a quick print drops none).
-  for (int looks = 0; !ended; ++looks) {
-    pid_t done = waitpid(job.pid, &status, job.give_up == nullptr ? 0 : WNOHANG);
-    if (done < 0 && errno == EINTR) continue;
-    if (done != 0) {
-      ended = true;
-      if (done < 0) job.failed = true;
-      break;
-    }
-    if (looks < QUICK_LOOKS) {
-      pause_a_moment(QUICK_LOOK_MS);
-      continue;
-    }
-    pause_a_moment(GIVE_UP_POLL_MS);
+  if (job.pid < 0) {
+    if (job.errors >= 0) close(job.errors);
+    job.errors = -1;
+    return false;
+  }
+  if (job.given_up) stop_group(job);
+  // Waits for the command, reading its errors; after the first half
+  // second, which most commands need at most, it asks every tenth of a
+  // second whether the user gives up (keys are not taken before, so a quick
+  // print drops none).
+  long next_look = now_ms() + QUICK_LOOKS * QUICK_LOOK_MS;
+  while (!command_ended(job.pid)) {
+    wait_on_errors(job, QUICK_LOOK_MS);
+    if (job.given_up || job.give_up == nullptr || now_ms() < next_look) continue;
+    next_look = now_ms() + GIVE_UP_POLL_MS;
     if (job.give_up()) {
       job.given_up = true;
-      ended = stop_command(job.pid, status);
+      stop_group(job);
     }
   }
+  read_errors(job);
+  // What the command started and left running is part of the print.
+  if (!job.given_up) kill(-job.pid, SIGTERM);
+  int status = 0;
+  pid_t done;
+  do done = waitpid(job.pid, &status, 0);
+  while (done < 0 && errno == EINTR);
+  if (done < 0) job.failed = true;
+  running_group = 0;
   job.pid = -1;
-  if (job.errors >= 0) {
-    job.error_line = last_error_line(job.errors);
-    close(job.errors);
-    job.errors = -1;
-  }
+  if (job.errors >= 0) close(job.errors);
+  job.errors = -1;
+  end_error_line(job);
   return !job.given_up && !job.failed && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

@@ -31,21 +31,28 @@ bool printer_ready();
 // job asks this every tenth of a second whether the user gave up (Esc).
 using GiveUpTest = bool (*)();
 
+// The longest part of a line of the command's errors that is kept.
+inline constexpr size_t ERROR_LINE_KEPT = 512;
+
 struct PrintJob {
-  pid_t pid = -1;
+  pid_t pid = -1;         // the command, and its process group
   int input = -1;         // our end of the pipe, not blocking
-  int errors = -1;        // a nameless file holding the command's errors
+  int errors = -1;        // our end of the pipe of its errors, not blocking
   bool failed = false;    // a write did not get through
   bool given_up = false;  // the user stopped a command that did not go on
   GiveUpTest give_up = nullptr;
-  std::string error_line;  // after close_printer: the errors' last line
+  std::string error_part;  // the errors' line being read, its start only
+  std::string error_line;  // the last line of the errors that is not blank
 };
 
 // Starts the print command, its output sent to /dev/null and its errors
-// into a nameless file, so neither disturbs the screen. The command ends
-// with velmor: should velmor die (even by SIGKILL), it gets SIGTERM.
-// `give_up` may be null (then the job waits as long as the command takes).
-// Returns false when it cannot start.
+// into a pipe read as the job goes on, keeping only the last line, so
+// neither disturbs the screen nor fills a disk. The command runs in a
+// process group of its own, which is signalled whole (SIGTERM) on Esc and
+// on every signal that ends velmor while the command runs, and at exit();
+// should velmor die by SIGKILL, the command itself gets SIGTERM from the
+// kernel. `give_up` may be null (then the job waits as long as the
+// command takes). Returns false when it cannot start.
 bool open_printer(PrintJob& job, GiveUpTest give_up = nullptr);
 
 // Sends bytes to the command. A command that has gone away makes the job
@@ -56,9 +63,11 @@ bool send_to_printer(PrintJob& job, const char* bytes, size_t length);
 
 // Closes the command's input and waits for it to end; one that does not
 // end while the user gives up (or that was given up before) is stopped
-// with SIGTERM. True when every byte got through and the command ended
-// by itself with status 0. Leaves in `error_line` the last line that is
-// not blank of what the command wrote on its standard error.
+// with its group: SIGTERM, and SIGKILL two seconds later. Once the command
+// has ended, what it left running in its group gets SIGTERM. True when
+// every byte got through and the command ended by itself with status 0.
+// Leaves in `error_line` the last line that is not blank of what the
+// command wrote on its standard error (without the blanks around it).
 bool close_printer(PrintJob& job);
 
 }  // namespace viewer

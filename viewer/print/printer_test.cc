@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "print/print_file.h"
@@ -140,6 +141,67 @@ TEST_F(Printer, ACommandThatStopsTakingCanBeGivenUp) {
   EXPECT_FALSE(close_printer(job));
   EXPECT_TRUE(job.given_up);
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+}
+
+// True once process `pid` has ended (gone, or a zombie no one has waited
+// for yet), looked for at most ten seconds.
+bool process_ends(pid_t pid) {
+  for (int i = 0; i < 1000; ++i) {
+    std::string stat = testing_support::read_file("/proc/" + std::to_string(pid) + "/stat");
+    size_t close = stat.rfind(')');
+    if (stat.empty() || (close != std::string::npos && stat.compare(close, 3, ") Z") == 0))
+      return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+pid_t pid_in(const std::string& file) {
+  return static_cast<pid_t>(std::atol(testing_support::read_file(file).c_str()));
+}
+
+TEST_F(Printer, OnlyTheLastLineOfTheErrorsIsKeptAndNoFileHoldsThem) {
+  // No temporary folder: the errors come through a pipe, however many.
+  setenv("TMPDIR", (dir.path + "/no/such/folder").c_str(), 1);
+  setenv("VELMOR_PRINTER",
+         "sh -c 'cat > /dev/null; yes flooding | head -c 30000006 >&2;"
+         " printf \"  lpr: printer on fire \\n\\n \\n\" >&2; exit 2'",
+         1);
+  PrintJob job;
+  ASSERT_TRUE(open_printer(job));
+  EXPECT_TRUE(send_to_printer(job, "x\n", 2));
+  EXPECT_FALSE(close_printer(job));
+  EXPECT_EQ(job.error_line, "lpr: printer on fire");
+  // A line of any length is kept by its start, and errors before the
+  // listing is read do not hold the command up.
+  setenv("VELMOR_PRINTER", "sh -c 'head -c 200000 /dev/zero | tr \"\\0\" e >&2; cat >/dev/null'",
+         1);
+  ASSERT_TRUE(open_printer(job));
+  std::string block(1 << 16, 'x');
+  for (int i = 0; i < 16; ++i) EXPECT_TRUE(send_to_printer(job, block.data(), block.size()));
+  EXPECT_TRUE(close_printer(job));
+  EXPECT_EQ(job.error_line, std::string(ERROR_LINE_KEPT, 'e'));
+  unsetenv("TMPDIR");
+}
+
+TEST_F(Printer, TheCommandsGroupEndsWithIt) {
+  // A command that starts a process of its own and does not end: giving
+  // it up ends both. One that ends by itself ends what it left running.
+  const std::string start_child = "sleep 300 & echo $! > child.pid; ";
+  for (bool ends_itself : {false, true}) {
+    SCOPED_TRACE(ends_itself);
+    std::string ending = ends_itself ? "cat > /dev/null" : "cat > /dev/null; wait";
+    setenv("VELMOR_PRINTER", ("sh -c '" + start_child + ending + "'").c_str(), 1);
+    PrintJob job;
+    give_up_calls = 0;
+    ASSERT_TRUE(open_printer(job, give_up_at_third));
+    EXPECT_TRUE(send_to_printer(job, "x\n", 2));
+    EXPECT_EQ(close_printer(job), ends_itself);
+    EXPECT_EQ(job.given_up, !ends_itself);
+    pid_t child = pid_in("child.pid");
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(process_ends(child));
+  }
 }
 
 TEST(PrinterLines, LongLinesCountTwiceOrMore) {
