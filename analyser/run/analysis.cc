@@ -35,7 +35,13 @@ long core_kilobytes() { return static_cast<long>(core().total_bytes / 1024); }
 
 }  // namespace
 
-IndexTable scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* report) {
+std::string unmatched_braces_warning(const char* name, int32_t line) {
+  return "Unmatched braces in " + text::shown_name(name) + " near line " + std::to_string(line) +
+         ": its entries after that line may be wrong";
+}
+
+IndexTable scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* report,
+                        std::vector<std::string>* warnings) {
   if (report != nullptr && set.no_recursion_check)
     std::fprintf(report, "  Recursion checking disabled\n");
   int32_t total_lines = 0;
@@ -61,8 +67,14 @@ IndexTable scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* repor
     ReferenceStore* store = set.refs ? &references : nullptr;
     if (included)
       scan_included_file(includes, i, lists, total_lines, line_count, store);
-    else
-      scan_source_file(set.names[i], lists, i, total_lines, line_count, store, report, followed);
+    else if (int32_t line = scan_source_file(set.names[i], lists, i, total_lines, line_count, store,
+                                             report, followed, set.many);
+             line != 0) {
+      // With /MANY one file's braces do not end the whole program's run.
+      std::string warning = unmatched_braces_warning(set.names[i], line);
+      if (report != nullptr) std::fprintf(report, "  %s\n", warning.c_str());
+      if (warnings != nullptr) warnings->push_back(std::move(warning));
+    }
     total_core();
     if (report != nullptr) {
       std::fprintf(report, "  : line count = %ld", static_cast<long>(line_count));
@@ -114,8 +126,9 @@ std::string expand_trees(const SourceSet& set, TreeLists& lists, IndexTable& tab
   return main_source;
 }
 
-std::string analyse_sources(const SourceSet& set, TreeLists& lists, std::FILE* report) {
-  IndexTable table = scan_sources(set, lists, report);
+std::string analyse_sources(const SourceSet& set, TreeLists& lists, std::FILE* report,
+                            std::vector<std::string>* warnings) {
+  IndexTable table = scan_sources(set, lists, report, warnings);
   return expand_trees(set, lists, table, report);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "trees/index_table.h"
 #include "source_set.h"
@@ -16,8 +17,14 @@ namespace analyser {
 // with a report line per file and the totals, the tree linked backwards,
 // duplicate definitions removed, and the index table of its definitions
 // returned. Stops the program on every failure of the scanner and when the
-// table cannot be made.
-IndexTable scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* report);
+// table cannot be made, but with /MANY a file whose braces do not balance
+// is a warning on the report (kept in `warnings` too, when given) and the
+// scan goes on.
+IndexTable scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* report,
+                        std::vector<std::string>* warnings = nullptr);
+
+// The warning for a file whose braces do not balance, near `line`.
+std::string unmatched_braces_warning(const char* name, int32_t line);
 
 // The second half: the Logical Tree expanded from main() (with the
 // recursion check unless the set turns it off), `table` let go of, and
@@ -28,6 +35,7 @@ std::string expand_trees(const SourceSet& set, TreeLists& lists, IndexTable& tab
                          std::FILE* report);
 
 // Both halves: the whole analysis. Returns the source that holds main().
-std::string analyse_sources(const SourceSet& set, TreeLists& lists, std::FILE* report);
+std::string analyse_sources(const SourceSet& set, TreeLists& lists, std::FILE* report,
+                            std::vector<std::string>* warnings = nullptr);
 
 }  // namespace analyser

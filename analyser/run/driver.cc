@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "run/analysis.h"
 #include "run/change_detection.h"
@@ -37,7 +38,8 @@ void analyse(SourceSet& set, TreeLists& lists, RunFiles& files, std::FILE* repor
   // The data files carry the time the reading began, so that a source
   // saved while the analysis runs is not older than they are.
   Stamp began = data_files_clock();
-  files.main_source = analyse_sources(set, lists, report);
+  std::vector<std::string> warnings;
+  files.main_source = analyse_sources(set, lists, report, &warnings);
   FileNamePair listings = make_file_names(files.main_source.c_str(), ".chp", ".chl");
   files.physical_listing = listings.first;
   files.logical_listing = listings.second;
@@ -52,6 +54,11 @@ void analyse(SourceSet& set, TreeLists& lists, RunFiles& files, std::FILE* repor
   std::fflush(report);
   write_data_file(files.data.logical.c_str(), WhichTree::LOGICAL, lists, set,
                   files.data.physical.c_str(), &began);
+  // The warnings of the scan once more, where the report ends.
+  if (!warnings.empty()) {
+    std::fputc('\n', report);
+    for (const std::string& w : warnings) std::fprintf(report, "  %s\n", w.c_str());
+  }
 }
 
 bool is_main_ignoring_case(const char* name) {

@@ -48,6 +48,34 @@ TEST(UnmatchedBraces, NameTheFileAndALine) {
   }
 }
 
+// With /MANY one file whose braces truly do not balance is a warning, at
+// the file and again at the end of the report, and the run goes on: the
+// file's open bodies end with it, the files after it are read as usual.
+TEST(UnmatchedBraces, UnderManyAWarningAndTheRunGoesOn) {
+  testing_support::ScratchDir dir;
+  testing_support::write_file("a.c", "int main(void)\n{\n  half();\n  after();\n}\n");
+  testing_support::write_file("half.c", "void half(void)\n{\n  if (x) {\n  one();\n}\n");
+  testing_support::write_file("b.c", "void after(void)\n{\n  two();\n}\n");
+  const std::string warning =
+      "  Unmatched braces in half.c near line 2: its entries after that line may be wrong\n";
+  auto r = testing_support::run_velmor({"/MANY", "a.c", "half.c", "b.c"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  size_t at_file = r.out.find("  Processing half.c\n" + warning);
+  EXPECT_NE(at_file, std::string::npos) << r.out;
+  size_t again = r.out.rfind("\n" + warning);
+  EXPECT_NE(again, std::string::npos) << r.out;
+  EXPECT_GT(again, r.out.find("Creating startup Logical Tree file")) << r.out;
+  EXPECT_EQ(r.out.find("aborted"), std::string::npos) << r.out;
+  auto json = testing_support::run_velmor({"--export", "json", "/MANY", "a.c", "half.c", "b.c"});
+  EXPECT_EQ(json.status, 0) << json.out;
+  EXPECT_NE(json.out.find("\"two\""), std::string::npos) << json.out;
+  // Without /MANY the stop holds.
+  auto stop = testing_support::run_velmor({"a.c", "half.c", "b.c"});
+  EXPECT_EQ(stop.status, 1);
+  EXPECT_NE(stop.out.find("    Check half.c near line 2.\n    VELMOR aborted."), std::string::npos)
+      << stop.out;
+}
+
 // Bad input ends as usual: a table that never closes stops on its braces;
 // a very large table, a name used very often and tables naming each other
 // give a finished tree.

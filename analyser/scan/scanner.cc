@@ -164,7 +164,9 @@ void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists, int16_t fi
       s.statement = statement;
       s.parens = parens;
       empty_name(s);
-      s.directive_continues = s.spliced;
+      // A directive goes on past a backslash at its line's end, and past
+      // the line end inside a comment it opened.
+      s.directive_continues = s.spliced || s.comment_depth != 0;
     }
     if (s.references != nullptr)
       note_references(*s.references, s.references->raw_line.c_str(), comment, depth, s.line_number,

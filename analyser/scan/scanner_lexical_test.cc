@@ -110,6 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
              "#define SHOW(x) \\\n  do { \\\n" + from_column("    puts(\"", 125, "{ {\"); \\\n") +
                  "    x;\n\nint f(void) { g(); }\n",
              {"MACRO SHOW 1 0", "DEFN f 6 0", "CALL g 6 1"}},
+        Case{"a comment over lines inside a macro's replacement text",
+             "#define F(x) ({ \\\n  /* one\n   two */ \\\n  g(x); \\\n  })\nint f(void) { h(); }\n",
+             {"MACRO F 1 0", "DEFN f 6 0", "CALL h 6 1"}},
         Case{"a brace in the text of another directive",
              "#error no { here\n#pragma x }\nint f(void) { g(); }\n",
              {"DEFN f 3 0", "CALL g 3 1"}},
