@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "key_words.h"
+#include "pages.h"
 
 namespace console {
 
@@ -30,7 +31,9 @@ void look_for_input(int wait_ms) {
   if (k.script.empty()) return;
   ScriptItem item = k.script.front();
   k.script.pop_front();
-  if (item.scroll_toggle)
+  if (item.rows > 0)
+    set_screen_size(item.rows, item.columns);
+  else if (item.scroll_toggle)
     toggle_scroll_lock();
   else
     push_key(item.word);
@@ -61,6 +64,10 @@ void script_text(const char* text) {
 }
 
 void script_scroll_toggle() { keyboard().script.push_back({true, 0}); }
+
+void script_resize(int rows, int columns) {
+  keyboard().script.push_back({false, 0, rows, columns});
+}
 
 uint16_t key_ready() {
   Keyboard& k = keyboard();

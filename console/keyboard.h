@@ -15,6 +15,7 @@ inline constexpr uint8_t SCROLL_LOCK_BIT = 0x10;
 struct ScriptItem {
   bool scroll_toggle = false;
   uint16_t word = 0;
+  int rows = 0, columns = 0;  // a resize of the terminal to this size when rows > 0
 };
 
 struct Keyboard {
@@ -40,6 +41,9 @@ void toggle_scroll_lock();
 void script_key(uint16_t word);
 void script_text(const char* text);
 void script_scroll_toggle();
+// The terminal resized to `rows` by `columns`: the pages take that size
+// (set_screen_size) when the script reaches it.
+void script_resize(int rows, int columns);
 
 // Keyboard primitives.
 // The waiting key word (left in the buffer), or 0. A scripted keyboard

@@ -10,7 +10,7 @@ namespace console {
 namespace {
 
 bool inside(uint8_t page, int row, int column) {
-  return page < PAGES && row >= 0 && row < ROWS && column >= 0 && column < COLUMNS;
+  return page < PAGES && row >= 0 && row < rows() && column >= 0 && column < columns();
 }
 
 // A change to a page matters to the terminal only if the page is shown.
@@ -22,6 +22,18 @@ void blank_row_part(Page& p, int row, int from, int to, uint8_t attribute) {
   for (int c = from; c <= to; ++c) p.cells[row][c] = Cell{' ', attribute};
 }
 
+ResizeHook& resize_hook() {
+  static ResizeHook hook = nullptr;
+  return hook;
+}
+
+// A page as a fresh machine has it: blank, its cursor home; in place, as a
+// page is too large to be built on the stack.
+void blank_page(Page& p) {
+  for (int r = 0; r < MAX_ROWS; ++r) blank_row_part(p, r, 0, MAX_COLUMNS - 1, ATTR_NORMAL);
+  p.cursor_row = p.cursor_column = 0;
+}
+
 }  // namespace
 
 Screen& screen() {
@@ -29,10 +41,40 @@ Screen& screen() {
   return s;
 }
 
+int rows() { return screen().rows; }
+int columns() { return screen().columns; }
+
 void reset_screen() {
-  uint64_t changes = screen().changes;
-  screen() = Screen{};
-  screen().changes = changes + 1;
+  Screen& s = screen();
+  for (Page& p : s.pages) blank_page(p);
+  s.visible = 0;
+  s.mode = START_MODE;
+  s.rows = ROWS;
+  s.columns = COLUMNS;
+  resize_hook() = nullptr;
+  ++s.changes;
+}
+
+void set_resize_hook(ResizeHook hook) { resize_hook() = hook; }
+
+bool set_screen_size(int rows, int columns) {
+  Screen& s = screen();
+  rows = rows < ROWS ? ROWS : rows > MAX_ROWS ? MAX_ROWS : rows;
+  columns = columns < COLUMNS ? COLUMNS : columns > MAX_COLUMNS ? MAX_COLUMNS : columns;
+  if (rows == s.rows && columns == s.columns) return false;
+  int old_rows = s.rows, old_columns = s.columns;
+  s.rows = rows;
+  s.columns = columns;
+  if (resize_hook() != nullptr) resize_hook()(old_rows, old_columns);
+  for (Page& p : s.pages)
+    for (int r = 0; r < MAX_ROWS; ++r) {
+      if (r >= rows)
+        blank_row_part(p, r, 0, MAX_COLUMNS - 1, ATTR_NORMAL);
+      else if (columns < MAX_COLUMNS)
+        blank_row_part(p, r, columns, MAX_COLUMNS - 1, ATTR_NORMAL);
+    }
+  ++s.changes;
+  return true;
 }
 
 void set_cursor(uint8_t page, uint8_t row, uint8_t column) {
@@ -72,20 +114,20 @@ void put_char(uint8_t page, uint8_t character) {
 void write_cells(uint8_t page, const Cell* cells, int count, uint8_t row, uint8_t column) {
   if (!inside(page, row, column)) return;
   Page& p = screen().pages[page];
-  for (int i = 0; i < count && column + i < COLUMNS; ++i) p.cells[row][column + i] = cells[i];
+  for (int i = 0; i < count && column + i < columns(); ++i) p.cells[row][column + i] = cells[i];
   changed(page);
 }
 
 void write_attr_string(uint8_t page, uint8_t attribute, const char* text, uint8_t row,
                        uint8_t column) {
-  for (int i = 0; text[i] != '\0' && column + i < COLUMNS; ++i) {
+  for (int i = 0; text[i] != '\0' && column + i < columns(); ++i) {
     set_cursor(page, row, static_cast<uint8_t>(column + i));
     put_char_attr(page, attribute, static_cast<uint8_t>(text[i]));
   }
 }
 
 void write_string(uint8_t page, const char* text, uint8_t row, uint8_t column) {
-  for (int i = 0; text[i] != '\0' && column + i < COLUMNS; ++i) {
+  for (int i = 0; text[i] != '\0' && column + i < columns(); ++i) {
     set_cursor(page, row, static_cast<uint8_t>(column + i));
     put_char(page, static_cast<uint8_t>(text[i]));
   }
@@ -94,7 +136,7 @@ void write_string(uint8_t page, const char* text, uint8_t row, uint8_t column) {
 void clear_to_eol(uint8_t page, uint8_t row, uint8_t column, uint8_t attribute) {
   set_cursor(page, row, column);
   if (!inside(page, row, column)) return;
-  blank_row_part(screen().pages[page], row, column, COLUMNS - 1, attribute);
+  blank_row_part(screen().pages[page], row, column, columns() - 1, attribute);
   changed(page);
 }
 
@@ -113,8 +155,8 @@ void get_page(uint8_t& page) { page = screen().visible; }
 
 void scroll_window(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
                    uint8_t right, uint8_t direction) {
-  if (bottom >= ROWS) bottom = ROWS - 1;
-  if (right >= COLUMNS) right = COLUMNS - 1;
+  if (bottom >= rows()) bottom = static_cast<uint8_t>(rows() - 1);
+  if (right >= columns()) right = static_cast<uint8_t>(columns() - 1);
   if (top > bottom || left > right) return;
   Page& p = screen().pages[screen().visible];
   int height = bottom - top + 1;
@@ -133,7 +175,7 @@ void scroll_window(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, 
 }
 
 void set_video_mode(uint8_t mode) {
-  for (Page& p : screen().pages) p = Page{};
+  for (Page& p : screen().pages) blank_page(p);
   screen().visible = 0;
   screen().mode = mode;
   ++screen().changes;
@@ -165,13 +207,15 @@ void teletype_write(uint8_t character) {
       ++column;
       break;
   }
-  if (column >= COLUMNS) {
+  int last_row = rows() - 1, last_column = columns() - 1;
+  if (column > last_column) {
     column = 0;
     ++row;
   }
-  if (row >= ROWS) {  // the teletype scrolls the whole page up
-    scroll_window(1, p.cells[ROWS - 1][COLUMNS - 1].attribute, 0, 0, ROWS - 1, COLUMNS - 1, 1);
-    row = ROWS - 1;
+  if (row > last_row) {  // the teletype scrolls the whole page up
+    scroll_window(1, p.cells[last_row][last_column].attribute, 0, 0, static_cast<uint8_t>(last_row),
+                  static_cast<uint8_t>(last_column), 1);
+    row = last_row;
   }
   p.cursor_row = static_cast<uint8_t>(row);
   p.cursor_column = static_cast<uint8_t>(column);

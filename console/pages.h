@@ -1,14 +1,19 @@
-// The four display pages in memory, standing in for video memory: 80 by 25
-// cells of a character byte and an attribute byte, a cursor per page, one
-// visible page and a video mode. Every screen primitive works on them; the
-// terminal shows the visible page.
+// The four display pages in memory, standing in for video memory: cells of
+// a character byte and an attribute byte, a cursor per page, one visible
+// page and a video mode. The pages are 80 by 25 cells, or as large as the
+// terminal when it is larger (up to MAX_ROWS by MAX_COLUMNS). Every screen
+// primitive works on them; the terminal shows the visible page.
 #pragma once
 #include <cstdint>
 
 namespace console {
 
+// The least size of a page, and what it is until the terminal is larger.
 inline constexpr int ROWS = 25;
 inline constexpr int COLUMNS = 80;
+// The most cells a page can have: coordinates are bytes.
+inline constexpr int MAX_ROWS = 160;
+inline constexpr int MAX_COLUMNS = 255;
 inline constexpr int PAGES = 4;
 
 inline constexpr uint8_t ATTR_NORMAL = 7;
@@ -29,8 +34,25 @@ struct Cell {
   char32_t unicode = 0;
 };
 
+// The current size of the pages: rows() by columns() cells, 25 by 80 at
+// least.
+int rows();
+int columns();
+
+// One row of a page: cells up to MAX_COLUMNS, of which the first columns()
+// are in use; a range over the row gives those.
+struct Row {
+  Cell cells[MAX_COLUMNS];
+  Cell& operator[](int column) { return cells[column]; }
+  const Cell& operator[](int column) const { return cells[column]; }
+  Cell* begin() { return cells; }
+  Cell* end() { return cells + columns(); }
+  const Cell* begin() const { return cells; }
+  const Cell* end() const { return cells + columns(); }
+};
+
 struct Page {
-  Cell cells[ROWS][COLUMNS];
+  Row cells[MAX_ROWS];
   uint8_t cursor_row = 0;
   uint8_t cursor_column = 0;
 };
@@ -39,13 +61,28 @@ struct Screen {
   Page pages[PAGES];
   uint8_t visible = 0;
   uint8_t mode = START_MODE;
+  int rows = ROWS;
+  int columns = COLUMNS;
   uint64_t changes = 0;  // grows with every change that could be seen
 };
 
 // The one screen of the program.
 Screen& screen();
 
-// Back to the state of a freshly started machine (for tests).
+// Gives the pages a new size, `rows` by `columns` cut to the least and the
+// most size. Every cell keeps its place. When the size changed, the resize
+// hook is called with the old size, while the cells outside the new size
+// still hold what they held; then those cells are blanked, so that a page
+// that grows shows blanks there. True when the size changed.
+bool set_screen_size(int rows, int columns);
+
+// Called by set_screen_size when the size changed: the owner of the pages
+// lays them out anew (null: none).
+using ResizeHook = void (*)(int old_rows, int old_columns);
+void set_resize_hook(ResizeHook hook);
+
+// Back to the state of a freshly started machine, 80 by 25 and no resize
+// hook (for tests).
 void reset_screen();
 
 // Screen primitives. None can fail. A page number of 4 or more is ignored

@@ -2,8 +2,11 @@
 // changed, so the visible page is copied in whole whenever it changed and
 // the terminal is about to be looked at: before the program waits for a key,
 // now and then while it works, and at each step of a scroll drawn line by
-// line. A terminal smaller than a page shows a
-// notice instead until it is large enough again.
+// line. The pages take the terminal's size when it is larger than 80 by 25
+// (up to the most a page can have), at the start and at every resize. A
+// terminal smaller than that shows a notice instead until it is large
+// enough again, and the keys typed meanwhile are dropped: nobody can see
+// what they would do.
 #include "terminal.h"
 
 #include <langinfo.h>
@@ -11,6 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -92,6 +96,13 @@ attr_t curses_attributes(uint8_t attribute, short& pair) {
   return extra;
 }
 
+bool too_small() { return LINES < ROWS || COLS < COLUMNS; }
+
+// The pages as large as the terminal, when it is large enough.
+void take_terminal_size() {
+  if (!too_small()) set_screen_size(std::min(LINES, MAX_ROWS), std::min(COLS, MAX_COLUMNS));
+}
+
 void show_too_small() {
   erase();
   const char* lines[] = {"velmor needs a terminal of at least", "80 columns and 25 rows.",
@@ -112,13 +123,14 @@ void show_page() {
   TerminalState& t = term_state();
   t.shown = screen().changes;
   t.last_show = std::chrono::steady_clock::now();
-  if (LINES < ROWS || COLS < COLUMNS) {
+  if (too_small()) {
     show_too_small();
     return;
   }
   const Page& page = screen().pages[screen().visible];
-  for (int r = 0; r < ROWS; ++r)
-    for (int c = 0; c < COLUMNS; ++c) {
+  const int page_rows = rows(), page_columns = columns();
+  for (int r = 0; r < page_rows; ++r)
+    for (int c = 0; c < page_columns; ++c) {
       const Cell& cell = page.cells[r][c];
       // A wide character covers its tail; a half without its other half
       // (one of them written over since) shows as a blank.
@@ -129,7 +141,7 @@ void show_page() {
         shown = U' ';
       } else if (wide_head(cell)) {
         bool whole = text::char_columns(cell.unicode) != 2 ||
-                     (c + 1 < COLUMNS && page.cells[r][c + 1].unicode == WIDE_TAIL);
+                     (c + 1 < page_columns && page.cells[r][c + 1].unicode == WIDE_TAIL);
         shown = whole ? cell.unicode : U' ';
       }
       wchar_t glyph[2] = {static_cast<wchar_t>(shown), 0};
@@ -139,8 +151,8 @@ void show_page() {
       setcchar(&cc, glyph, attrs, pair, nullptr);
       mvadd_wch(r, c, &cc);
     }
-  move(page.cursor_row < ROWS ? page.cursor_row : ROWS - 1,
-       page.cursor_column < COLUMNS ? page.cursor_column : COLUMNS - 1);
+  move(page.cursor_row < page_rows ? page.cursor_row : page_rows - 1,
+       page.cursor_column < page_columns ? page.cursor_column : page_columns - 1);
   refresh();
 }
 
@@ -160,7 +172,13 @@ void input_pump(int wait_ms) {
   if (t.shown != screen().changes && due) show_page();
   size_t keys_before = keyboard().buffer.size();
   bool scroll_before = keyboard().scroll_lock;
-  if (read_terminal_keys(wait_ms)) {
+  bool resized = read_terminal_keys(wait_ms);
+  if (too_small()) {  // keys behind the notice would act unseen
+    keyboard().buffer.resize(keys_before);
+    keyboard().scroll_lock = scroll_before;
+  }
+  if (resized) {
+    take_terminal_size();
     clearok(curscr, TRUE);
     show_page();
   } else if (keyboard().buffer.size() == keys_before && keyboard().scroll_lock == scroll_before &&
@@ -298,6 +316,7 @@ void stdout_raw() {
   append_restore("cnorm");
   append_restore("rmkx");
   append_restore("rmcup");
+  take_terminal_size();
   t.active = true;
   t.shown = ~0ULL;
   set_input_pump(input_pump);
