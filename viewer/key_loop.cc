@@ -4,6 +4,7 @@
 
 #include "key_table.h"
 #include "keyboard.h"
+#include "page_size.h"
 #include "pages.h"
 #include "rendering.h"
 #include "screen.h"
@@ -46,7 +47,9 @@ void key_loop(ViewerState& state) {
   console::set_cursor(LOGICAL_TREE, PROMPT_ROW, 1);
   console::set_page(LOGICAL_TREE);
   while (state.running) {
-    if (console::key_ready() == 0) {
+    uint16_t ready = console::key_ready();
+    repaint_if_resized(state);  // before a command works on the page
+    if (ready == 0) {
       sense_scroll_lock(state);
       continue;
     }

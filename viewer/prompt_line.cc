@@ -80,7 +80,7 @@ const char* name_refusal(const char* name) {
 
 }  // namespace
 
-uint8_t answer_end_column() { return static_cast<uint8_t>(console::COLUMNS - 2); }
+uint8_t answer_end_column() { return static_cast<uint8_t>(console::columns() - 2); }
 
 void show_refusal(uint8_t page, const char* message) {
   console::write_attr_string(page, ATTR_NORMAL, message, STATUS_ROW, STATUS_COLUMN);
@@ -112,6 +112,7 @@ int16_t read_number_answer(uint8_t page, int32_t& number, int32_t most) {
     return ANSWER_RETRY;
   }
   if (key == KEY_EXTENDED || key > 127) return ANSWER_RETRY;
+  uint8_t column;
   for (;;) {
     if (key < ' ' || key == 127) {
       // Control characters other than Enter, Esc and Backspace are not typed.
@@ -120,6 +121,7 @@ int16_t read_number_answer(uint8_t page, int32_t& number, int32_t most) {
       typed[length++] = static_cast<char>(key);
     }
     key = next_key();
+    console::get_cursor(page, r0, column);  // a resize moves the prompt line
     int p = c0 + length;
     if (is_enter(key)) break;
     if (key == KEY_EXTENDED || key > 127) return ANSWER_RETRY;
@@ -166,6 +168,8 @@ int16_t edit_line(uint8_t page, EditedText& out) {
   bool first = true;
   for (;;) {
     int key = next_key();
+    uint8_t column;
+    console::get_cursor(page, r0, column);  // a resize moves the prompt line
     if (key == console::ESC_CHARACTER) return ANSWER_ESC;
     if (is_enter(key)) {
       if (first) return ANSWER_EMPTY;

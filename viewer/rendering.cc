@@ -35,11 +35,12 @@ const char* const TITLES[TITLE_COUNT] = {"LOGICAL TREE",
 const char* const KIND_WORDS[] = {"PROTO", "CALL ", "DEFN ", "MACRO",
                                   "RECUR", "GOTO ", "LABEL", "REF  "};
 
-// `text` placed at `column` of an 80-column row of blanks.
+// `text` placed at `column` of a row of blanks as wide as the page.
 std::string row_with(const char* text, int column) {
-  std::string row(80, ' ');
+  size_t width = static_cast<size_t>(console::columns());
+  std::string row(width, ' ');
   row.replace(static_cast<size_t>(column), std::strlen(text), text);
-  row.resize(80);
+  row.resize(width);
   return row;
 }
 
@@ -50,10 +51,11 @@ void write_row(int view, uint8_t row, uint8_t attribute, const std::string& text
 }  // namespace
 
 std::string title_row(int title) {
-  std::string row(80, DOUBLE_LINE);
+  size_t width = static_cast<size_t>(console::columns());
+  std::string row(width, DOUBLE_LINE);
   if (title >= 0 && title < TITLE_COUNT && title != TITLE_SEPARATOR)
     row.replace(30, std::strlen(TITLES[title]), TITLES[title]);
-  row.resize(80);
+  row.resize(width);
   return row;
 }
 
@@ -87,13 +89,14 @@ std::string function_key_row(int view, int row) {
 }
 
 std::string header_template(int view) {
-  std::string row(80, ' ');
+  std::string row(static_cast<size_t>(console::columns()), ' ');
+  size_t shift = static_cast<size_t>(header_shift());
   row.replace(1, 5, "File:");
   if (is_tree_view(view)) {
-    row.replace(46, 11, "Call Level:");
-    row.replace(63, 8, "FUNCTION");
+    row.replace(46 + shift, 11, "Call Level:");
+    row.replace(63 + shift, 8, "FUNCTION");
   } else {
-    row.replace(57, 12, "Line number:");
+    row.replace(57 + shift, 12, "Line number:");
   }
   return row;
 }
@@ -110,17 +113,18 @@ std::string format_tree_line(const analyser::TreeEntry& entry, int indent_unit, 
                 static_cast<long>(entry.line));
   std::string text = number;
   text += "   ";
+  size_t width = static_cast<size_t>(console::columns());
   long indent = std::max<long>(0, entry.level) * std::max(0, indent_unit);
-  text.append(static_cast<size_t>(std::min<long>(indent, 80)), ' ');
-  if (text.size() < 80) text += entry.name;
+  text.append(static_cast<size_t>(std::min<long>(indent, static_cast<long>(width))), ' ');
+  if (text.size() < width) text += entry.name;
   if (entry.body_elsewhere) text += " ...";  // its body is shown elsewhere
-  if (text.size() > 80) text.resize(80);
+  if (text.size() > width) text.resize(width);
   return text;
 }
 
 std::string format_source_line(const TextLine& line) {
   std::string text = line.text;
-  if (text.size() > 80) text.resize(80);
+  if (text.size() > static_cast<size_t>(console::columns())) text.resize(console::columns());
   return text;
 }
 
@@ -134,9 +138,9 @@ void write_view_line(const ViewerState& state, int view, uint8_t row, const Line
                      uint8_t attribute) {
   uint8_t page = static_cast<uint8_t>(view);
   if (!is_tree_view(view) && line.text != nullptr) {
-    console::Cell cells[console::COLUMNS];
-    lay_out_source_text(line.text->text, attribute, cells);
-    console::write_cells(page, cells, console::COLUMNS, row, 0);
+    console::Cell cells[console::MAX_COLUMNS];
+    lay_out_source_text(line.text->text, attribute, cells, console::columns());
+    console::write_cells(page, cells, console::columns(), row, 0);
     return;
   }
   console::clear_to_eol(page, row, 0, attribute);
@@ -178,7 +182,10 @@ void redraw_view(const ViewerState& state, int view) {
 
 void update_header(const ViewerState& state, int view) {
   uint8_t page = static_cast<uint8_t>(view);
-  console::write_string(page, std::string(39, ' ').c_str(), HEADER_ROW, 6);
+  int shift = header_shift();
+  auto at = [shift](int column) { return static_cast<uint8_t>(column + shift); };
+  size_t name_width = static_cast<size_t>(39 + shift);
+  console::write_string(page, std::string(name_width, ' ').c_str(), HEADER_ROW, 6);
   const LineRef& cursor = state.cursor_line[view];
   std::string file_name;
   if (is_tree_view(view)) {
@@ -188,18 +195,18 @@ void update_header(const ViewerState& state, int view) {
   } else {
     file_name = view == LOGICAL_FILE ? state.logical_file_name : state.physical_file_name;
   }
-  file_name = fitted_file_name(file_name, 39);
+  file_name = fitted_file_name(file_name, name_width);
   console::write_string(page, file_name.c_str(), HEADER_ROW, 6);
   char field[32];
   if (is_tree_view(view)) {
     int level = cursor.entry ? cursor.entry->level : 0;
     std::snprintf(field, sizeof field, "%2d/%2d", level, state.max_level);
     field[15] = '\0';  // never into the kind word
-    console::write_string(page, field, HEADER_ROW, 57);
+    console::write_string(page, field, HEADER_ROW, at(57));
     int kind = cursor.entry ? cursor.entry->kind : -1;
     const char* word = kind >= 0 && kind <= analyser::REF ? KIND_WORDS[kind] : "     ";
     if (cursor.entry && cursor.entry->body_elsewhere) word = "SEEN ";
-    console::write_string(page, word, HEADER_ROW, 72);
+    console::write_string(page, word, HEADER_ROW, at(72));
   } else {
     // The number in five columns from 72; a longer one moves left, and the
     // label with it, so that it ends before the Scroll Lock field.
@@ -207,18 +214,18 @@ void update_header(const ViewerState& state, int view) {
                                static_cast<long>(cursor.text ? cursor.text->line_number : 0));
     int number_column = std::min(72, 77 - digits);
     int label_column = std::min(57, number_column - 13);
-    console::write_string(page, std::string(77 - 45, ' ').c_str(), HEADER_ROW, 45);
-    console::write_string(page, "Line number:", HEADER_ROW, static_cast<uint8_t>(label_column));
-    console::write_string(page, field, HEADER_ROW, static_cast<uint8_t>(number_column));
+    console::write_string(page, std::string(77 - 45, ' ').c_str(), HEADER_ROW, at(45));
+    console::write_string(page, "Line number:", HEADER_ROW, at(label_column));
+    console::write_string(page, field, HEADER_ROW, at(number_column));
   }
-  console::write_string(page, state.scroll_mode == 1 ? "S+" : "S-", HEADER_ROW, 78);
+  console::write_string(page, state.scroll_mode == 1 ? "S+" : "S-", HEADER_ROW, at(78));
   console::set_cursor(page, PROMPT_ROW, 1);
 }
 
 void show_status(int view, const char* message) {
   uint8_t page = static_cast<uint8_t>(view);
   console::clear_to_eol(page, STATUS_ROW, STATUS_COLUMN, ATTR_NORMAL);
-  constexpr size_t room = console::COLUMNS - STATUS_COLUMN;
+  size_t room = static_cast<size_t>(console::columns() - STATUS_COLUMN);
   std::string text = message;
   if (text.size() > room) text.resize(room);
   console::write_string(page, text.c_str(), STATUS_ROW, STATUS_COLUMN);

@@ -1,24 +1,39 @@
 // What a view page shows, row by row: the frame (function key rows, header,
 // title, separator, prompt and status lines), the header's values, and the
-// page of 18 lines with the cursor bar.
+// page of lines with the cursor bar: 18 lines on rows 4 to 21 of a page of
+// 80 by 25, and every row and column of a larger one.
 #pragma once
 #include <cstdint>
 #include <string>
 
+#include "pages.h"
 #include "view_lines.h"
 #include "viewer_state.h"
 
 namespace viewer {
 
+// The rows of the frame's foot, counted from the bottom of the page: they
+// keep to the last rows whatever the terminal's height, and each stands
+// for its row number on the pages' current size (22, 23 and 24 of 25).
+struct RowFromBottom {
+  int from_bottom;
+  operator uint8_t() const { return static_cast<uint8_t>(console::rows() - from_bottom); }
+};
+
 inline constexpr uint8_t PAGE_FIRST_ROW = 4;
-inline constexpr uint8_t PAGE_LAST_ROW = 21;
+inline constexpr RowFromBottom PAGE_LAST_ROW{4};
 inline constexpr uint8_t HEADER_ROW = 2;
 inline constexpr uint8_t TITLE_ROW = 3;
-inline constexpr uint8_t SEPARATOR_ROW = 22;
-inline constexpr uint8_t PROMPT_ROW = 23;
+inline constexpr RowFromBottom SEPARATOR_ROW{3};
+inline constexpr RowFromBottom PROMPT_ROW{2};
 inline constexpr uint8_t PROMPT_COLUMN = 1;
-inline constexpr uint8_t STATUS_ROW = 24;
+inline constexpr RowFromBottom STATUS_ROW{1};
 inline constexpr uint8_t STATUS_COLUMN = 8;
+
+// How far the header's right-hand fields stand from where an 80-column
+// page has them: they keep to the row's end, the file name taking the room
+// between.
+inline int header_shift() { return console::columns() - console::COLUMNS; }
 
 // The title table, in its order; entry 10 is the plain separator.
 enum Title {
@@ -37,7 +52,7 @@ enum Title {
   TITLE_COUNT
 };
 
-// The 80-character title row of a title table entry.
+// The title row of a title table entry, as wide as the page.
 std::string title_row(int title);
 
 // The frame texts of a view's page.
@@ -48,7 +63,7 @@ std::string header_template(int view);
 // and its end, which names the file (a long path loses its folders first).
 std::string fitted_file_name(const std::string& name, size_t width);
 
-// The text of a line as a row shows it, at most 80 characters.
+// The text of a line as a row shows it, at most as wide as the page.
 // A tree line's number takes `number_width` columns (5 at least) and three
 // blanks, so names stay aligned by level. A node whose body is shown
 // elsewhere (a brief tree) has " ..." after its name.
@@ -57,8 +72,8 @@ std::string format_tree_line(const analyser::TreeEntry& entry, int indent_unit,
 std::string format_source_line(const TextLine& line);
 std::string format_line(const ViewerState& state, int view, const LineRef& line);
 
-// Blanks rows 4 to 21 of the view's page and writes the 18 lines from
-// page_top, the cursor line as the bar. Cannot fail.
+// Blanks the page rows (4 to 21 of 25) of the view's page and writes the
+// lines from page_top, the cursor line as the bar. Cannot fail.
 void paint_page(const ViewerState& state, int view);
 
 // Writes `line` on `row` of the view's page in `attribute`, the whole row:

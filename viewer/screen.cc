@@ -2,6 +2,7 @@
 #include "screen.h"
 
 #include "fatal.h"
+#include "page_size.h"
 #include "pages.h"
 #include "rendering.h"
 #include "terminal.h"
@@ -12,12 +13,14 @@ void save_screen(ViewerState& state) {
   console::get_video_mode(state.saved_mode);
   console::get_page(state.saved_page);
   console::stdout_raw();
+  follow_screen_size(&state);
 }
 
 void restore_screen(const ViewerState& state) {
+  follow_screen_size(nullptr);
   for (uint8_t page = 0; page < VIEWS; ++page) {
     console::set_page(page);
-    console::clear_rows(page, 0, console::ROWS - 1, console::ATTR_NORMAL);
+    console::clear_rows(page, 0, static_cast<uint8_t>(console::rows() - 1), console::ATTR_NORMAL);
   }
   console::stdout_cooked();
   console::set_video_mode(state.saved_mode);

@@ -6,8 +6,9 @@
 
 namespace viewer {
 
-// Notes the video mode and page in the state and puts standard output
-// into the raw mode the pages are drawn in.
+// Notes the video mode and page in the state, puts standard output into
+// the raw mode the pages are drawn in, and has the viewer follow the
+// terminal's size.
 void save_screen(ViewerState& state);
 
 // Blanks every page and gives back the mode and page save_screen noted.

@@ -39,7 +39,7 @@ void draw_frame() {
   console::set_video_mode(console::TEXT_MODE);
   for (int view = 0; view < VIEWS; ++view) {
     uint8_t page = static_cast<uint8_t>(view);
-    console::clear_rows(page, 0, console::ROWS - 1, ATTR_NORMAL);
+    console::clear_rows(page, 0, static_cast<uint8_t>(console::rows() - 1), ATTR_NORMAL);
     console::write_attr_string(page, ATTR_NORMAL, function_key_row(view, 0).c_str(), 0, 0);
     console::write_attr_string(page, ATTR_NORMAL, function_key_row(view, 1).c_str(), 1, 0);
     console::write_attr_string(page, ATTR_HIGHLIGHT, header_template(view).c_str(), HEADER_ROW, 0);

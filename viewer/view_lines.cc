@@ -63,7 +63,7 @@ bool is_last_line(int view, const LineRef& line) {
 
 LineRef bottom_from(int view, const LineRef& top) {
   LineRef bottom = top;
-  for (int i = 1; i < PAGE_LINES && !bottom.empty(); ++i) {
+  for (int i = 1; i < page_lines() && !bottom.empty(); ++i) {
     LineRef next = next_line_of(view, bottom);
     if (next.empty()) break;
     bottom = next;

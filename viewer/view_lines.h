@@ -1,11 +1,13 @@
 // The lines of a view as one list: the next and the previous line, the
-// first and the last, and the page of 18 lines that starts at page_top.
+// first and the last, and the page of lines that starts at page_top.
 #pragma once
+#include "pages.h"
 #include "viewer_state.h"
 
 namespace viewer {
 
-inline constexpr int PAGE_LINES = 18;
+// The lines of a page: 18 on a page of 25 rows, 7 fewer than its rows.
+inline int page_lines() { return console::rows() - 7; }
 
 // The line after (before) `line` in the view's list; none at the ends or
 // when `line` is none. Never fails.
@@ -20,7 +22,7 @@ LineRef last_line_of(const ViewerState& state, int view);
 bool is_first_line(int view, const LineRef& line);
 bool is_last_line(int view, const LineRef& line);
 
-// The 18th line from `top`, or the list's last line when it ends sooner.
+// The last line of a page from `top`, or the list's last line when it ends sooner.
 LineRef bottom_from(int view, const LineRef& top);
 
 // page_bottom from page_top: the page invariant made true again.

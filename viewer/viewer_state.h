@@ -99,6 +99,8 @@ struct ViewerState {
   bool no_source = false;
   int16_t sensed_scroll_mode = -1;  // none sensed yet
   bool running = true;
+  // The pages changed size since the current view's page was painted.
+  bool page_stale = false;
 };
 
 }  // namespace viewer

@@ -51,6 +51,10 @@ const char* key_list_text(KeyRows keys, uint8_t scan, const char* text) {
   return row != nullptr ? row->help : nullptr;
 }
 
+// A topic of the help file is written as a page of 18 lines, whatever the
+// terminal's size.
+constexpr int TOPIC_LINES = 18;
+
 uint8_t page_of(int view) { return static_cast<uint8_t>(view); }
 
 bool scroll_lock_on() { return (console::shift_state() & console::SCROLL_LOCK_BIT) != 0; }
@@ -94,13 +98,13 @@ void show_topic(int view, const char* index, const HelpBuffer& buffer) {
     return;
   }
   std::string line;
-  for (int i = 0; i < PAGE_LINES; ++i) {
+  for (int i = 0; i < TOPIC_LINES; ++i) {
     if (!next_help_line(reader, line)) {
       show_status(view, "Help has unexpected end of file");
       return;
     }
     if (!line.empty() && line[0] == '#') break;
-    if (line.size() > static_cast<size_t>(console::COLUMNS)) line.resize(console::COLUMNS);
+    if (line.size() > static_cast<size_t>(console::columns())) line.resize(console::columns());
     console::write_string(page_of(view), line.c_str(), static_cast<uint8_t>(PAGE_FIRST_ROW + i), 0);
   }
   ask_on_prompt_line(view, "Press ESC to return to main help menu.");

@@ -19,9 +19,8 @@ using analyser::TreeEntry;
 using console::ATTR_HIGHLIGHT;
 using console::ATTR_NORMAL;
 
-constexpr uint8_t CHAIN_BOTTOM_ROW = 21;
 constexpr uint8_t CHAIN_STOP_ROW = 4;  // left blank: the chain ends above 5
-constexpr int BAR_WIDTH = 65;
+constexpr int BAR_SPARE = 15;          // columns right of the bar: 65 of 80
 constexpr size_t FILE_COLUMN_WIDTH = 15;
 
 // The part of a file name after its last folder separator, at most 15
@@ -49,7 +48,7 @@ std::string format_call_tree_line(const TreeEntry& entry, const char* file_name)
   char level[16];
   std::snprintf(level, sizeof level, "%-2d   ", entry.level);
   std::string text = std::string(head) + file + level + entry.name;
-  if (text.size() > 80) text.resize(80);
+  if (text.size() > static_cast<size_t>(console::columns())) text.resize(console::columns());
   return text;
 }
 
@@ -58,9 +57,9 @@ void show_call_tree(const ViewerState& state) {
   console::clear_rows(page, PAGE_FIRST_ROW, PAGE_LAST_ROW, ATTR_NORMAL);
   console::write_attr_string(page, ATTR_NORMAL, title_row(TITLE_CALL_TREE).c_str(), TITLE_ROW, 0);
   const TreeEntry* cursor = state.cursor_line[LOGICAL_TREE].entry;
-  int row = CHAIN_BOTTOM_ROW;
+  int row = PAGE_LAST_ROW;
   int level = cursor != nullptr ? cursor->level : -1;
-  const std::string bar(BAR_WIDTH, ' ');
+  const std::string bar(static_cast<size_t>(console::columns() - BAR_SPARE), ' ');
   // The cursor line itself always shows, whatever its kind; above it the
   // callers, one level less on each row.
   for (const TreeEntry* e = cursor; e != nullptr && row > CHAIN_STOP_ROW && level >= 0;

@@ -17,10 +17,13 @@ namespace {
 using console::ATTR_NORMAL;
 
 constexpr uint8_t LEFT_COLUMN = 0;
-constexpr uint8_t RIGHT_COLUMN = 40;
-constexpr uint8_t MARK_OFFSET = 33;  // ":LABEL" and counts, from the column's start
-constexpr size_t COUNT_WIDTH = 7;    // up to the next column or the row's end
+constexpr size_t COUNT_WIDTH = 7;  // up to the next column or the row's end
 constexpr uint8_t ENTER = 13;
+
+// The right column starts half way along the row (40 of 80); ":LABEL" and
+// the counts stand the count's width and a blank before a column's end.
+uint8_t right_column() { return static_cast<uint8_t>(console::columns() / 2); }
+uint8_t mark_offset() { return static_cast<uint8_t>(right_column() - COUNT_WIDTH); }
 
 void show_exit_text(uint8_t page) {
   console::clear_to_eol(page, PROMPT_ROW, PROMPT_COLUMN, ATTR_NORMAL);
@@ -30,7 +33,7 @@ void show_exit_text(uint8_t page) {
 // The heading of a list by file: a long file name keeps its end, so the
 // heading names the file and its list within the row.
 std::string by_file(const char* file_name, const char* list) {
-  return fitted_file_name(file_name, console::COLUMNS - std::strlen(list)) + list;
+  return fitted_file_name(file_name, console::columns() - std::strlen(list)) + list;
 }
 
 std::string heading(const analyser::TreeEntry* entry, const ViewerState& state, ListKind kind) {
@@ -83,7 +86,7 @@ bool ask_next_page(uint8_t page) {
 
 bool write_list_entry(uint8_t page, const analyser::TreeEntry* entry, const ViewerState& state,
                       int& n, ListKind kind) {
-  if (n > LIST_PAGE_ENTRIES) {
+  if (n > list_page_entries()) {
     if (!ask_next_page(page)) return true;
     n = 0;
   }
@@ -92,25 +95,27 @@ bool write_list_entry(uint8_t page, const analyser::TreeEntry* entry, const View
         kind == LIST_LEVEL_COUNTS)
       console::clear_to_eol(page, LIST_HEADING_ROW, 0, ATTR_NORMAL);
     std::string text = heading(entry, state, kind);
-    if (text.size() > 80) text.resize(80);  // a long search string ends with the row
+    // A long search string ends with the row.
+    if (text.size() > static_cast<size_t>(console::columns())) text.resize(console::columns());
     console::write_string(page, text.c_str(), LIST_HEADING_ROW, 0);
     return false;
   }
   if (entry == nullptr) return false;
-  bool left = n <= LIST_PAGE_ENTRIES / 2;
-  uint8_t row = static_cast<uint8_t>(left ? n + 4 : n - 13);
-  uint8_t column = left ? LEFT_COLUMN : RIGHT_COLUMN;
+  int half = list_page_entries() / 2;
+  bool left = n <= half;
+  uint8_t row = static_cast<uint8_t>(LIST_HEADING_ROW + (left ? n : n - half));
+  uint8_t column = left ? LEFT_COLUMN : right_column();
   // A long name is cut at its column's edge, or before the mark that
   // follows it.
   bool marked = (kind == LIST_FUNCTIONS_AND_LABELS && entry->kind == analyser::LABEL) ||
                 kind == LIST_LEVEL_COUNTS;
-  size_t room = marked ? MARK_OFFSET - 1
-                : left ? RIGHT_COLUMN - LEFT_COLUMN - 1
-                       : 80 - RIGHT_COLUMN;
+  size_t room = marked ? mark_offset() - 1u
+                : left ? right_column() - LEFT_COLUMN - 1u
+                       : static_cast<size_t>(console::columns() - right_column());
   std::string name = entry->name;
   if (name.size() > room) name.resize(room);
   console::write_string(page, name.c_str(), row, column);
-  uint8_t mark_column = static_cast<uint8_t>(column + MARK_OFFSET);
+  uint8_t mark_column = static_cast<uint8_t>(column + mark_offset());
   if (kind == LIST_FUNCTIONS_AND_LABELS && entry->kind == analyser::LABEL) {
     console::write_string(page, ":LABEL", row, mark_column);
   } else if (kind == LIST_LEVEL_COUNTS) {

@@ -1,10 +1,11 @@
 // The list windows of the function lists, called by and string found in:
 // a window over the page area of the current view with a heading on row 4
-// and names in two columns of 17 on rows 5 to 21, and the question that
-// comes before every further page.
+// and names in two columns on the rows under it (17 on rows 5 to 21 of 25),
+// and the question that comes before every further page.
 #pragma once
 #include <cstdint>
 
+#include "view_lines.h"
 #include "viewer_state.h"
 
 namespace viewer {
@@ -17,14 +18,17 @@ enum ListKind : uint8_t {
   LIST_LEVEL_COUNTS = 4,
 };
 
-inline constexpr int LIST_PAGE_ENTRIES = 34;  // two columns of 17
 inline constexpr uint8_t LIST_HEADING_ROW = 4;
+
+// The names of a page of a list: two columns, each as long as the rows
+// under the heading (17 of 25 rows, 34 names).
+inline int list_page_entries() { return 2 * (page_lines() - 1); }
 
 // The name of the file that holds `entry` as the SourceSet has it; empty
 // for no entry or an index outside the set. Never fails.
 const char* entry_file_name(const ViewerState& state, const analyser::TreeEntry* entry);
 
-// Opens a list window on `page`: blanks rows 4 to 21, writes the title row
+// Opens a list window on `page`: blanks the page rows, writes the title row
 // of the title table entry `title` on row 3 and `exit_text` on the prompt
 // line. Never fails.
 void open_list_window(uint8_t page, int title, const char* exit_text);
@@ -35,9 +39,9 @@ void open_list_window(uint8_t page, int title, const char* exit_text);
 bool ask_next_page(uint8_t page);
 
 // Writes one step of a list. With n 0 the heading (for `entry`, which may
-// be none for the headings that name no file); with n 1 to 34 the entry's
+// be none for the headings that name no file); with n 1 to list_page_entries() the entry's
 // name at place n, a LABEL marked in the functions and labels list and the
-// state's list_count beside it in the level counts; above 34 the page
+// state's list_count beside it in the level counts; above that the page
 // question first, then the heading of the new page with n back at 0.
 // Returns true when the user declined the next page. Never fails.
 bool write_list_entry(uint8_t page, const analyser::TreeEntry* entry, const ViewerState& state,

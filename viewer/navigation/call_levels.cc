@@ -43,12 +43,12 @@ const char* none_left_message(int16_t mode) {
 
 void page_forward(ViewerState& state, int view) {
   if (state.scroll_mode == 1) write_line_plain(state, view, PAGE_LAST_ROW, state.page_bottom[view]);
-  for (int i = 0; i < PAGE_LINES; ++i) line_down(state, view);
+  for (int i = 0; i < page_lines(); ++i) line_down(state, view);
 }
 
 void page_back(ViewerState& state, int view) {
   if (state.scroll_mode == 1) write_line_plain(state, view, PAGE_FIRST_ROW, state.page_top[view]);
-  for (int i = 0; i < PAGE_LINES; ++i) line_up(state, view);
+  for (int i = 0; i < page_lines(); ++i) line_up(state, view);
 }
 
 // One step of the cursor toward the end (start), the page moving first

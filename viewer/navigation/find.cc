@@ -37,7 +37,7 @@ const char* nothing_more_message(int view) {
 }
 
 bool among_page_lines(int view, LineRef line, const LineRef& wanted) {
-  for (int i = 0; i < PAGE_LINES && !line.empty(); ++i, line = next_line_of(view, line))
+  for (int i = 0; i < page_lines() && !line.empty(); ++i, line = next_line_of(view, line))
     if (line == wanted) return true;
   return false;
 }
@@ -70,7 +70,7 @@ void find(ViewerState& state, Direction direction) {
       // The page moves without the cursor: no step draws or counts it.
       const LineRef walking = cursor;
       cursor = LineRef{};
-      for (int i = 0; i < PAGE_LINES; ++i) {
+      for (int i = 0; i < page_lines(); ++i) {
         if (forward)
           line_down(state, view);
         else

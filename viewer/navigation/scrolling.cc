@@ -41,7 +41,8 @@ void draw_step(ViewerState& state, int view, uint8_t direction, uint8_t row, con
     paint_page(state, view);
     return;
   }
-  console::scroll_window(1, ATTR_NORMAL, PAGE_FIRST_ROW, 0, PAGE_LAST_ROW, 79, direction);
+  console::scroll_window(1, ATTR_NORMAL, PAGE_FIRST_ROW, 0, PAGE_LAST_ROW,
+                         static_cast<uint8_t>(console::columns() - 1), direction);
   write_view_line(state, view, row, line, ATTR_NORMAL);
   console::show_visible_page();
 }
@@ -88,10 +89,10 @@ void line_up(ViewerState& state, int view) {
   if (top.empty() || is_first_line(view, top)) return;
   if (is_last_line(view, bottom)) {
     int n = lines_from(view, top, bottom);
-    if (n < PAGE_LINES) {
+    if (n < page_lines()) {
       // A short page at the end is filled first.
       bool cursor_among = line_among(view, top, bottom, state.cursor_line[view]);
-      for (int i = 0; i < PAGE_LINES - n && !is_first_line(view, top); ++i)
+      for (int i = 0; i < page_lines() - n && !is_first_line(view, top); ++i)
         top = previous_line_of(view, top);
       if (is_first_line(view, top) || (view == LOGICAL_TREE && cursor_among)) {
         paint_page(state, view);
@@ -122,12 +123,12 @@ void scroll_line_up(ViewerState& state) { with_scroll_mode(state, line_up); }
 void scroll_line_down(ViewerState& state) { with_scroll_mode(state, line_down); }
 
 void page_up(ViewerState& state) {
-  for (int i = 0; i < PAGE_LINES; ++i) line_up(state, state.view);
+  for (int i = 0; i < page_lines(); ++i) line_up(state, state.view);
   finish_move(state, state.view);
 }
 
 void page_down(ViewerState& state) {
-  for (int i = 0; i < PAGE_LINES; ++i) line_down(state, state.view);
+  for (int i = 0; i < page_lines(); ++i) line_down(state, state.view);
   finish_move(state, state.view);
 }
 
@@ -142,7 +143,7 @@ void last_page(ViewerState& state) {
   int view = state.view;
   LineRef last = last_line_of(state, view);
   LineRef top = last;
-  for (int i = 1; i < PAGE_LINES && !is_first_line(view, top); ++i)
+  for (int i = 1; i < page_lines() && !is_first_line(view, top); ++i)
     top = previous_line_of(view, top);
   state.page_bottom[view] = last;
   state.page_top[view] = top;

@@ -20,7 +20,7 @@ void line_down(ViewerState& state, int view);
 void scroll_line_up(ViewerState& state);
 void scroll_line_down(ViewerState& state);
 
-// PgUp, PgDn: 18 steps, then the bar (scroll mode) or one paint (page mode).
+// PgUp, PgDn: a page of steps (18 of 25 rows), then the bar (scroll mode) or one paint (page mode).
 void page_up(ViewerState& state);
 void page_down(ViewerState& state);
 
