@@ -101,7 +101,9 @@ IndexTable scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* repor
   if (set.refs) resolve_references(references, lists);
   if (report != nullptr) {
     std::fprintf(report, "  Total of all source lines = %ld\n", static_cast<long>(total_lines));
-    if (total_lines > 8000 && largest > 2000) print_large_source_warning(report);
+    // The warning speaks of the 20 files a program may have: under /MANY,
+    // where a whole program of any size is named, it does not apply.
+    if (!set.many && total_lines > 8000 && largest > 2000) print_large_source_warning(report);
   }
   link_back(lists.physical_head);
   remove_duplicate_definitions(lists);

@@ -297,7 +297,7 @@ TEST(Examples, AnalyseThenReload) {
 namespace {
 
 // A source past 32,767 lines: the report counts its real lines and warns
-// about the large source; the reload gives the same trees.
+// about the large source (not under /MANY).
 TEST(LongSources, ReportTheRealLineCount) {
   testing_support::ScratchDir dir;
   write_file("big.c", testing_support::long_program());
@@ -307,6 +307,12 @@ TEST(LongSources, ReportTheRealLineCount) {
       << first.out;
   EXPECT_NE(first.out.find("  Total of all source lines = 40000\n"), std::string::npos);
   EXPECT_NE(first.out.find("Due to the large number of source lines"), std::string::npos);
+  // Under /MANY the warning, which speaks of the 20 files a program may
+  // have, is left out.
+  auto many = run_velmor({"/MANY", "big.c"});
+  ASSERT_EQ(many.status, 0) << many.err;
+  EXPECT_NE(many.out.find("  Total of all source lines = 40000\n"), std::string::npos);
+  EXPECT_EQ(many.out.find("Due to the large number of source lines"), std::string::npos);
 }
 
 // Names of a system whose file names ignored letter case: "WL_MAIN.C" is
