@@ -71,6 +71,71 @@ uint8_t name_offset(int files) {
   return static_cast<uint8_t>(std::max<size_t>(4, std::to_string(widest).size() + 2));
 }
 
+size_t common_start(const std::string& a, const std::string& b) {
+  size_t n = 0;
+  while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+  return n;
+}
+
+size_t common_end(const std::string& a, const std::string& b) {
+  size_t n = 0;
+  while (n < a.size() && n < b.size() && a[a.size() - 1 - n] == b[b.size() - 1 - n]) ++n;
+  return n;
+}
+
+// For each name of the set, the length of its shortest start and of its
+// shortest end that no other name shares (one more than its length when
+// another name holds all of it there): the neighbours in the names' order,
+// and in the order of their reversed names, share the most.
+struct TellingParts {
+  std::vector<size_t> start, end;
+};
+
+TellingParts telling_parts(const std::vector<std::string>& names) {
+  size_t n = names.size();
+  TellingParts parts{std::vector<size_t>(n, 1), std::vector<size_t>(n, 1)};
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return names[a] < names[b]; });
+  for (size_t k = 1; k < n; ++k) {
+    size_t shared = common_start(names[order[k - 1]], names[order[k]]) + 1;
+    parts.start[order[k - 1]] = std::max(parts.start[order[k - 1]], shared);
+    parts.start[order[k]] = std::max(parts.start[order[k]], shared);
+  }
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return std::lexicographical_compare(names[a].rbegin(), names[a].rend(), names[b].rbegin(),
+                                        names[b].rend());
+  });
+  for (size_t k = 1; k < n; ++k) {
+    size_t shared = common_end(names[order[k - 1]], names[order[k]]) + 1;
+    parts.end[order[k - 1]] = std::max(parts.end[order[k - 1]], shared);
+    parts.end[order[k]] = std::max(parts.end[order[k]], shared);
+  }
+  return parts;
+}
+
+// A long name of a menu of many files within `width` columns: its start
+// (where its folder is) and its end, "..." between, with room for the part
+// of it that no other name shares: the end when that fits beside a start
+// of at least four characters, else the start. The end gets what the start
+// does not need for the folder, the folder at most half of the room.
+std::string telling_name(const std::string& name, size_t width, size_t start, size_t end) {
+  if (name.size() <= width) return name;
+  if (width <= 3) return name.substr(name.size() - width);
+  size_t room = width - 3, least = std::min<size_t>(4, room);
+  size_t slash = name.find_last_of('/');
+  size_t folder = slash == std::string::npos ? 0 : slash + 1;
+  size_t head;
+  if (end + least <= room)
+    head = room - std::max(end, room - std::min(room / 2, std::max(folder, least)));
+  else if (start + least <= room)
+    head = std::max(start, room / 2);
+  else
+    head = room / 2;
+  head = std::clamp(head, least, room);
+  return name.substr(0, head) + "..." + name.substr(name.size() - (room - head));
+}
+
 // "Printer not ready", the command that was tried and how to choose
 // another, within the status line: a long command is cut short.
 std::string not_ready_message() {
@@ -195,18 +260,32 @@ void draw_print_menu(int view, const analyser::SourceSet& set, int first_file) {
   console::write_attr_string(page, ATTR_NORMAL, title_row(TITLE_PRINT_MENU).c_str(), TITLE_ROW, 0);
   uint8_t offset = name_offset(set.count);
   size_t width = NAME_WIDTH + 4 - offset;
+  // A menu of at most 20 files cuts a long name at the column's end. One of
+  // more, where paths are long and often alike, shows the start and the end
+  // of each long name with the part that tells it from the others, and
+  // keeps a blank before the second column.
+  bool many = set.count > MENU_PAGE_FILES;
+  TellingParts parts;
+  if (many) {
+    parts = telling_parts(
+        std::vector<std::string>(set.names.text.begin(), set.names.text.begin() + set.count));
+  }
   for (int k = 0; k < MENU_PAGE_FILES && first_file + k < set.count; ++k) {
     int i = first_file + k;
     bool first_column = k < FIRST_COLUMN_FILES;
     uint8_t row =
         static_cast<uint8_t>(FILE_FIRST_ROW + (first_column ? k : k - FIRST_COLUMN_FILES));
     uint8_t column = first_column ? 0 : SECOND_COLUMN;
-    // A menu of at most 20 files cuts a long name at the column's end; of
-    // more, where paths tend to be long, shows its end.
     std::string name = set.names[i];
-    if (set.count <= MENU_PAGE_FILES && name.size() > width) name.resize(width);
+    if (!many) {
+      if (name.size() > width) name.resize(width);
+    } else {
+      size_t room = first_column ? width - 1 : width;
+      name = telling_name(name, room, parts.start[static_cast<size_t>(i)],
+                          parts.end[static_cast<size_t>(i)]);
+    }
     write_at(view, std::to_string(i) + ".", row, column);
-    write_at(view, fitted_file_name(name, width), row, static_cast<uint8_t>(column + offset));
+    write_at(view, name, row, static_cast<uint8_t>(column + offset));
   }
   int first = first_tree_number(set.count);
   uint8_t tree_column = static_cast<uint8_t>(SECOND_COLUMN + offset);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -181,7 +182,7 @@ TEST_F(PrintMenu, PagesOfThreeHundredFiles) {
   EXPECT_EQ(row_trimmed(0, 19), "Files 0 to 19 of 300: ENTER at the question shows the next ones");
   draw_print_menu(0, set, 280);
   EXPECT_EQ(row_text(0, 5).substr(0, 15), "280. file280.c ");
-  EXPECT_EQ(row_text(0, 11).substr(40), "299. ..." + std::string(25, 'd') + "_last.c");
+  EXPECT_EQ(row_text(0, 11).substr(40), "299. src_..." + std::string(21, 'd') + "_last.c");
   EXPECT_EQ(row_trimmed(0, 19),
             "Files 280 to 299 of 300: ENTER at the question shows the next ones");
 
@@ -198,6 +199,40 @@ TEST_F(PrintMenu, PagesOfThreeHundredFiles) {
   ASSERT_GT(listing.size(), 302u);
   EXPECT_EQ(listing[0], "300");
   EXPECT_EQ(listing[300], "src_" + std::string(60, 'd') + "_last.c");
+}
+
+// Names of 255 characters alike but for their ends, in a folder: each
+// shows its folder, its start and the end that tells it apart, with a
+// blank before the second column; names that differ only in their folders'
+// ends show those.
+TEST_F(PrintMenu, LongNamesOfManyFilesAreToldApart) {
+  viewer_testing::Sources files = files_named(40);
+  const std::string alike = "deep/" + std::string(240, 'x');
+  for (int i = 2; i < 40; ++i) {
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "%05d.c", i);
+    files[static_cast<size_t>(i)].first = alike + tail;
+  }
+  files[38].first = "lib/" + std::string(100, 'a') + "/one/same_name.c";
+  files[39].first = "lib/" + std::string(100, 'a') + "/two/same_name.c";
+  for (const char* folder : {"one", "two"})
+    std::filesystem::create_directories("lib/" + std::string(100, 'a') + "/" + folder);
+  std::filesystem::create_directories("deep");
+  start_on(files);
+  draw_print_menu(0, set, 20);
+  // 22 in the first column, 35 at the second: their names each 35 columns
+  // at most, the first column's with a blank after it.
+  EXPECT_EQ(row_text(0, 7).substr(0, 40), "22. deep/..." + std::string(20, 'x') + "00022.c ");
+  EXPECT_EQ(row_text(0, 7).substr(40), "35. deep/..." + std::string(21, 'x') + "00035.c");
+  EXPECT_EQ(row_text(0, 10).substr(40), "38. lib/aaaaaaaaaaaa...a/one/same_name.c");
+  EXPECT_EQ(row_text(0, 11).substr(40), "39. lib/aaaaaaaaaaaa...a/two/same_name.c");
+  std::vector<std::string> shown;
+  for (int row = 5; row < 18; ++row) {
+    shown.push_back(row_text(0, row).substr(4, 35));
+    if (row < 12) shown.push_back(row_text(0, row).substr(44));
+  }
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(std::adjacent_find(shown.begin(), shown.end()), shown.end());
 }
 
 TEST_F(PrintMenu, ALineRangeAndAWrongOne) {
