@@ -121,32 +121,28 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
     macro_of_body.emplace(store.macros[m].body, m);
     macros[store.macros[m].name].push_back(static_cast<int32_t>(m));
   }
-  // Tables used once per body.
-  std::unordered_set<uint64_t> used;
-  for (const ReferenceCandidate& c : store.candidates) {
-    std::string_view name(store.text.data() + c.text_offset, c.length);
-    if (!macro_of_body.empty()) {
+  // First the names in the macros' replacement texts, which stay with the
+  // macros; a macro defined again in another branch of an #if in the same
+  // file holds the names of every branch, in order.
+  if (!macro_of_body.empty()) {
+    for (const ReferenceCandidate& c : store.candidates) {
       auto macro = macro_of_body.find(c.body);
-      if (macro != macro_of_body.end()) {
-        auto& names = store.macros[macro->second].names;
-        make_room(names, 1, sizeof(std::string));
-        names.emplace_back(name);
-        continue;
+      if (macro == macro_of_body.end()) continue;
+      auto& names = store.macros[macro->second].names;
+      make_room(names, 1, sizeof(std::string));
+      names.emplace_back(store.text.data() + c.text_offset, c.length);
+    }
+    for (auto& [name, group] : macros) {
+      for (size_t a = 0; a < group.size(); ++a) {
+        ReferenceMacro& first = store.macros[static_cast<size_t>(group[a])];
+        for (size_t b = a + 1; b < group.size(); ++b) {
+          ReferenceMacro& other = store.macros[static_cast<size_t>(group[b])];
+          if (other.file_index != first.file_index || other.names.empty()) continue;
+          make_room(first.names, other.names.size(), sizeof(std::string));
+          first.names.insert(first.names.end(), other.names.begin(), other.names.end());
+        }
       }
     }
-    auto function = defined.find(name);
-    int32_t t = table_for(name, c.file_index, function != defined.end());
-    if (t >= 0) {
-      uint64_t key = (static_cast<uint64_t>(c.body) << 32) | static_cast<uint32_t>(t);
-      if (!used.insert(key).second) continue;
-      for (const char* f : flatten(t)) make_ref(c, f);
-    } else if (function != defined.end()) {
-      make_ref(c, function->second->name);
-    }
-  }
-  if (macros.empty()) {
-    store = ReferenceStore{};
-    return;
   }
   // A name used in `file` that is a macro with a body: that file's first.
   auto macro_for = [&](std::string_view name, int16_t file) {
@@ -194,7 +190,6 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
         for (const char* f : flatten(t)) add(f);
         continue;
       }
-      if (function == defined.end()) continue;
       if (is_function) add(function->second->name);
       int32_t inner = macro_for(name, macro.file_index);
       if (inner >= 0 && macro_visited[static_cast<size_t>(inner)] != macro_walk) {
@@ -205,6 +200,53 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
     }
     return out;
   };
+  // Then the other candidates: tables used once per body, functions, and
+  // object-like macros, whose functions stand at the use.
+  std::unordered_set<uint64_t> used;
+  for (const ReferenceCandidate& c : store.candidates) {
+    if (!macro_of_body.empty() && macro_of_body.count(c.body) != 0) continue;
+    std::string_view name(store.text.data() + c.text_offset, c.length);
+    auto function = defined.find(name);
+    int32_t t = table_for(name, c.file_index, function != defined.end());
+    if (t >= 0) {
+      uint64_t key = (static_cast<uint64_t>(c.body) << 32) | static_cast<uint32_t>(t);
+      if (!used.insert(key).second) continue;
+      for (const char* f : flatten(t)) make_ref(c, f);
+    } else if (function != defined.end()) {
+      make_ref(c, function->second->name);
+    } else if (!macros.empty()) {
+      int32_t m = macro_for(name, c.file_index);
+      if (m >= 0 && store.macros[static_cast<size_t>(m)].object_like)
+        for (const char* f : flatten_macro(m)) make_ref(c, f);
+    }
+  }
+  // A call through a file-scope pointer initialised with a function (a
+  // name that no source defines but a table of its file holds) reaches
+  // the functions it holds.
+  if (!tables.empty()) {
+    for (TreeEntry* e = lists.physical_head; e != nullptr; e = e->next) {
+      if (e->kind != CALL || defined.count(e->name) != 0) continue;
+      int32_t t = table_for(e->name, e->file_index, true);
+      if (t < 0) continue;
+      for (const char* f : flatten(t)) {
+        TreeEntry* r =
+            counted_entry(lists.physical_pool, counter, counted_entry_bytes(std::strlen(f)));
+        r->name = f;
+        r->kind = REF;
+        r->level = 1;
+        r->line = e->line;
+        r->file_index = e->file_index;
+        r->next = e->next;
+        e->next = r;
+        if (r->next == nullptr) lists.physical_tail = r;
+        e = r;
+      }
+    }
+  }
+  if (macros.empty()) {
+    store = ReferenceStore{};
+    return;
+  }
   // Each use of a macro with a body is followed by its functions.
   for (TreeEntry* e = lists.physical_head; e != nullptr; e = e->next) {
     if (e->kind != CALL && e->kind != REF) continue;

@@ -47,6 +47,7 @@ struct ReferenceMacro {
   int16_t file_index = 0;
   uint32_t body = 0;
   std::vector<std::string> names;
+  bool object_like = false;  // "#define NAME text", no parameter list
 };
 
 // Where the look at the lines of one file stands; carried from line to line.

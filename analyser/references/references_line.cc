@@ -87,6 +87,12 @@ void note_references(ReferenceStore& store, const char* line, ReferenceComment c
     st.region = State::BODY;
   }
   const bool statements = !directive && !define_name_next && !st.in_macro;
+  // A preprocessor line leaves the tokens around it as they were: "#if X"
+  // inside an initializer does not make the next name a declarator's.
+  const State::Last last_before = last_token;
+  const char punct_before = last_punct;
+  const bool paren_before = paren_after_word;
+  const bool skip_before = skip_next_name;
   for (; line[i] != '\0';) {
     char c = line[i];
     uint8_t kind = byte_class(c);
@@ -117,7 +123,14 @@ void note_references(ReferenceStore& store, const char* line, ReferenceComment c
           st.macro_parens = 0;
           st.macro_parameters.clear();
         } else {
-          directive = true;  // an object-like macro has no body
+          // An object-like macro's replacement text is read as a body too:
+          // the functions it names or calls follow each use of it.
+          st.macro_name.assign(name);
+          st.macro_parameters.clear();
+          st.in_macro = true;
+          st.body = ++store.bodies;
+          make_room(store.macros, 1, sizeof(ReferenceMacro));
+          store.macros.push_back({st.macro_name, store.file_index, st.body, {}, true});
         }
       } else if (st.macro_head) {
         try {
@@ -241,7 +254,7 @@ void note_references(ReferenceStore& store, const char* line, ReferenceComment c
           st.in_macro = true;
           st.body = ++store.bodies;
           make_room(store.macros, 1, sizeof(ReferenceMacro));
-          store.macros.push_back({st.macro_name, store.file_index, st.body, {}});
+          store.macros.push_back({st.macro_name, store.file_index, st.body, {}, false});
         }
         if (depth == 0 && statements) st.saw_close_paren = true;
         break;
@@ -265,6 +278,12 @@ void note_references(ReferenceStore& store, const char* line, ReferenceComment c
     last_punct = punct;
     skip_next_name = false;
     ++i;
+  }
+  if (!statements) {
+    last_token = last_before;
+    last_punct = punct_before;
+    paren_after_word = paren_before;
+    skip_next_name = skip_before;
   }
   st.last = last_token;
   st.last_punct = last_punct;

@@ -9,6 +9,7 @@
 #include "trees/logical_tree.h"
 #include "references/references.h"
 #include "scan/included_files.h"
+#include "scan/object_macros.h"
 #include "scan/scanner.h"
 #include "source/source_facts.h"
 #include "shown_names.h"
@@ -50,6 +51,7 @@ IndexTable scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* repor
   // With /HEADERS the named sources come first, then the files they
   // include at file scope, in the order met.
   IncludeScan includes;
+  MacroAliases aliases;
   IncludeScan* followed = nullptr;
   int16_t named = set.count;
   if (set.headers) {
@@ -65,10 +67,11 @@ IndexTable scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* repor
     }
     int32_t line_count = 0;
     ReferenceStore* store = set.refs ? &references : nullptr;
+    MacroAliases* kept = &aliases;
     if (included)
-      scan_included_file(includes, i, lists, total_lines, line_count, store);
+      scan_included_file(includes, i, lists, total_lines, line_count, store, kept);
     else if (int32_t line = scan_source_file(set.names[i], lists, i, total_lines, line_count, store,
-                                             report, followed, set.many);
+                                             report, followed, set.many, kept);
              line != 0) {
       // With /MANY one file's braces do not end the whole program's run.
       std::string warning = unmatched_braces_warning(set.names[i], line);
@@ -98,6 +101,9 @@ IndexTable scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* repor
                    static_cast<long>(set.missing_includes));
   }
   // Which names are references is known once every file is scanned.
+  // A definition written through a macro's name is renamed before the
+  // references are resolved against the definitions.
+  follow_macro_aliases(aliases, lists, !set.refs);
   if (set.refs) resolve_references(references, lists);
   if (report != nullptr) {
     std::fprintf(report, "  Total of all source lines = %ld\n", static_cast<long>(total_lines));

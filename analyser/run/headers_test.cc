@@ -118,6 +118,29 @@ TEST(Headers, IncludedFilesAreReadOnceAndInPlace) {
   EXPECT_FALSE(tree_names(plain.out).count("helper"));  // only the header calls it
 }
 
+// What the headers' macros stand for is followed at each use: an
+// object-like macro naming a function, every branch of a macro defined in
+// two; a table with directives inside keeps every branch's names; a call
+// through a function pointer set at file scope reaches its function.
+TEST(Headers, MacrosTablesAndPointersAreFollowed) {
+  testing_support::ScratchDir dir;
+  write_program();
+  auto r = run_velmor({"--export", "json", "main.c", "other.c", "/REFS", "/BRIEF", "/I=inc"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::set<std::string> names = tree_names(r.out);
+  for (const char* f : {"emit_checked", "pick_fast", "pick_slow", "step_a", "step_b", "step_c",
+                        "step_d", "default_hook"})
+    EXPECT_TRUE(names.count(f)) << f;
+  // Without /REFS a call written through the object-like macro is a call
+  // of the function it names.
+  auto calls = run_velmor({"--export", "json", "main.c", "other.c", "/I=inc"});
+  ASSERT_EQ(calls.status, 0) << calls.err;
+  EXPECT_NE(calls.out.find("{\"level\":1,\"kind\":\"call\",\"name\":\"emit_checked\",\"file\":0,"
+                           "\"line\":23}"),
+            std::string::npos)
+      << calls.out;
+}
+
 TEST(Headers, TheReportCountsWhatWasReadAndMissed) {
   testing_support::ScratchDir dir;
   write_program();

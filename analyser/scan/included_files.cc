@@ -121,15 +121,13 @@ void follow_include(IncludeScan& scan, ScanState& s, int16_t file, TreeLists& li
 }
 
 void scan_included_file(IncludeScan& scan, int16_t file_index, TreeLists& lists,
-                        int32_t& total_lines, int32_t& line_count, ReferenceStore* references) {
+                        int32_t& total_lines, int32_t& line_count, ReferenceStore* references,
+                        MacroAliases* aliases) {
   line_count = 0;
   const char* name = scan.set->names[static_cast<size_t>(file_index)];
   if (!has_bytes(name)) return;
-  ScanState state;
-  state.references = references;
-  state.includes = &scan;
-  if (references != nullptr) begin_reference_file(*references, file_index);
-  scan_lines(name, state, lists, file_index, total_lines, line_count);
+  scan_source_file(name, lists, file_index, total_lines, line_count, references, nullptr, &scan,
+                   true, aliases);
 }
 
 }  // namespace analyser

@@ -18,6 +18,7 @@ namespace analyser {
 
 struct ScanState;
 struct ReferenceStore;
+struct MacroAliases;
 
 struct IncludeScan {
   const SourceSet* set = nullptr;
@@ -49,6 +50,7 @@ void follow_include(IncludeScan& scan, ScanState& state, int16_t file, TreeLists
 // (a header may open a block that its includer closes). An empty file
 // gives nothing.
 void scan_included_file(IncludeScan& scan, int16_t file_index, TreeLists& lists,
-                        int32_t& total_lines, int32_t& line_count, ReferenceStore* references);
+                        int32_t& total_lines, int32_t& line_count, ReferenceStore* references,
+                        MacroAliases* aliases);
 
 }  // namespace analyser

@@ -16,6 +16,7 @@
 #include "trees.h"
 #include "fatal.h"
 #include "scan/included_files.h"
+#include "scan/object_macros.h"
 #include "scan/scanner_rules.h"
 #include "shown_names.h"
 
@@ -139,6 +140,8 @@ void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists, int16_t fi
           s.directive = start_directive(p, s.line_number, lists, file_index);
           if (s.includes != nullptr && s.directive == OTHER_DIRECTIVE)
             included = included_file(*s.includes, file_index, p);
+          if (s.aliases != nullptr && s.directive == DEFINE_DIRECTIVE)
+            note_object_macro(*s.aliases, p, file_index);
         }
       }
     }
@@ -217,7 +220,8 @@ bool balanced(const ScanState& s) { return s.brace_depth == 0 && s.first_negativ
 
 int32_t scan_source_file(const char* file_name, TreeLists& lists, int16_t file_index,
                          int32_t& total_lines, int32_t& line_count, ReferenceStore* references,
-                         std::FILE* report, IncludeScan* includes, bool go_on) {
+                         std::FILE* report, IncludeScan* includes, bool go_on,
+                         MacroAliases* aliases) {
   TreeEntry* mark = lists.physical_tail;
   ReferenceMark reference_mark;
   if (references != nullptr) reference_mark = mark_references(*references);
@@ -225,6 +229,7 @@ int32_t scan_source_file(const char* file_name, TreeLists& lists, int16_t file_i
   ScanState state;
   state.references = references;
   state.includes = includes;
+  state.aliases = aliases;
   scan_file_once(file_name, state, lists, file_index, total_lines, line_count);
   if (balanced(state)) return 0;
   // The braces do not balance read the first way: the file is read again
@@ -240,6 +245,8 @@ int32_t scan_source_file(const char* file_name, TreeLists& lists, int16_t file_i
     state.reading = reading;
     state.references = references;
     state.includes = includes;
+    state.aliases = aliases;
+  state.aliases = aliases;
     scan_file_once(file_name, state, lists, file_index, total_lines, line_count);
     if (balanced(state)) return 0;
   }

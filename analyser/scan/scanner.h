@@ -15,6 +15,7 @@
 namespace analyser {
 
 struct IncludeScan;
+struct MacroAliases;
 
 // One open #if/#ifdef/#ifndef group: the brace depth where it began and
 // the depth its first branch reached (once an #elif or #else was seen),
@@ -106,6 +107,8 @@ struct ScanState {
   ReferenceStore* references = nullptr;
   // With /HEADERS: where the included files are looked up and queued.
   IncludeScan* includes = nullptr;
+  // Without /REFS: where object-like macros that name a function are kept.
+  MacroAliases* aliases = nullptr;
 };
 
 // Scans one file and appends its entries; adds its lines to `total_lines`
@@ -124,7 +127,8 @@ struct ScanState {
 int32_t scan_source_file(const char* file_name, TreeLists& lists, int16_t file_index,
                          int32_t& total_lines, int32_t& line_count,
                          ReferenceStore* references = nullptr, std::FILE* report = nullptr,
-                         IncludeScan* includes = nullptr, bool go_on = false);
+                         IncludeScan* includes = nullptr, bool go_on = false,
+                         MacroAliases* aliases = nullptr);
 
 // Scans the lines of one chunk or text already in memory; the reader and
 // the state belong to the caller. Used by scan_source_file and by tests.

@@ -1,0 +1,37 @@
+// Object-like macros that stand for a function (`#define emit emit_checked`):
+// without /REFS a call written through such a name, `emit(0)`, is a call
+// of the function it names (with /REFS the look for references follows
+// every name a macro's text holds).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "trees.h"
+
+namespace analyser {
+
+struct MacroAlias {
+  std::string name;
+  std::string target;
+  int16_t file_index = 0;
+};
+
+struct MacroAliases {
+  std::vector<MacroAlias> list;
+};
+
+// At a "#define" line (`hash` at its "#"): an object-like macro whose
+// replacement text is one name (in parentheses or not) is kept.
+void note_object_macro(MacroAliases& aliases, const char* hash, int16_t file_index);
+
+// After every file is scanned: a definition written with a macro's name
+// (`int emit(int x) {` under `#define emit emit_checked`) defines the
+// function the macro names, when no source defines that name otherwise.
+// With `calls`, each call of a name that no source defines but that a kept
+// macro stands for becomes a call of the function it names (through
+// macros that name macros); a macro defined in several branches of an #if
+// gives a call of each branch's function, in order.
+void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool calls);
+
+}  // namespace analyser
