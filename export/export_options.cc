@@ -13,6 +13,8 @@ bool format_named(const char* word, ExportFormat& format) {
     format = ExportFormat::JSON;
   } else if (std::strcmp(word, "dot") == 0) {
     format = ExportFormat::DOT;
+  } else if (std::strcmp(word, "html") == 0) {
+    format = ExportFormat::HTML;
   } else {
     return false;
   }
@@ -71,7 +73,7 @@ bool take_export_options(int& argc, char** argv, ExportRequest& request, std::st
     if (value == nullptr) {
       if (i + 1 >= argc) {
         error = "  " + name +
-                (which == Valued::EXPORT  ? ": name the format, json or dot"
+                (which == Valued::EXPORT  ? ": name the format, json, dot or html"
                  : which == Valued::DEPTH ? depth_rule
                                           : ": name the function");
         return false;
@@ -87,7 +89,7 @@ bool take_export_options(int& argc, char** argv, ExportRequest& request, std::st
     switch (which) {
       case Valued::EXPORT:
         if (!format_named(value, request.format)) {
-          error = std::string("  ") + value + ": the export format is json or dot";
+          error = std::string("  ") + value + ": the export format is json, dot or html";
           return false;
         }
         break;

@@ -1,5 +1,5 @@
 // The export switches of velmor's command line: "--export json",
-// "--export dot" (also "--export=FORMAT"),
+// "--export dot", "--export html" (also "--export=FORMAT"),
 // "--no-external", and the part of the call graph to export: "--from NAME",
 // "--to NAME", "--depth N" (also "--from=NAME" and so on).
 #pragma once
@@ -7,7 +7,7 @@
 
 namespace exporter {
 
-enum class ExportFormat { NONE, JSON, DOT };
+enum class ExportFormat { NONE, JSON, DOT, HTML };
 
 // The depth of a part when --depth is not given, and the deepest one asked.
 inline constexpr int DEFAULT_PART_DEPTH = 3;

@@ -78,6 +78,9 @@ TEST(ExportOptions, APartIsNamedByFromToAndDepth) {
     EXPECT_EQ(t.request.depth, c.depth);
     EXPECT_EQ(t.rest, std::vector<std::string>({"velmor", "a.c"}));
   }
+  Taken html = take({"--export", "html", "a.c"});
+  ASSERT_TRUE(html.ok) << html.error;
+  EXPECT_EQ(html.request.format, ExportFormat::HTML);
 }
 
 TEST(ExportOptions, MisusesNameTheArgumentAndTheRule) {
@@ -86,15 +89,16 @@ TEST(ExportOptions, MisusesNameTheArgumentAndTheRule) {
     const char* error;
   };
   const Case cases[] = {
-      {{"a.c", "--export"}, "  --export: name the format, json or dot"},
-      {{"--export", "xml", "a.c"}, "  xml: the export format is json or dot"},
-      {{"--export=", "a.c"}, "  : the export format is json or dot"},
+      {{"a.c", "--export"}, "  --export: name the format, json, dot or html"},
+      {{"--export", "xml", "a.c"}, "  xml: the export format is json, dot or html"},
+      {{"--export=", "a.c"}, "  : the export format is json, dot or html"},
       {{"--export", "json", "--export", "dot"}, "  --export: give it once"},
       {{"--no-external", "a.c"}, "  --no-external: goes with --export dot"},
       {{"--export", "json", "--no-external"}, "  --no-external: goes with --export dot"},
       {{"--export", "dot", "--from"}, "  --from: name the function"},
       {{"--export", "dot", "--to=", "a.c"}, "  --to: name the function"},
       {{"--export", "dot", "--from", "f", "--from=g"}, "  --from: give it once"},
+      {{"--export", "html", "--from", "f"}, "  --from: goes with --export dot or json"},
       {{"--to", "f", "a.c"}, "  --to: goes with --export dot or json"},
       {{"--export", "dot", "--depth", "2"}, "  --depth: goes with --from or --to"},
       {{"--export", "dot", "--to", "f", "--depth"},

@@ -12,6 +12,7 @@
 #include "run/driver.h"
 #include "fatal.h"
 #include "graph_part.h"
+#include "html_export.h"
 #include "json_export.h"
 
 namespace exporter {
@@ -49,6 +50,9 @@ int run_export(int argc, char** argv, const ExportRequest& request) {
       break;
     case ExportFormat::DOT:
       written = write_dot(stdout, set, graph, request.no_external, asked);
+      break;
+    case ExportFormat::HTML:
+      written = write_html(stdout, lists, set, graph);
       break;
     case ExportFormat::NONE:
       break;

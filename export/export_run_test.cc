@@ -258,7 +258,7 @@ TEST(ExportRun, AFailedAnalysisEndsAsUsualWithNothingOnStandardOutput) {
       {{"--export", "json", "braces.c"}, "Unmatched braces"},
       {{"--export", "dot", "missing.c"}, "missing.c"},
       {{"--export", "json"}, "Usage velmor"},
-      {{"--export", "svg", "braces.c"}, "svg: the export format is json or dot"},
+      {{"--export", "svg", "braces.c"}, "svg: the export format is json, dot or html"},
       {{"--no-external", "braces.c"}, "--no-external: goes with --export dot"},
   };
   testing_support::ScratchDir dir;

@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 # VELMOR_JOBS caps the parallel jobs (on a shared machine); all cores by default.
 jobs=${VELMOR_JOBS:-$(nproc)}
+# The page's browser test runs here; it may skip only outside this command.
+export VELMOR_REQUIRE_BROWSER=1
 for kind in plain asan clang; do
   case "$kind" in
     plain) dir=build ;;

@@ -16,8 +16,8 @@ namespace analyser {
 #define VELMOR_USAGE_LINES                                              \
   "Usage velmor file.c [file.c ...] or @cmdfile " VELMOR_USAGE_SWITCHES \
   "\n"                                                                  \
-  "      velmor --export json|dot [--no-external] [--from name] [--to name] [--depth n]\n" \
-  "             file.c ... | @cmdfile\n"
+  "      velmor --export json|dot|html [--no-external] [--from name] [--to name]\n" \
+  "             [--depth n] file.c ... | @cmdfile\n"
 
 inline constexpr const char* USAGE_MESSAGE = "\n" VELMOR_USAGE_LINES;
 
