@@ -17,6 +17,8 @@ namespace {
 constexpr size_t LINE_BLOCK = 4096;
 constexpr size_t TEXT_BLOCK = 1 << 16;
 constexpr size_t READ_BUFFER = 1 << 16;
+// U+2400 SYMBOL FOR NULL in UTF-8: what a NUL byte of a source shows as.
+constexpr char NUL_SYMBOL[] = "\xE2\x90\x80";
 
 TextLine* new_line(LineList& list) {
   if (list.line_blocks.empty() || list.lines_used == LINE_BLOCK) {
@@ -49,16 +51,33 @@ struct Load {
 
 // Stores one piece of a line, counts it and tells the watcher.
 LoadResult add_line(Load& load, const char* piece, size_t length, int32_t number) {
-  // The text ends at a NUL byte, as in a zero-terminated line buffer.
-  const void* nul = std::memchr(piece, 0, length);
-  if (nul != nullptr) length = static_cast<size_t>(static_cast<const char*>(nul) - piece);
-  int32_t bytes = static_cast<int32_t>(length) + LINE_OVERHEAD;
+  // A NUL byte is stored as the symbol for null, so that it shows and the
+  // text stays zero-terminated (the scanner reads it as a blank).
+  size_t nuls = 0;
+  for (const char* p = piece;
+       (p = static_cast<const char*>(std::memchr(p, 0, length - static_cast<size_t>(p - piece)))) !=
+       nullptr;
+       ++p)
+    ++nuls;
+  size_t stored = length + nuls * (sizeof NUL_SYMBOL - 2);
+  int32_t bytes = static_cast<int32_t>(stored) + LINE_OVERHEAD;
   if (!analyser::core_allows(bytes)) return LOAD_OUT_OF_MEMORY;
   TextLine* line = new_line(load.list);
-  char* text = line != nullptr ? text_room(load.list, length) : nullptr;
+  char* text = line != nullptr ? text_room(load.list, stored) : nullptr;
   if (text == nullptr) return LOAD_OUT_OF_MEMORY;
-  std::memcpy(text, piece, length);
-  text[length] = '\0';
+  if (nuls == 0) {
+    std::memcpy(text, piece, length);
+  } else {
+    char* out = text;
+    for (size_t i = 0; i < length; ++i)
+      if (piece[i] == '\0') {
+        std::memcpy(out, NUL_SYMBOL, sizeof NUL_SYMBOL - 1);
+        out += sizeof NUL_SYMBOL - 1;
+      } else {
+        *out++ = piece[i];
+      }
+  }
+  text[stored] = '\0';
   line->text = text;
   load.counter += bytes;
   analyser::total_core();

@@ -129,3 +129,23 @@ TEST(LineLists, PiecesNeverPartAUtf8Character) {
 }
 
 }  // namespace
+
+namespace {
+
+// A NUL byte shows as the symbol for null (U+2400), the text after it kept.
+TEST(LineLists, NulBytesShowAsTheSymbolForNull) {
+  testing_support::ScratchDir dir;
+  analyser::core() = analyser::CoreTally{};
+  testing_support::write_file("nul.c", std::string("a();\0 b();\n\0\0\nc\n", 16));
+  LineList list;
+  int64_t counter = 0;
+  ASSERT_EQ(load_lines(list, "nul.c", counter, {}), LOAD_DONE);
+  link_back(list);
+  EXPECT_STREQ(find_line(list, 1)->text, "a();\xE2\x90\x80 b();");
+  EXPECT_STREQ(find_line(list, 2)->text, "\xE2\x90\x80\xE2\x90\x80");
+  EXPECT_STREQ(find_line(list, 3)->text, "c");
+  free_lines(list, counter);
+  EXPECT_EQ(counter, 0);
+}
+
+}  // namespace
