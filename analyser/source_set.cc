@@ -26,7 +26,12 @@ bool add_source_name(SourceSet& set, const char* word) {
     if (std::strstr(word, "/BRIEF") != nullptr) set.brief = true;
     if (std::strstr(word, "/REFS") != nullptr) set.refs = true;
     if (std::strcmp(word, "/MANY") == 0) set.many = true;
-    if (has_prefix(word, "/ROOT=")) set.root = word + std::strlen("/ROOT=");
+    if (has_prefix(word, "/ROOT=")) {
+      std::string text = word + std::strlen("/ROOT=");
+      size_t colon = text.rfind(':');
+      set.root = colon == std::string::npos ? text : text.substr(colon + 1);
+      set.root_file = colon == std::string::npos ? std::string() : text.substr(0, colon);
+    }
     if (std::strcmp(word, "/HEADERS") == 0) set.headers = true;
     if (has_prefix(word, "/I=")) {
       set.headers = true;

@@ -61,6 +61,9 @@ struct SourceSet {
   bool many = false;   // "/MANY": up to 32,767 files, names up to 255 characters
   // "/ROOT=name": the function the Logical Tree grows from; empty for main().
   std::string root;
+  // "/ROOT=FILE:NAME": the file, as named, whose definition of the root is
+  // meant; empty when /ROOT= names a function only.
+  std::string root_file;
   // "/HEADERS": included files are read too; "/I=DIR" names the folders
   // looked in, in order (and implies /HEADERS).
   bool headers = false;
@@ -79,9 +82,9 @@ struct SourceSet {
 bool is_switch_word(const char* word);
 
 // Sets the switches a switch word names (the root is the text after
-// "/ROOT=", a folder the text after "/I="), else appends the word as the next name. Appends nothing past
-// MAX_MANY_SOURCES names and returns false then; the caller checks the
-// limits of the run. Cannot fail otherwise.
+// "/ROOT=", a folder the text after "/I="), else appends the word as the next name. Appends nothing
+// past MAX_MANY_SOURCES names and returns false then; the caller checks the limits of the run.
+// Cannot fail otherwise.
 bool add_source_name(SourceSet& set, const char* word);
 
 // The name of the function the Logical Tree grows from: the root, or main.

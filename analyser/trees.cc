@@ -119,6 +119,16 @@ void append_node(TreeLists& lists, TreeEntry* node) {
   lists.logical_tail = node;
 }
 
+const TreeEntry* find_root(const TreeEntry* physical_head, const SourceSet& set) {
+  const char* name = root_name(set);
+  for (const TreeEntry* e = physical_head; e != nullptr; e = e->next)
+    if (e->kind == DEFN && std::strcmp(e->name, name) == 0 &&
+        (set.root_file.empty() || (e->file_index >= 0 && e->file_index < set.count &&
+                                   set.root_file == set.names[static_cast<size_t>(e->file_index)])))
+      return e;
+  return nullptr;
+}
+
 void link_back(TreeEntry* head) {
   TreeEntry* before = nullptr;
   for (TreeEntry* e = head; e != nullptr; e = e->next) {

@@ -117,6 +117,13 @@ void append_entry(TreeLists& lists, TreeEntry* entry);
 // The same for the Logical Tree: after logical_tail, or as logical_head.
 void append_node(TreeLists& lists, TreeEntry* node);
 
+// The definition the Logical Tree grows from, the one rule of the
+// analysis, the reload, the viewer and the export: the first definition in
+// source order (the Physical Tree's order) whose name is exactly
+// root_name(set), main() unless /ROOT= names another; with /ROOT=FILE:NAME
+// the first in the file so named. Null when there is none.
+const TreeEntry* find_root(const TreeEntry* physical_head, const SourceSet& set);
+
 // Sets every record's prev to the record before it; the head's to none.
 void link_back(TreeEntry* head);
 

@@ -53,7 +53,7 @@ void mark_reachable(CallGraph& graph, int32_t start) {
 
 }  // namespace
 
-CallGraph build_call_graph(const analyser::TreeLists& lists, const char* root) {
+CallGraph build_call_graph(const analyser::TreeLists& lists, const analyser::SourceSet& set) {
   CallGraph graph;
   std::unordered_map<const TreeEntry*, int32_t> function_of;
   std::unordered_map<std::string_view, const TreeEntry*> macro_definitions;
@@ -117,8 +117,10 @@ CallGraph build_call_graph(const analyser::TreeLists& lists, const char* root) {
     f.callers = std::move(once);
   }
 
-  if (const TreeEntry* root_definition = analyser::find_definition(root, definitions))
-    mark_reachable(graph, function_of.at(root_definition));
+  if (const TreeEntry* root_definition = analyser::find_root(lists.physical_head, set)) {
+    auto root = function_of.find(root_definition);
+    if (root != function_of.end()) mark_reachable(graph, root->second);
+  }
   return graph;
 }
 

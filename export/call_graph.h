@@ -47,8 +47,9 @@ struct CallGraph {
 // definition names the first macro of that name, else it is external. The
 // names point into `lists`, which must outlive the graph. Stops the program
 // when its table of definitions cannot be made.
-// `root` is the function whose reach is marked (main, or the one /ROOT=
-// names).
-CallGraph build_call_graph(const analyser::TreeLists& lists, const char* root = "main");
+// The reach marked is that of the root `set` names (find_root: main, or
+// the one /ROOT= names).
+CallGraph build_call_graph(const analyser::TreeLists& lists,
+                           const analyser::SourceSet& set = analyser::SourceSet{});
 
 }  // namespace exporter

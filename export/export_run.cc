@@ -31,7 +31,7 @@ int run_export(int argc, char** argv, const ExportRequest& request) {
   analyser::RunFiles files;
   analyser::prepare_trees(argc, argv, set, lists, files, stderr);
 
-  CallGraph graph = build_call_graph(lists, analyser::root_name(set));
+  CallGraph graph = build_call_graph(lists, set);
   GraphPart part;
   if (request.part()) {
     std::string error;

@@ -23,14 +23,9 @@ void copy_name(char* slot, const char* name) {
   std::strncpy(slot, name, analyser::NAME_BYTES - 1);
 }
 
-// The first entry named main; with /ROOT=, the first definition of the
-// root (a call of it may come earlier, in another file).
+// The root's definition, as the analysis found it (find_root).
 analyser::TreeEntry* first_main(analyser::TreeEntry* head, const analyser::SourceSet& set) {
-  for (analyser::TreeEntry* e = head; e != nullptr; e = e->next)
-    if (std::strcmp(e->name, analyser::root_name(set)) == 0 &&
-        (set.root.empty() || e->kind == analyser::DEFN))
-      return e;
-  return nullptr;
+  return const_cast<analyser::TreeEntry*>(analyser::find_root(head, set));
 }
 
 }  // namespace

@@ -168,6 +168,7 @@ bool check_mapped(const std::shared_ptr<MappedFile>& m, WhichTree tree, StoredFa
   facts.no_recursion_check = (flags & FILE_NO_RECURSION_CHECK) != 0;
   facts.many = (flags & FILE_MANY) != 0;
   facts.rooted = (flags & FILE_ROOT) != 0;
+  facts.rooted_in_file = (flags & FILE_ROOT_FILE) != 0;
   facts.headers = (flags & FILE_HEADERS) != 0;
   facts.first_name.assign(rec.name, static_cast<size_t>(rec.length));
   if ((flags & FILE_SOURCE_FACTS) != 0) {

@@ -42,11 +42,11 @@ size_t wide_slot_width(const unsigned char* bytes, size_t size, int16_t count) {
 }  // namespace
 
 unsigned char switch_flags(const SourceSet& set) {
-  return static_cast<unsigned char>((set.brief ? FILE_BRIEF : 0) | (set.refs ? FILE_REFS : 0) |
-                                    (set.no_recursion_check ? FILE_NO_RECURSION_CHECK : 0) |
-                                    (set.many ? FILE_MANY : 0) |
-                                    (set.root.empty() ? 0 : FILE_ROOT) |
-                                    (set.headers ? FILE_HEADERS : 0));
+  return static_cast<unsigned char>(
+      (set.brief ? FILE_BRIEF : 0) | (set.refs ? FILE_REFS : 0) |
+      (set.no_recursion_check ? FILE_NO_RECURSION_CHECK : 0) | (set.many ? FILE_MANY : 0) |
+      (set.root.empty() ? 0 : FILE_ROOT) | (set.headers ? FILE_HEADERS : 0) |
+      (set.root_file.empty() ? 0 : FILE_ROOT_FILE));
 }
 
 size_t name_slot_width(const SourceSet& set) {

@@ -58,6 +58,7 @@ inline constexpr unsigned char FILE_MANY = 8;           // /MANY: slots as wide 
 inline constexpr unsigned char FILE_ROOT = 16;          // /ROOT=: the Logical Tree's first node
 inline constexpr unsigned char FILE_SOURCE_FACTS = 32;  // the second record holds the digest
 inline constexpr unsigned char FILE_HEADERS = 64;       // /HEADERS: included files read too
+inline constexpr unsigned char FILE_ROOT_FILE = 128;    // /ROOT=FILE:NAME: the root's file chosen
 
 // The FILE_ bits of the switches of a run.
 unsigned char switch_flags(const SourceSet& set);
@@ -92,6 +93,7 @@ struct StoredFacts {
   bool no_recursion_check = false;  // written by a run with /NORECUR
   bool many = false;                // written by a run with /MANY (wide name slots)
   bool rooted = false;              // written by a run with /ROOT=
+  bool rooted_in_file = false;      // ... naming the root's file too
   bool headers = false;             // written by a run with /HEADERS
   std::string first_name;           // the first record's name: the root of a Logical Tree
   bool has_source_facts = false;    // the file stores the sources' digest

@@ -127,7 +127,7 @@ std::string expand_trees(const SourceSet& set, TreeLists& lists, IndexTable& tab
     std::fprintf(report, "  Creating logical tree\n");
     std::fflush(report);
   }
-  std::string main_source = build_logical_tree(lists, set, !set.no_recursion_check, table, report);
+  std::string main_source = build_logical_tree(lists, set, !set.no_recursion_check, report);
   release_index_table(table);
   reset_physical_levels(lists);
   link_back(lists.logical_head);

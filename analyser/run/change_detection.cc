@@ -72,12 +72,13 @@ SourceFacts source_now(const char* file_name) {
 bool same_switches(const SourceSet& set, const StoredFacts& physical, const StoredFacts& logical) {
   auto switches_of = [](const StoredFacts& f) {
     return std::make_tuple(f.tagged, f.brief, f.refs, f.no_recursion_check, f.many, f.rooted,
-                           f.headers);
+                           f.headers, f.rooted_in_file);
   };
   if (switches_of(physical) != switches_of(logical)) return false;
   if (physical.brief != set.brief || physical.refs != set.refs ||
       physical.no_recursion_check != set.no_recursion_check || physical.many != set.many ||
-      physical.rooted != !set.root.empty() || physical.headers != set.headers)
+      physical.rooted != !set.root.empty() || physical.headers != set.headers ||
+      physical.rooted_in_file != !set.root_file.empty())
     return false;
   // A Logical Tree grown from a root begins with it.
   return set.root.empty() || logical.first_name == set.root;
@@ -122,6 +123,8 @@ bool sources_unchanged(const SourceSet& set, const DataFileNames& files) {
 
 bool needs_analysis(const SourceSet& set, DataFileNames& found) {
   for (int i = 0; i < set.count; ++i) {
+    // A root chosen in a file is in the pair named after that file.
+    if (!set.root_file.empty() && set.root_file != set.names[i]) continue;
     FileNamePair names = make_file_names(set.names[i], ".dtp", ".dtl");
     if (!is_regular(names.first) || !is_regular(names.second)) continue;
     found = {names.first, names.second, {}, {}};

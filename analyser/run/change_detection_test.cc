@@ -395,6 +395,48 @@ TEST_F(ChangeDetection, RootOfALibrary) {
   EXPECT_EQ(deflate.substr(0, deflate.find('\n')).find("gray60"), std::string::npos) << dot.out;
 }
 
+// Which function is the root, one rule for the analysis, the reload, the
+// viewer and the export: the first definition named exactly main (or the
+// /ROOT= name) in source order; /ROOT=FILE:NAME takes the one in FILE.
+TEST_F(ChangeDetection, TheRootIsTheFirstDefinitionOfItsExactName) {
+  write_source("a.c", "int Main()\n{\n  main();\n}\nstatic void start()\n{\n  a1();\n}\n");
+  write_source("b.c", "int main()\n{\n  g();\n}\nstatic void start()\n{\n  b1();\n}\n");
+  write_source("c.c", "int MAIN()\n{\n}\n");
+  struct {
+    std::vector<std::string> args;
+    std::string outcome;
+  } runs[] = {
+      {{"a.c", "b.c"}, "analysed b"},
+      {{"a.c", "b.c"}, "reloaded b"},
+      {{"c.c"}, "\nUnable to find main()\n"},
+      {{"a.c", "b.c", "/ROOT=start"}, "analysed a"},
+      {{"a.c", "b.c", "/ROOT=b.c:start"}, "analysed b"},
+      {{"a.c", "b.c", "/ROOT=b.c:start"}, "reloaded b"},
+      {{"a.c", "b.c", "/ROOT=start"}, "reloaded a"},
+      {{"a.c", "b.c", "/ROOT=a.c:start"}, "analysed a"},
+      {{"a.c", "b.c", "/ROOT=c.c:start"}, "\nUnable to find start() in c.c\n"},
+      {{"a.c", "b.c", "/ROOT=./b.c:start"}, "\nUnable to find start() in ./b.c\n"},
+  };
+  for (const auto& run : runs) {
+    std::string shown;
+    for (const auto& a : run.args) shown += a + " ";
+    EXPECT_EQ(outcome(run.args), run.outcome) << shown;
+  }
+  // The export's tree and its reach are the same root's.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"a.c", "b.c"}, {"a.c", "b.c", "/ROOT=b.c:start"}}) {
+    std::vector<std::string> exported = {"--export", "json"};
+    exported.insert(exported.end(), args.begin(), args.end());
+    auto r = run_velmor(exported);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string root = args.size() == 2 ? "main" : "start";
+    EXPECT_NE(r.out.find("\"logical\": [\n  {\"level\":0,\"kind\":\"defn\",\"name\":\"" + root +
+                         "\",\"file\":1,"),
+              std::string::npos)
+        << r.out;
+  }
+}
+
 TEST_F(ChangeDetection, MissingSourceWithDataFiles) {
   EXPECT_TRUE(analysed({"prog.c", "util.c"}));
   std::remove("util.c");

@@ -82,6 +82,11 @@ const char* const TOO_LONG_SWITCH = "a switch word has at most 39 characters";
 const char* const BAD_ROOT =
     "/ROOT= names a function: letters, digits and _, at most 255 characters";
 
+// What followed "/ROOT=" in the switch that set the root.
+std::string root_switch_text(const SourceSet& set) {
+  return set.root_file.empty() ? set.root : set.root_file + ":" + set.root;
+}
+
 // Shown for a word that is too long to be taken: its first 40 characters.
 std::string cut_for_showing(const std::string& word) {
   return word.size() < NAME_SLOT ? word : word.substr(0, NAME_SLOT) + "...";
@@ -99,9 +104,15 @@ bool valid_folder(const char* word) {
   return len != 0 && len <= static_cast<size_t>(MAX_MANY_NAME);
 }
 
-// The function a "/ROOT=" word names must be one the scanner can record.
+// The function a "/ROOT=" word names must be one the scanner can record;
+// a file before it ("/ROOT=FILE:NAME") is a name of at most 255 characters.
 bool valid_root(const char* word) {
   const char* name = word + 6;
+  if (const char* colon = std::strrchr(name, ':')) {
+    size_t file = static_cast<size_t>(colon - name);
+    if (file == 0 || file > static_cast<size_t>(MAX_MANY_NAME)) return false;
+    name = colon + 1;
+  }
   size_t len = std::strlen(name);
   if (len == 0 || len > MAX_NAME || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
   for (size_t i = 0; i < len; ++i)
@@ -211,7 +222,7 @@ void read_command_file(int argc, char** argv, SourceSet& set) {
     if (is_folder_switch(w) && !valid_folder(w)) refuse(cut_for_showing(word), BAD_FOLDER);
     if (is_root_switch(w)) {
       if (!valid_root(w)) refuse(word, BAD_ROOT);
-      if (!set.root.empty() && set.root != w + 6)
+      if (!set.root.empty() && root_switch_text(set) != w + 6)
         refuse(word, "the root function may be named once");
     }
     if (!add_source_name(set, w)) {
@@ -229,7 +240,10 @@ void read_command_file(int argc, char** argv, SourceSet& set) {
       refuse(file_name, "a command file holds text, not a NUL byte");
     } else if (is_root_switch(word.c_str())) {
       // The root's name may be as long as any name the scanner keeps.
-      if (word.size() > 6 + static_cast<size_t>(MAX_NAME)) refuse(cut_for_showing(word), BAD_ROOT);
+      // (with "FILE:" before it, as long as a name on a command line)
+      size_t colon = word.rfind(':');
+      size_t limit = (colon == std::string::npos ? 6 : colon + 1) + static_cast<size_t>(MAX_NAME);
+      if (word.size() > limit) refuse(cut_for_showing(word), BAD_ROOT);
       word.push_back(static_cast<char>(c));
     } else if (word.size() >= NAME_SLOT && is_switch_word(word.c_str()) &&
                !is_folder_switch(word.c_str())) {
@@ -237,8 +251,9 @@ void read_command_file(int argc, char** argv, SourceSet& set) {
       // growing the word without bound.
       refuse(cut_for_showing(word), TOO_LONG_SWITCH);
     } else if (word.size() > MAX_MANY_NAME + (is_folder_switch(word.c_str()) ? 3u : 0u)) {
-      refuse(cut_for_showing(word),
-             is_folder_switch(word.c_str()) ? BAD_FOLDER : set.many ? TOO_LONG_MANY : TOO_LONG);
+      refuse(cut_for_showing(word), is_folder_switch(word.c_str()) ? BAD_FOLDER
+                                    : set.many                     ? TOO_LONG_MANY
+                                                                   : TOO_LONG);
     } else {
       word.push_back(static_cast<char>(c));
     }

@@ -61,12 +61,6 @@ void analyse(SourceSet& set, TreeLists& lists, RunFiles& files, std::FILE* repor
   }
 }
 
-bool is_main_ignoring_case(const char* name) {
-  return (name[0] == 'm' || name[0] == 'M') && (name[1] == 'a' || name[1] == 'A') &&
-         (name[2] == 'i' || name[2] == 'I') && (name[3] == 'n' || name[3] == 'N') &&
-         name[4] == '\0';
-}
-
 void reload(SourceSet& set, TreeLists& lists, RunFiles& files, std::FILE* report) {
   // Trees that cannot be used are not left for the next run to stop on.
   discard_on_fatal(files.data.physical.c_str(), files.data.logical.c_str());
@@ -92,17 +86,7 @@ void reload(SourceSet& set, TreeLists& lists, RunFiles& files, std::FILE* report
   FileNamePair listings = make_file_names(files.data.physical.c_str(), ".chp", ".chl");
   files.physical_listing = listings.first;
   files.logical_listing = listings.second;
-  const TreeEntry* main_entry = nullptr;
-  if (!set.root.empty()) {
-    // The Logical Tree begins with the root (change detection saw to it).
-    main_entry = lists.logical_head;
-  } else {
-    for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
-      if (is_main_ignoring_case(e->name)) {
-        main_entry = e;
-        break;
-      }
-  }
+  const TreeEntry* main_entry = find_root(lists.physical_head, set);
   if (main_entry == nullptr) report_root_not_found(set);
   files.main_source = set.names[main_entry->file_index];
   // No pause before the viewer: the report stays on the terminal's normal

@@ -38,17 +38,13 @@ int definition_for(const std::vector<Plain>& physical, const std::string& name, 
   return first;
 }
 
-bool is_main(const std::string& name) {
-  if (name.size() != 4) return false;
-  std::string lower;
-  for (char c : name) lower += static_cast<char>(std::tolower(c));
-  return lower == "main";
-}
+// C's main: the first definition named exactly main.
+bool is_main(const Plain& entry) { return entry.kind == analyser::DEFN && entry.name == "main"; }
 
 std::vector<Plain> plain_expansion(std::vector<Plain>& physical) {
   std::vector<Plain> tree;
   size_t start = 0;
-  while (!is_main(physical[start].name)) ++start;
+  while (!is_main(physical[start])) ++start;
   for (size_t i = start; i < physical.size(); ++i) {
     if (i != start && physical[i].kind == analyser::DEFN) break;
     tree.push_back(physical[i]);
@@ -184,7 +180,7 @@ TEST(ExpansionReference, SameTreesAndDataFilesAsThePlainWay) {
     analyser::IndexTable table;
     ASSERT_TRUE(analyser::build_index_table(lists, table));
     ::testing::internal::CaptureStdout();
-    analyser::build_logical_tree(lists, set, true, table, nullptr);
+    analyser::build_logical_tree(lists, set, true, nullptr);
     ::testing::internal::GetCapturedStdout();
     analyser::reset_physical_levels(lists);
     analyser::fix_recur_levels(lists);

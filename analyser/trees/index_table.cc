@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+#include "trees/call_rule.h"
+
 namespace analyser {
 
 namespace {
@@ -93,15 +95,15 @@ TreeEntry* find_definition(const char* name, const IndexTable& table) {
 TreeEntry* resolve_call(const char* name, int16_t file_index, const IndexTable& table) {
   int32_t first = first_named(name, table);
   if (first == table.count) return nullptr;
-  // Same names lie together, in tree order; a file holds at most one of
-  // them once its earlier duplicates are removed.
-  for (int32_t at = first;
-       at < table.count && compare_names(table.entries[static_cast<size_t>(at)].name, name) == 0;
-       ++at) {
-    TreeEntry* d = table.entries[static_cast<size_t>(at)].definition;
-    if (d->file_index == file_index) return d;
-  }
-  return table.entries[static_cast<size_t>(first)].definition;
+  // Same names lie together, in tree order.
+  auto entry = [&](int32_t at) { return table.entries[static_cast<size_t>(at)]; };
+  int32_t at = definition_for_call(
+      first, table.count, file_index, [&](int32_t d) { return entry(d).definition->file_index; },
+      [&](int32_t d) {
+        return d + 1 < table.count && compare_names(entry(d + 1).name, name) == 0 ? d + 1
+                                                                                  : table.count;
+      });
+  return entry(at).definition;
 }
 
 void release_index_table(IndexTable& table) {

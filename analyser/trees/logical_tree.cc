@@ -27,20 +27,11 @@
 
 #include "core_tally.h"
 #include "fatal.h"
+#include "trees/call_rule.h"
 
 namespace analyser {
 
 namespace {
-
-bool same_name_ignoring_case(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    char x = *a, y = *b;
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return *a == *b;
-}
 
 void print_level(std::FILE* report, int level, long calls) {
   if (report == nullptr) return;
@@ -112,13 +103,15 @@ size_t name_slot(const Expansion& x, const char* name, uint64_t h) {
 }
 
 // The definition a call (or definition) of a name written in the file
-// `file_index` goes to, from the first definition of the name at `slot`:
-// that file's own one when it has one, else the first (as resolve_call).
+// `file_index` goes to, from the first definition of the name at `slot`,
+// by the rule resolve_call applies too.
 int32_t definition_in_file(const Expansion& x, const NameSlot& slot, int16_t file_index) {
-  for (int32_t id = slot.definition; id != NO_OTHER;
-       id = x.definitions[static_cast<size_t>(id)].next_same)
-    if (x.definitions[static_cast<size_t>(id)].file_index == file_index) return id;
-  return slot.definition;
+  auto definition = [&](int32_t id) -> const Definition& {
+    return x.definitions[static_cast<size_t>(id)];
+  };
+  return definition_for_call(
+      slot.definition, NO_OTHER, file_index, [&](int32_t id) { return definition(id).file_index; },
+      [&](int32_t id) { return definition(id).next_same; });
 }
 
 // Fills the tables from the Physical Tree.
@@ -201,19 +194,15 @@ int32_t definition_of(const Expansion& x, int32_t source) {
   return x.sources[static_cast<size_t>(source)].definition;
 }
 
-// The first definition of `name` in tree order, or NO_DEFINITION.
-int32_t first_definition(const Expansion& x, const char* name) {
-  const NameSlot& slot = x.names[name_slot(x, name, name_hash(name, std::strlen(name)))];
-  return slot.name == nullptr ? NO_DEFINITION : slot.definition;
-}
-
 // While the expansion runs a node's line holds the index of its entry.
 int32_t source_of(const TreeEntry* node) { return node->line; }
 
 }  // namespace
 
 void report_root_not_found(const SourceSet& set) {
-  std::string message = std::string("\nUnable to find ") + root_name(set) + "()\n";
+  std::string message = std::string("\nUnable to find ") + root_name(set) + "()";
+  if (!set.root_file.empty()) message += " in " + set.root_file;
+  message += "\n";
   report_and_exit(message.c_str());
 }
 
@@ -254,17 +243,12 @@ TreeEntry* new_node(Expansion& x, int32_t bytes, int32_t source, int16_t level, 
 std::string expand_main(Expansion& x, const SourceSet& set) {
   TreeLists& lists = x.lists;
   int32_t first = -1;
-  if (!set.root.empty()) {
-    // The first definition of the root, where its body follows.
-    int32_t id = first_definition(x, set.root.c_str());
-    if (id != NO_DEFINITION) first = x.definitions[static_cast<size_t>(id)].body_first - 1;
-  } else {
+  if (const TreeEntry* root_entry = find_root(lists.physical_head, set))
     for (size_t i = 0; i < x.sources.size(); ++i)
-      if (same_name_ignoring_case(x.sources[i].entry->name, "main")) {
+      if (x.sources[i].entry == root_entry) {
         first = static_cast<int32_t>(i);
         break;
       }
-  }
   if (first < 0) report_root_not_found(set);
   const TreeEntry* main_entry = x.sources[static_cast<size_t>(first)].entry;
   std::string main_source = set.names[main_entry->file_index];
@@ -419,9 +403,9 @@ bool body_of(TreeEntry* defn, TreeEntry*& first, TreeEntry*& last) {
 }
 
 std::string build_logical_tree(TreeLists& lists, const SourceSet& set, bool recursion_check,
-                               const IndexTable& table, std::FILE* report) {
+                               std::FILE* report) {
   if (lists.physical_head == nullptr) report_and_exit("\n  Not a valid C file\n");
-  if (find_definition(root_name(set), table) == nullptr) report_root_not_found(set);
+  if (find_root(lists.physical_head, set) == nullptr) report_root_not_found(set);
   Expansion x{lists, recursion_check, set.brief, 0, {}, {}, {}, 0, &core(), {}, {}, {}};
   x.runs.push_back(Run{nullptr, nullptr});
   index_physical_tree(x);

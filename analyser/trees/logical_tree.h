@@ -45,7 +45,7 @@ inline constexpr const char* NO_RECURSION_CHECK_HINT =
 // NO_RECURSION_CHECK_HINT without the recursion check), or a chain
 // would go deeper than MAX_CALL_LEVEL.
 std::string build_logical_tree(TreeLists& lists, const SourceSet& set, bool recursion_check,
-                               const IndexTable& table, std::FILE* report);
+                               std::FILE* report);
 
 // The stop when the root is not defined: "Unable to find main()", or the
 // function /ROOT= names in place of main.
