@@ -31,6 +31,7 @@ import sys
 def executed_functions(objects):
     names = set()
     for gcda in glob.glob(os.path.join(objects, "**", "*.gcda"), recursive=True):
+        gcda = os.path.abspath(gcda)
         out = subprocess.run(["gcov", "--json-format", "--stdout", gcda],
                              cwd=os.path.dirname(gcda), capture_output=True)
         for line in out.stdout.splitlines():

@@ -58,6 +58,7 @@ void end_statement(ReferenceStore& store) {
   st.in_initializer = false;
   st.saw_equals = st.saw_close_paren = st.saw_token = false;
   st.declared.clear();
+  st.file_parens = st.parameter_parens = 0;
 }
 
 // A "{" at brace depth 0 opens a body after a parameter list (or after a
@@ -72,10 +73,11 @@ State::Region region_of_brace(const State& st) {
 
 // The names declared in the body being read and in its head (parameters):
 // a use of one of them is that variable, whatever else bears its name.
-void add_local(State& st, std::string_view name) {
+void add_local(State& st, std::string_view name, int32_t depth) {
   if (st.local_keys.size() >= 4096) return;  // a runaway body: enough kept
   try {
     st.local_keys.push_back(name_key(name));
+    st.local_depths.push_back(depth);
     st.locals.emplace_back(name);
   } catch (const std::bad_alloc&) {
     out_of_memory();
@@ -84,7 +86,18 @@ void add_local(State& st, std::string_view name) {
 
 void forget_locals(State& st) {
   st.local_keys.clear();
+  st.local_depths.clear();
   st.locals.clear();
+}
+
+// A block closes at `depth`: the names declared inside it go, as C scopes
+// them (they were added innermost last).
+void forget_locals_below(State& st, int32_t depth) {
+  while (!st.local_depths.empty() && st.local_depths.back() > depth) {
+    st.local_depths.pop_back();
+    st.local_keys.pop_back();
+    st.locals.pop_back();
+  }
 }
 
 bool is_parameter(const State& st, std::string_view name) {

@@ -19,7 +19,7 @@ using referencing::make_room;
 void resolve_references(ReferenceStore& store, TreeLists& lists) {
   // The definitions by name: the first of each name, as the tree's lookup
   // finds it; a REF entry shares its name text.
-  if (store.candidates.empty()) {
+  if (store.candidates.empty() && store.tables.empty() && store.macros.empty()) {
     store = ReferenceStore{};
     return;
   }

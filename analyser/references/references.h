@@ -70,13 +70,23 @@ struct ReferenceLineState {
   int16_t macro_parens = 0;       // open parentheses of the macro's head
   bool macro_head = false;        // inside "#define NAME(...)"
   std::vector<std::string> macro_parameters;
-  std::string macro_name;            // the macro whose head or body is read
-  bool in_initializer = false;       // after "=" at depth 0, up to its ";"
-  std::string declared;              // the last name in a declarator's place
-  std::vector<std::string> locals;   // names declared in the body and its head
-  std::vector<uint64_t> local_keys;  // their lengths and first bytes, in step
-  ReferenceTable table;              // the initializer being read
-  uint32_t body = 0;                 // serial number of the current body
+  std::string macro_name;             // the macro whose head or body is read
+  bool in_initializer = false;        // after "=" at depth 0, up to its ";"
+  std::string declared;               // the last name in a declarator's place
+  std::vector<std::string> locals;    // names declared in the body and its head
+  std::vector<uint64_t> local_keys;   // their lengths and first bytes, in step
+  std::vector<int32_t> local_depths;  // the brace depth each was declared at
+  // In a body: "struct" or "union" seen, so that a "{" opens members; the
+  // depth of the braces that hold members (0: none), whose declarators
+  // are no locals.
+  bool aggregate_next = false;
+  int32_t members_depth = 0;
+  // At file scope: the parentheses open, and the depth of the parameter
+  // list open there (0: none), whose names are not the declared one.
+  int32_t file_parens = 0;
+  int32_t parameter_parens = 0;
+  ReferenceTable table;  // the initializer being read
+  uint32_t body = 0;     // serial number of the current body
 };
 
 // Where a line begins: in code, inside a block comment, or in a piece that

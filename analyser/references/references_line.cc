@@ -149,16 +149,19 @@ void note_references(ReferenceStore& store, const char* line, ReferenceComment c
                        (last_punct == ';' || last_punct == '{' || last_punct == '}')));
         bool in_body = (depth > 0 && st.region == State::BODY) || st.in_macro;
         if (in_body) {
-          if (declarator && !member && !st.in_macro)
-            add_local(st, name);
-          else if (!member && !label && !statement_word(name) && !is_local(st, name) &&
-                   !(st.in_macro && is_parameter(st, name)))
+          if (declarator && !member && !st.in_macro) {
+            // A member of a struct declared in the body is no local.
+            if (st.members_depth == 0 || depth < st.members_depth) add_local(st, name, depth);
+          } else if (!st.in_macro && (is(name, "struct") || is(name, "union"))) {
+            st.aggregate_next = true;
+          } else if (!member && !label && !statement_word(name) && !is_local(st, name) &&
+                     !(st.in_macro && is_parameter(st, name)))
             add_candidate(store, name, line_number, place);
         } else if (depth == 0 || st.region == State::TABLE) {
           if (st.in_initializer) {
             if (!member && !declarator) add_table_name(st, name);
           } else if (declarator && depth == 0) {
-            st.declared.assign(name);
+            if (st.parameter_parens == 0) st.declared.assign(name);
             add_local(st, name);  // a parameter, for the body that may follow
           }
         }
@@ -197,7 +200,9 @@ void note_references(ReferenceStore& store, const char* line, ReferenceComment c
       paren_after_word = false;
       continue;
     }
-    if (depth == 0 && statements) st.saw_token = true;
+    // The "{" of a body after a K&R head's declarations follows nothing
+    // since their ";": it does not count as a token before itself.
+    if (depth == 0 && statements && c != '{') st.saw_token = true;
     State::Last last = State::PUNCT;
     char punct = c;
     switch (c) {
@@ -206,10 +211,21 @@ void note_references(ReferenceStore& store, const char* line, ReferenceComment c
           st.region = region_of_brace(st);
           if (st.region == State::BODY && !st.in_macro) st.body = ++store.bodies;
           if (st.region != State::TABLE && statements) end_statement(store);
+          if (depth == 0 && statements) st.saw_token = true;
         }
         ++depth;
+        if (st.aggregate_next && st.region == State::BODY && st.members_depth == 0)
+          st.members_depth = depth;
+        st.aggregate_next = false;
         break;
       case '}':
+        if (depth > 0 && st.region == State::BODY) {
+          forget_locals_below(st, depth - 1);
+          if (depth == st.members_depth) {
+            st.members_depth = 0;
+            last = State::WORD;  // "struct { ... } s": s is declared
+          }
+        }
         if (depth > 0 && --depth == 0) {
           bool declaration = st.region == State::OTHER;
           if (st.region == State::BODY && statements) {
@@ -223,12 +239,24 @@ void note_references(ReferenceStore& store, const char* line, ReferenceComment c
         }
         break;
       case ';':
+        st.aggregate_next = false;
         if (depth == 0 && statements) {
           end_statement(store);
           forget_locals(st);
         }
         break;
+      case ',':
+        // Another declarator of a file-scope declaration: it holds only its
+        // own initializer's names, and its name is declared as the first's.
+        if (depth == 0 && statements && st.file_parens == 0 &&
+            (st.in_initializer || !st.declared.empty())) {
+          if (st.in_initializer) end_statement(store);
+          st.saw_token = true;
+          last = State::WORD;
+        }
+        break;
       case '=': {
+        st.aggregate_next = false;
         char before_char = i > 0 ? line[i - 1] : ' ';
         if (line[i + 1] == '=') {
           ++i;
@@ -242,12 +270,26 @@ void note_references(ReferenceStore& store, const char* line, ReferenceComment c
       }
       case '(':
         if (st.macro_head) ++st.macro_parens;
+        if (depth == 0 && statements) {
+          // A parameter list, unlike a declarator's "(*name)", holds names
+          // that are not the one declared.
+          int k = i + 1;
+          while (is_blank(line[k])) ++k;
+          ++st.file_parens;
+          if (st.parameter_parens == 0 && line[k] != '*' && line[k] != '^')
+            st.parameter_parens = st.file_parens;
+        }
         paren_after_word = last_token == State::WORD;
         last_token = State::PUNCT;
         last_punct = '(';
         ++i;
         continue;
       case ')':
+        st.aggregate_next = false;  // "(struct s *)p" is a cast
+        if (depth == 0 && statements && st.file_parens > 0) {
+          if (st.parameter_parens == st.file_parens) st.parameter_parens = 0;
+          --st.file_parens;
+        }
         if (st.macro_head && --st.macro_parens <= 0) {
           st.macro_head = false;
           st.macro_parens = 0;

@@ -101,8 +101,11 @@ inline bool statement_word(std::string_view n) {
 
 // The names declared in the body being read and in its head (parameters):
 // a use of one of them is that variable, whatever else bears its name.
-void add_local(State& st, std::string_view name);
+// `depth` is the brace depth of the declaration (0 for a parameter): the
+// name is forgotten when its block closes (forget_locals_below).
+void add_local(State& st, std::string_view name, int32_t depth = 0);
 void forget_locals(State& st);
+void forget_locals_below(State& st, int32_t depth);
 
 // A name's length and first seven bytes in one number: most names that
 // differ differ there, so a search compares numbers first.

@@ -95,6 +95,15 @@ INSTANTIATE_TEST_SUITE_P(
              with_body("  int (*f)(const void *, const void *);\n  struct s *g;\n"
                        "  unsigned f;\n"),
              F_G_M},
+        Case{"a local hides a function to the end of its own block only",
+             with_body("  {\n    int f = 1;\n    x = f;\n  }\n  y = f;\n"),
+             plus(F_G_M, {"REF f 9 1"})},
+        Case{"a member of a struct declared in a body hides nothing",
+             with_body("  struct { int (*f)(int); } s;\n  s.f = f;\n  x = s;\n"),
+             plus(F_G_M, {"REF f 6 1"})},
+        Case{"a K&R-style body",
+             "int f(int a) { return a; }\nint old(a)\nint a;\n{\n  return f;\n}\n",
+             {"DEFN f 1 0", "DEFN old 2 0", "REF f 5 1"}},
         Case{"a local variable of a function's name, used later",
              with_body("  int g = 0;\n  x = g;\n  y = f;\n"), plus(F_G_M, {"REF f 7 1"})},
         Case{"parameters",
@@ -160,10 +169,20 @@ INSTANTIATE_TEST_SUITE_P(
              "// a = b\nstatic const struct r t[] = { {\"a;b\", f}, {\"=\", 0} };\n"
              "char c = ';';\nvoid m(void) { use(t); }\n",
              {"DEFN f 2 0", "DEFN m 6 0", "CALL use 6 1", "REF f 6 1"}},
-        Case{"a use in a call's place is not a use of the table",
-             "int f(int a) { return a; }\nstatic int (*hook)(int) = f;\n"
+        Case{"a call through a pointer initialised at file scope reaches its function",
+             "int f(int a) { return a; }\nstatic int (*hook)(int x) = f;\n"
              "void m(void) { hook(1); }\n",
-             {"DEFN f 1 0", "DEFN m 3 0", "CALL hook 3 1"}}));
+             {"DEFN f 1 0", "DEFN m 3 0", "CALL hook 3 1", "REF f 3 1"}},
+        Case{"several declarators, each with its own initializer",
+             "int f(int a) { return a; }\nint g(int a) { return a; }\n"
+             "void (*P)(void) = f, (*Q)(void) = g;\nvoid m(void) { P(); x = Q; }\n",
+             {"DEFN f 1 0", "DEFN g 2 0", "DEFN m 4 0", "CALL P 4 1", "REF f 4 1", "REF g 4 1"}},
+        Case{"a table with directives inside keeps every branch",
+             "int f(int a) { return a; }\nint g(int a) { return a; }\nint h(int a) { return a; }\n"
+             "static int (*t[])(int) = { f,\n#if X\n  g,\n#endif\n  h };\n"
+             "void m(void) { use(t); }\n",
+             {"DEFN f 1 0", "DEFN g 2 0", "DEFN h 3 0", "DEFN m 9 0", "CALL use 9 1", "REF f 9 1",
+              "REF g 9 1", "REF h 9 1"}}));
 
 class References : public ::testing::Test {
  protected:
