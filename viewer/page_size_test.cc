@@ -9,6 +9,7 @@
 #include "keyboard.h"
 #include "page_size.h"
 #include "pages.h"
+#include "print/print_menu.h"
 #include "prompt_line.h"
 #include "rendering.h"
 #include "viewer_fixture.h"
@@ -161,6 +162,24 @@ TEST_F(PageSize, LongNamesWholeOnAWidePage) {
   EditedText typed;
   EXPECT_EQ(edit_line(0, typed), ANSWER_GIVEN);
   EXPECT_EQ(row_trimmed(0, PROMPT_ROW), std::string(48, ' ') + name);
+}
+
+// The print menu's columns are half the row each: on a wide page the long
+// names of a program of many files show whole.
+TEST_F(PageSize, PrintMenuNamesWholeOnAWidePage) {
+  console::set_screen_size(60, 200);
+  start();
+  analyser::SourceSet many;
+  std::vector<std::string> names;
+  for (int i = 0; i < 25; ++i) {
+    names.push_back("drivers/net/ethernet/vendor/part" + std::to_string(i) + "/file.c");
+    analyser::add_source_name(many, names.back().c_str());
+  }
+  draw_print_menu(LOGICAL_TREE, many, 0);
+  std::string left = row_text(0, 5).substr(0, 100);
+  EXPECT_EQ(left.substr(0, left.find_last_not_of(' ') + 1), "0.  " + names[0]);
+  EXPECT_EQ(row_trimmed(0, 5).substr(100), "13. " + names[13]);
+  EXPECT_EQ(row_trimmed(0, 12).substr(100), "25. Physical Tree");
 }
 
 }  // namespace

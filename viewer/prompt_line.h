@@ -1,4 +1,4 @@
-// The prompt line (row 23 of a view's page): short answers read as
+// The prompt line (the last row but one of a view's page): short answers read as
 // numbers, a one-line editor, the name and string prompts that store into
 // the ViewerState, and the line number questions of printing.
 #pragma once

@@ -1,5 +1,5 @@
 // Painting the views: the frame of every page, the header's values, the
-// title row, the page of 18 tree or source lines and the cursor bar.
+// title row, the page of tree or source lines and the cursor bar.
 #include "rendering.h"
 
 #include <algorithm>

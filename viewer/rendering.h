@@ -93,7 +93,7 @@ void highlight_cursor_line(const ViewerState& state, int view);
 void redraw_view(const ViewerState& state, int view);
 // Rewrites the header row's values (file, level or line number, kind,
 // Scroll Lock) from the cursor line, and moves the page's cursor to the
-// prompt line (row 23, column 1), where questions are typed. The kind word
+// prompt line (row 23 of 25, column 1), where questions are typed. The kind word
 // of a node whose body is shown elsewhere is "SEEN ". Cannot fail.
 void update_header(const ViewerState& state, int view);
 

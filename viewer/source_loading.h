@@ -15,7 +15,7 @@ int64_t& core_counter_of(int view);
 
 // Loads `file_name` into the file view's list (which must be empty),
 // showing "You may press ESC to abort velmor. Total core used: " and the
-// running total on row 23 of the visible page, and links it back. Returns
+// running total on the prompt line of the visible page, and links it back. Returns
 // LOAD_DONE or LOAD_UNREADABLE (the list is empty then). Stops the program
 // (abort_viewer) when memory runs out or Esc is pressed while loading.
 LoadResult load_view_lines(ViewerState& state, int view, const char* file_name);

@@ -29,8 +29,11 @@ using console::ATTR_NORMAL;
 constexpr int FIRST_COLUMN_FILES = 13;  // rows 5 to 17
 constexpr int MENU_PAGE_FILES = 20;     // and 7 more in the second column
 constexpr uint8_t FILE_FIRST_ROW = 5;
-constexpr uint8_t SECOND_COLUMN = 40;
-constexpr size_t NAME_WIDTH = 36;  // from column 4 (or 44) to the column's end
+
+// The second column starts half way along the row (40 of 80), and a name
+// runs from column 4 (or 44) to its column's end: 36 of 80.
+uint8_t second_column() { return static_cast<uint8_t>(console::columns() / 2); }
+size_t name_width() { return static_cast<size_t>(second_column() - 4); }
 
 const char* const PHYSICAL_PROGRESS = " Physical tree file being output ";
 const char* const LOGICAL_PROGRESS = " Logical tree file being output ";
@@ -143,7 +146,7 @@ std::string not_ready_message() {
   std::string tried = words.empty() ? "VELMOR_PRINTER" : words[0];
   const std::string head = "Printer not ready: no ";
   const std::string tail = "; VELMOR_PRINTER chooses another ";
-  size_t room = console::COLUMNS - 9 - head.size() - tail.size();
+  size_t room = console::columns() - 9 - head.size() - tail.size();
   if (tried.size() > room) tried = tried.substr(0, room - 3) + "...";
   return head + tried + tail;
 }
@@ -259,7 +262,7 @@ void draw_print_menu(int view, const analyser::SourceSet& set, int first_file) {
   console::clear_rows(page, PAGE_FIRST_ROW, PAGE_LAST_ROW, ATTR_NORMAL);
   console::write_attr_string(page, ATTR_NORMAL, title_row(TITLE_PRINT_MENU).c_str(), TITLE_ROW, 0);
   uint8_t offset = name_offset(set.count);
-  size_t width = NAME_WIDTH + 4 - offset;
+  size_t width = name_width() + 4 - offset;
   // A menu of at most 20 files cuts a long name at the column's end. One of
   // more, where paths are long and often alike, shows the start and the end
   // of each long name with the part that tells it from the others, and
@@ -275,7 +278,7 @@ void draw_print_menu(int view, const analyser::SourceSet& set, int first_file) {
     bool first_column = k < FIRST_COLUMN_FILES;
     uint8_t row =
         static_cast<uint8_t>(FILE_FIRST_ROW + (first_column ? k : k - FIRST_COLUMN_FILES));
-    uint8_t column = first_column ? 0 : SECOND_COLUMN;
+    uint8_t column = first_column ? 0 : second_column();
     std::string name = set.names[i];
     if (!many) {
       if (name.size() > width) name.resize(width);
@@ -288,14 +291,15 @@ void draw_print_menu(int view, const analyser::SourceSet& set, int first_file) {
     write_at(view, name, row, static_cast<uint8_t>(column + offset));
   }
   int first = first_tree_number(set.count);
-  uint8_t tree_column = static_cast<uint8_t>(SECOND_COLUMN + offset);
-  write_at(view, std::to_string(first) + ".", 12, SECOND_COLUMN);
+  uint8_t second = second_column();
+  uint8_t tree_column = static_cast<uint8_t>(second + offset);
+  write_at(view, std::to_string(first) + ".", 12, second);
   write_at(view, "Physical Tree", 12, tree_column);
-  write_at(view, std::to_string(first + 1) + ".", 13, SECOND_COLUMN);
+  write_at(view, std::to_string(first + 1) + ".", 13, second);
   write_at(view, "Logical Tree", 13, tree_column);
-  write_at(view, std::to_string(first + 2) + ". Physical and Logical Trees", 14, SECOND_COLUMN);
-  write_at(view, std::to_string(first + 3) + ". all .c files", 15, SECOND_COLUMN);
-  write_at(view, std::to_string(first + 4) + ". all files", 16, SECOND_COLUMN);
+  write_at(view, std::to_string(first + 2) + ". Physical and Logical Trees", 14, second);
+  write_at(view, std::to_string(first + 3) + ". all .c files", 15, second);
+  write_at(view, std::to_string(first + 4) + ". all files", 16, second);
   if (set.count > MENU_PAGE_FILES) {
     int last = std::min(first_file + MENU_PAGE_FILES, static_cast<int>(set.count)) - 1;
     write_at(view,
