@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,10 +16,27 @@ namespace analyser {
 
 namespace {
 
-// Every counter the tally adds up into its total.
-int64_t counted_bytes(const CoreTally& t) {
+// What workers scanning side by side have taken, and the taken total at
+// which one of them looks at the resident size next.
+struct SharedCount {
+  std::atomic<bool> on{false};
+  std::atomic<int64_t> bytes{0};
+  std::atomic<int64_t> next_look{0};
+};
+
+SharedCount& shared_count() {
+  static SharedCount count;
+  return count;
+}
+
+int64_t counter_bytes(const CoreTally& t) {
   return t.logical_file_bytes + t.physical_file_bytes + t.physical_tree_bytes +
          t.logical_tree_bytes + t.executable_bytes;
+}
+
+// Every counter the tally adds up into its total, and what workers took.
+int64_t counted_bytes(const CoreTally& t) {
+  return counter_bytes(t) + shared_count().bytes.load(std::memory_order_relaxed);
 }
 
 bool& reading_data_files() {
@@ -71,7 +89,41 @@ bool core_allows_block(int64_t bytes, int64_t resident_growth) {
   int64_t sum = counted_bytes(t);
   if (sum + bytes > t.budget_bytes) return false;
   if (resident_bytes() + resident_growth + RESIDENT_HEADROOM_BYTES > t.budget_bytes) return false;
-  t.next_resident_look = sum + bytes + RESIDENT_LOOK_BYTES;
+  // Workers scanning side by side ask too: the next look is theirs then.
+  if (!shared_count().on.load(std::memory_order_relaxed))
+    t.next_resident_look = sum + bytes + RESIDENT_LOOK_BYTES;
+  return true;
+}
+
+void core_begin_shared() {
+  SharedCount& s = shared_count();
+  s.bytes.store(0);
+  s.next_look.store(0);
+  s.on.store(true);
+}
+
+void core_end_shared() {
+  SharedCount& s = shared_count();
+  s.on.store(false);
+  s.bytes.store(0);
+}
+
+bool core_take_shared(int64_t bytes) {
+  const CoreTally& t = core();  // its counters stay put while workers count
+  SharedCount& s = shared_count();
+  int64_t taken = s.bytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+  if (counter_bytes(t) + taken > t.budget_bytes) {
+    s.bytes.fetch_sub(bytes, std::memory_order_relaxed);
+    return false;
+  }
+  int64_t next = s.next_look.load(std::memory_order_relaxed);
+  if (taken >= next &&
+      s.next_look.compare_exchange_strong(next, taken + RESIDENT_LOOK_BYTES,
+                                          std::memory_order_relaxed) &&
+      resident_bytes() + RESIDENT_HEADROOM_BYTES > t.budget_bytes) {
+    s.bytes.fetch_sub(bytes, std::memory_order_relaxed);
+    return false;
+  }
   return true;
 }
 

@@ -69,6 +69,19 @@ bool core_allows_run(int64_t bytes, int64_t count);
 // memory once filled), with the headroom, must stay within the budget.
 bool core_allows_block(int64_t bytes, int64_t resident_growth);
 
+// Counting from workers that scan side by side. Between
+// core_begin_shared and core_end_shared only core_take_shared counts (from
+// any thread); what it took counts toward every budget check with the
+// counters. core_end_shared forgets it: the caller then adds each piece's
+// bytes to its counter.
+void core_begin_shared();
+void core_end_shared();
+
+// True, and `bytes` taken, when they fit the budget with everything
+// counted so far; the resident size is looked at once per
+// RESIDENT_LOOK_BYTES taken by all workers together. Thread-safe.
+bool core_take_shared(int64_t bytes);
+
 // Takes the process's resident size as the executable's footprint, writes
 // "  VELMOR executable core used: %ldK\n" on `report`, zeroes the other
 // counters.

@@ -35,8 +35,10 @@ void write_message(const char* message) {
   if (length == 0 || message[length - 1] != '\n') std::fputc('\n', stderr);
 }
 
+// One per thread: a worker that scans beside others takes its stops back
+// to itself, while the thread that started it keeps its own.
 FatalHandler& fatal_handler() {
-  static FatalHandler handler = nullptr;
+  thread_local FatalHandler handler = nullptr;
   return handler;
 }
 
@@ -68,6 +70,8 @@ void keep_on_fatal() {
 }
 
 void set_fatal_handler(FatalHandler handler) { fatal_handler() = handler; }
+
+FatalHandler current_fatal_handler() { return fatal_handler(); }
 
 void fatal_exit(int status) {
   call_fatal_handler(status);

@@ -12,8 +12,12 @@ namespace analyser {
 // with; when it returns, the stop goes on as usual (its message, the data
 // files, the end). None by default. A caller that must outlive a stop (a
 // fuzz target, which throws it back to itself) sets one; null takes it away.
+// Each thread has its own: set_fatal_handler sets the calling thread's.
 using FatalHandler = void (*)(int status);
 void set_fatal_handler(FatalHandler handler);
+
+// The calling thread's handler (null when none).
+FatalHandler current_fatal_handler();
 
 // Ends the process with `status` through the fatal handler: the stop of a
 // caller that has written its own message. Never returns.

@@ -100,6 +100,47 @@ TreeEntry* counted_entry(EntryPool& pool, int64_t& counter, int32_t bytes) {
   return e;
 }
 
+TreeEntry* counted_physical_entry(TreeLists& lists, int32_t bytes) {
+  SharedTaking* taking = lists.shared;
+  if (taking == nullptr)
+    return counted_entry(lists.physical_pool, core().physical_tree_bytes, bytes);
+  if (taking->unused < bytes) {
+    // What is taken ahead and not used may stop a worker short of the
+    // budget; the file is then scanned again in its turn, counted exactly.
+    int64_t more = std::max<int64_t>(bytes, SHARED_TAKING_BYTES);
+    if (!core_take_shared(more)) out_of_memory();
+    taking->unused += more;
+  }
+  TreeEntry* e = pool_new_entry(lists.physical_pool);
+  if (e == nullptr) out_of_memory();
+  taking->unused -= bytes;
+  taking->counted += bytes;
+  return e;
+}
+
+namespace {
+
+void move_blocks(std::vector<PoolBlock>& into, std::vector<PoolBlock>& from) {
+  try {
+    into.reserve(into.size() + from.size());
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  }
+  for (PoolBlock& block : from) into.push_back(std::move(block));
+  from.clear();
+}
+
+}  // namespace
+
+void adopt_pools(TreeLists& into, TreeLists& from) {
+  move_blocks(into.physical_pool.blocks, from.physical_pool.blocks);
+  move_blocks(into.logical_pool.blocks, from.logical_pool.blocks);
+  move_blocks(into.names.blocks, from.names.blocks);
+  from.physical_pool = EntryPool{};
+  from.logical_pool = EntryPool{};
+  from.names = NamePool{};
+}
+
 void append_entry(TreeLists& lists, TreeEntry* entry) {
   entry->next = nullptr;
   if (lists.physical_tail == nullptr) {

@@ -109,7 +109,32 @@ struct TreeLists {
   // By file index, each source's facts as it was opened for reading (the
   // analysis sizes the list before the scan; a reload leaves it empty).
   std::vector<SourceFacts> source_facts;
+  // Lists of a worker scanning beside others: its Physical Tree entries
+  // are counted there, in bytes taken from the budget ahead. Null: in the
+  // CoreTally's physical_tree_bytes, with core_allows.
+  struct SharedTaking* shared = nullptr;
 };
+
+// A worker's count of the bytes its entries take, and what it has taken
+// from the budget (core_take_shared) and not yet used: it takes
+// SHARED_TAKING_BYTES at a time, so that workers seldom meet at the
+// shared count.
+struct SharedTaking {
+  int64_t counted = 0;
+  int64_t unused = 0;
+};
+inline constexpr int64_t SHARED_TAKING_BYTES = 64 * 1024;
+
+// A new Physical Tree entry of `bytes` counted bytes, counted as the lists
+// say (shared). Past the budget or without memory it stops the
+// program with the memory message.
+TreeEntry* counted_physical_entry(TreeLists& lists, int32_t bytes);
+
+// Moves every block of `from`'s pools into `into`'s, so that the entries
+// and names made in `from` live as long as `into` does; `into` goes on
+// filling its own last blocks. Stops the program with the memory message
+// when the block lists cannot grow.
+void adopt_pools(TreeLists& into, TreeLists& from);
 
 // Links `entry` after physical_tail (or as the head) and makes it the tail.
 void append_entry(TreeLists& lists, TreeEntry* entry);

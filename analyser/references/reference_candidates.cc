@@ -124,6 +124,36 @@ void return_to_mark(ReferenceStore& store, const ReferenceMark& mark) {
   store.bodies = mark.bodies;
 }
 
+void append_reference_store(ReferenceStore& into, ReferenceStore& from, TreeEntry* tail) {
+  using referencing::make_room;
+  const uint32_t text_base = static_cast<uint32_t>(into.text.size());
+  const uint32_t body_base = into.bodies;
+  const size_t table_base = into.tables.size();
+  make_room(into.text, from.text.size(), 1);
+  make_room(into.candidates, from.candidates.size(), sizeof(ReferenceCandidate));
+  make_room(into.tables, from.tables.size(), sizeof(ReferenceTable));
+  make_room(into.macros, from.macros.size(), sizeof(ReferenceMacro));
+  try {
+    into.text.append(from.text);
+    for (ReferenceCandidate c : from.candidates) {
+      c.text_offset += text_base;
+      if (c.body != 0) c.body += body_base;  // 0: outside every body
+      if (c.after == nullptr) c.after = tail;
+      into.candidates.push_back(c);
+    }
+    for (auto& [key, index] : from.table_index) into.table_index.emplace(key, index + table_base);
+    for (ReferenceTable& t : from.tables) into.tables.push_back(std::move(t));
+    for (ReferenceMacro& m : from.macros) {
+      m.body += body_base;
+      into.macros.push_back(std::move(m));
+    }
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  }
+  into.bodies += from.bodies;
+  from = ReferenceStore{};
+}
+
 void begin_reference_file(ReferenceStore& store, int16_t file_index) {
   store.line_state = ReferenceLineState{};
   store.file_index = file_index;

@@ -134,6 +134,14 @@ void note_references(ReferenceStore& store, const char* line, ReferenceComment c
                      int32_t depth, int32_t line_number, bool new_line, TreeEntry* before,
                      TreeLists& lists);
 
+// Appends the store of one file looked at on its own (`from`, its places
+// in that file's own list of entries) to `into`, as if its lines had come
+// after those `into` holds: names, bodies, tables and macros renumbered,
+// and the place at the start of the file's list (null) becoming `tail`,
+// the last entry before the file's. `from` is emptied. Stops the program
+// with the memory message when `into` cannot grow.
+void append_reference_store(ReferenceStore& into, ReferenceStore& from, TreeEntry* tail);
+
 // After every file is scanned: the names in a function-like macro's
 // replacement text stay with the macro, and each use of the macro (a call
 // or a reference, its own file's macro first) is followed by a REF entry

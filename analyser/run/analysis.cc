@@ -8,6 +8,7 @@
 #include "fatal.h"
 #include "trees/logical_tree.h"
 #include "references/references.h"
+#include "run/file_scans.h"
 #include "scan/included_files.h"
 #include "scan/object_macros.h"
 #include "scan/scanner.h"
@@ -60,6 +61,10 @@ IndexTable scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* repor
     named = set.named;
   }
   lists.source_facts.assign(static_cast<size_t>(set.count), SourceFacts{});
+  // Under /MANY the named files are scanned side by side first, each then
+  // joined in its turn.
+  AheadScans ahead;
+  scan_ahead(set, named, set.refs, lists, ahead);
   auto scan_one = [&](int16_t i, bool included) {
     if (report != nullptr) {
       std::fprintf(report, "  Processing %s\n", text::shown_name(set.names[i]).c_str());
@@ -68,11 +73,13 @@ IndexTable scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* repor
     int32_t line_count = 0;
     ReferenceStore* store = set.refs ? &references : nullptr;
     MacroAliases* kept = &aliases;
+    int32_t line = 0;
     if (included)
       scan_included_file(includes, i, lists, total_lines, line_count, store, kept);
-    else if (int32_t line = scan_source_file(set.names[i], lists, i, total_lines, line_count, store,
-                                             report, followed, set.many, kept);
-             line != 0) {
+    else if (!join_ahead_scan(ahead, i, lists, store, kept, total_lines, line_count, line))
+      line = scan_source_file(set.names[i], lists, i, total_lines, line_count, store, report,
+                              followed, set.many, kept);
+    if (line != 0) {
       // With /MANY one file's braces do not end the whole program's run.
       std::string warning = unmatched_braces_warning(set.names[i], line);
       if (report != nullptr) std::fprintf(report, "  %s\n", warning.c_str());

@@ -11,6 +11,7 @@
 #include "run/analysis.h"
 #include "run/change_detection.h"
 #include "run/command_line.h"
+#include "run/jobs_setting.h"
 #include "core_tally.h"
 #include "data_files/data_files.h"
 #include "fatal.h"
@@ -101,6 +102,7 @@ bool prepare_trees(int argc, char** argv, SourceSet& set, TreeLists& lists, RunF
   startup_resident_bytes();
   print_banner(report);
   apply_memory_setting();
+  apply_jobs_setting();
   fill_source_set(argc, argv, set);
   // The check reads the data files as the reload does: either may find
   // the budget short of what they need.

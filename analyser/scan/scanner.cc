@@ -204,8 +204,15 @@ void scan_file_once(const char* file_name, ScanState& state, TreeLists& lists, i
 // and the CoreTally; their records stay in the pool until it goes.
 void drop_entries_after(TreeLists& lists, TreeEntry* mark) {
   TreeEntry* e = mark != nullptr ? mark->next : lists.physical_head;
-  for (; e != nullptr; e = e->next)
-    core().physical_tree_bytes -= counted_entry_bytes(std::strlen(e->name));
+  // A worker's entries go back to its own count, and what they took of the
+  // budget stays its own to use again.
+  SharedTaking* taking = lists.shared;
+  int64_t& counter = taking != nullptr ? taking->counted : core().physical_tree_bytes;
+  for (; e != nullptr; e = e->next) {
+    int32_t bytes = counted_entry_bytes(std::strlen(e->name));
+    counter -= bytes;
+    if (taking != nullptr) taking->unused += bytes;
+  }
   if (mark != nullptr) {
     mark->next = nullptr;
     lists.physical_tail = mark;

@@ -100,8 +100,7 @@ uint8_t start_directive(const char* hash, int32_t line_number, TreeLists& lists,
 
 void append_recorded(const char* name, size_t length, int32_t line, int16_t kind, TreeLists& lists,
                      int16_t file_index) {
-  int64_t& counter = core().physical_tree_bytes;
-  TreeEntry* e = counted_entry(lists.physical_pool, counter, counted_entry_bytes(length));
+  TreeEntry* e = counted_physical_entry(lists, counted_entry_bytes(length));
   e->name = pool_copy_name(lists.names, name, length);
   if (e->name == nullptr) out_of_memory();
   e->level = (kind == CALL || kind == GOTO || kind == LABEL) ? 1 : 0;

@@ -11,6 +11,7 @@
 #include "threads/worker_threads.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <semaphore.h>
 #include <signal.h>
 #include <unistd.h>
@@ -99,12 +100,44 @@ void forget_threads_in_child() {
   sem_init(&p.done, 0, 0);
 }
 
-int processors() {
-  long online = ::sysconf(_SC_NPROCESSORS_ONLN);
-  return static_cast<int>(std::clamp<long>(online, 1, MAX_WORKERS));
+int& worker_limit() {
+  static int limit = 0;
+  return limit;
 }
 
+int processors() { return usable_processors(); }
+
 }  // namespace
+
+int usable_processors() {
+  int count = worker_limit();
+  if (count == 0) {
+    // The processors this run may be scheduled on, which a container or
+    // taskset may make fewer than the machine has.
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0)
+      count = CPU_COUNT(&cpus);
+    else
+      count = static_cast<int>(::sysconf(_SC_NPROCESSORS_ONLN));
+  }
+  return std::clamp(count, 1, MAX_WORKERS);
+}
+
+void set_worker_limit(int processors) { worker_limit() = processors < 0 ? 0 : processors; }
+
+bool parse_worker_count(const char* text, int& processors) {
+  int count = 0;
+  const char* p = text;
+  if (*p < '1' || *p > '9') return false;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    count = count * 10 + (*p - '0');
+    if (count > 1024) return false;
+  }
+  if (*p != '\0') return false;
+  processors = count;
+  return true;
+}
 
 int piece_count(size_t bytes, size_t bytes_each) {
   if (processors() == 1) return 1;

@@ -17,6 +17,19 @@ inline constexpr int MAX_WORKERS = 16;
 // state.
 inline constexpr int MAX_PIECES = 64;
 
+// The processors the run may use: those its affinity mask allows (at
+// least one), or as many as set_worker_limit last chose; never more than
+// MAX_WORKERS.
+int usable_processors();
+
+// Chooses how many processors the workers use from now on (VELMOR_JOBS);
+// 0 goes back to the affinity mask. Before any job, from one thread.
+void set_worker_limit(int processors);
+
+// Reads a processor count as VELMOR_JOBS gives it: a whole number from 1
+// to 1024, digits only. False for anything else.
+bool parse_worker_count(const char* text, int& processors);
+
 // How many pieces a job of `bytes` bytes is worth: one per `bytes_each`,
 // at least one; at most MAX_PIECES, and only one when this machine has a
 // single processor.

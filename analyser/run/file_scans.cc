@@ -1,0 +1,119 @@
+// The files scanned ahead by the workers, each file into its own list in
+// the pools of the worker that took it, with its references in a store of
+// its own and its facts in the worker's lists; then each joined in its
+// turn. A worker's stop is thrown back to it by a fatal handler of its
+// own thread, and the file is left to be scanned in its turn, where the
+// stop (or none, when the budget was spent by files after it) comes as on
+// one processor.
+#include "run/file_scans.h"
+
+#include <algorithm>
+#include <atomic>
+#include <new>
+
+#include "core_tally.h"
+#include "fatal.h"
+#include "scan/scanner.h"
+#include "threads/worker_threads.h"
+
+namespace analyser {
+
+namespace {
+
+// A stop met by a worker; its message is written if it comes again.
+struct WorkerStop {};
+
+void throw_worker_stop(int) { throw WorkerStop{}; }
+
+}  // namespace
+
+void scan_ahead(const SourceSet& set, int16_t named, bool refs, TreeLists& lists,
+                AheadScans& ahead) {
+  if (!set.many || set.headers || named < 2) return;
+  int workers = std::min<int>(usable_processors(), named);
+  if (workers < 2) return;
+  try {
+    ahead.files.resize(static_cast<size_t>(named));
+    ahead.shelves.resize(static_cast<size_t>(workers));
+    for (TreeLists& shelf : ahead.shelves)
+      shelf.source_facts.assign(static_cast<size_t>(named), SourceFacts{});
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  }
+  std::atomic<int> next_file{0};
+  auto work = [&](int piece, int) {
+    TreeLists& mine = ahead.shelves[static_cast<size_t>(piece)];
+    SharedTaking taking;
+    mine.shared = &taking;
+    FatalHandler before = current_fatal_handler();
+    set_fatal_handler(throw_worker_stop);
+    for (;;) {
+      int i = next_file.fetch_add(1, std::memory_order_relaxed);
+      if (i >= named) break;
+      AheadScan& scan = ahead.files[static_cast<size_t>(i)];
+      mine.physical_head = mine.physical_tail = nullptr;
+      taking.counted = 0;
+      try {
+        if (refs) scan.references = std::make_unique<ReferenceStore>();
+        int32_t line_count = 0;
+        scan.unmatched_line =
+            scan_source_file(set.names[i], mine, static_cast<int16_t>(i), scan.lines, line_count,
+                             scan.references.get(), nullptr, nullptr, true, &scan.aliases);
+        scan.head = mine.physical_head;
+        scan.tail = mine.physical_tail;
+        scan.counted = taking.counted;
+      } catch (const WorkerStop&) {
+        scan.stopped = true;
+      } catch (const std::bad_alloc&) {
+        scan.stopped = true;
+      }
+    }
+    mine.shared = nullptr;
+    mine.physical_head = mine.physical_tail = nullptr;
+    set_fatal_handler(before);
+  };
+  core_begin_shared();
+  run_pieces(workers, work);
+  core_end_shared();
+  for (TreeLists& shelf : ahead.shelves) adopt_pools(lists, shelf);
+}
+
+bool join_ahead_scan(AheadScans& ahead, int16_t i, TreeLists& lists, ReferenceStore* references,
+                     MacroAliases* aliases, int32_t& total_lines, int32_t& line_count, int32_t& unmatched_line) {
+  if (static_cast<size_t>(i) >= ahead.files.size()) return false;
+  AheadScan& scan = ahead.files[static_cast<size_t>(i)];
+  if (scan.stopped) {
+    scan.references.reset();
+    return false;
+  }
+  if (references != nullptr) append_reference_store(*references, *scan.references, lists.physical_tail);
+  scan.references.reset();
+  if (scan.head != nullptr) {
+    if (lists.physical_tail == nullptr)
+      lists.physical_head = scan.head;
+    else
+      lists.physical_tail->next = scan.head;
+    lists.physical_tail = scan.tail;
+  }
+  if (aliases != nullptr) {
+    try {
+      aliases->list.reserve(aliases->list.size() + scan.aliases.list.size());
+    } catch (const std::bad_alloc&) {
+      out_of_memory();
+    }
+    for (MacroAlias& a : scan.aliases.list) aliases->list.push_back(std::move(a));
+  }
+  scan.aliases = MacroAliases{};
+  core().physical_tree_bytes += scan.counted;
+  for (const TreeLists& shelf : ahead.shelves) {
+    const SourceFacts& facts = shelf.source_facts[static_cast<size_t>(i)];
+    if (facts.known && static_cast<size_t>(i) < lists.source_facts.size())
+      lists.source_facts[static_cast<size_t>(i)] = facts;
+  }
+  line_count = scan.lines;
+  total_lines += scan.lines;
+  unmatched_line = scan.unmatched_line;
+  return true;
+}
+
+}  // namespace analyser
