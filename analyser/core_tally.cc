@@ -44,6 +44,22 @@ bool& reading_data_files() {
   return reading;
 }
 
+// Resident set size of this process in bytes (0 when it cannot be read).
+int64_t resident_bytes() {
+  // Read with plain calls: this is asked often, and by workers as well.
+  int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[128];
+  ssize_t got = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (got <= 0) return 0;
+  text[got] = '\0';
+  char* end = nullptr;
+  std::strtol(text, &end, 10);  // the total size comes first
+  long resident = std::strtol(end, &end, 10);
+  return int64_t{resident} * sysconf(_SC_PAGESIZE);
+}
+
 }  // namespace
 
 void set_reading_data_files(bool reading) { reading_data_files() = reading; }
@@ -127,20 +143,6 @@ bool core_take_shared(int64_t bytes) {
   return true;
 }
 
-int64_t resident_bytes() {
-  // Read with plain calls: this is asked often, and by workers as well.
-  int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  char text[128];
-  ssize_t got = ::read(fd, text, sizeof text - 1);
-  ::close(fd);
-  if (got <= 0) return 0;
-  text[got] = '\0';
-  char* end = nullptr;
-  std::strtol(text, &end, 10);  // the total size comes first
-  long resident = std::strtol(end, &end, 10);
-  return int64_t{resident} * sysconf(_SC_PAGESIZE);
-}
 
 int64_t startup_resident_bytes() {
   static const int64_t bytes = resident_bytes();

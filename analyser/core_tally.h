@@ -87,9 +87,6 @@ bool core_take_shared(int64_t bytes);
 // counters.
 void report_executable_core(std::FILE* report);
 
-// Resident set size of this process in bytes (0 when it cannot be read).
-int64_t resident_bytes();
-
 // The resident size as first asked for; the driver asks at start-up.
 int64_t startup_resident_bytes();
 

@@ -1,4 +1,5 @@
-// find_occurrences: the plain text search of find (F8) and of F6.
+// The viewer's plain text search: every occurrence on a line for find
+// (F8), and whether a line holds the text for "String found in" (F6).
 #pragma once
 #include <cstdint>
 

@@ -158,6 +158,10 @@ bool print_help_or_version(int argc, char** argv) {
   return true;
 }
 
+namespace {
+
+// The two ways of naming the sources but a build's list; fill_source_set
+// picks one. Both stop the program as fill_source_set does.
 void parse_command_line(int argc, char** argv, SourceSet& set) {
   int no_recursion = 0, brief = 0, many = 0, root = 0, refs = 0, headers = 0, sources = 0;
   for (int i = 1; i < argc; ++i) {
@@ -269,6 +273,8 @@ void read_command_file(int argc, char** argv, SourceSet& set) {
       if (std::strlen(set.names[i]) > NAME_SLOT - 1)
         usage_error(cut_for_showing(set.names.text[i]), TOO_LONG);
 }
+
+}  // namespace
 
 void fill_source_set(int argc, char** argv, SourceSet& set) {
   if (argc < 2) usage_error("velmor", "name at least one source file or @cmdfile");

@@ -38,9 +38,4 @@ bool print_help_or_version(int argc, char** argv);
 // does not open (with its name and the system's reason).
 void fill_source_set(int argc, char** argv, SourceSet& set);
 
-// The two ways of naming the sources; fill_source_set picks one. Both stop
-// the program as fill_source_set does.
-void parse_command_line(int argc, char** argv, SourceSet& set);
-void read_command_file(int argc, char** argv, SourceSet& set);
-
 }  // namespace analyser

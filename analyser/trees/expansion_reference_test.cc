@@ -183,7 +183,6 @@ TEST(ExpansionReference, SameTreesAndDataFilesAsThePlainWay) {
     analyser::build_logical_tree(lists, set, true, nullptr);
     ::testing::internal::GetCapturedStdout();
     analyser::reset_physical_levels(lists);
-    analyser::fix_recur_levels(lists);
     ASSERT_EQ(describe_with_files(lists.logical_head), describe_plain(expected))
         << "round " << round << "\n"
         << program[0];

@@ -39,8 +39,9 @@ TreeEntry* find_definition(const char* name, const IndexTable& table);
 // goes to: that file's own definition of the name when it has one (a
 // static function, or one of several same-named functions in a program),
 // else the first in Physical Tree order, as find_definition; none when no
-// file defines it. Every user of call edges resolves them through this:
-// the Logical Tree expansion, the viewer's tracking and lists, the export.
+// file defines it. The viewer's tracking and lists and the export resolve
+// call edges through this; the expansion applies the same rule
+// (call_rule.h) to its own table of names.
 TreeEntry* resolve_call(const char* name, int16_t file_index, const IndexTable& table);
 
 // Frees the table's entries; the table is empty afterwards.

@@ -394,14 +394,6 @@ void finish_nodes(Expansion& x) {
 
 }  // namespace
 
-bool body_of(TreeEntry* defn, TreeEntry*& first, TreeEntry*& last) {
-  if (defn == nullptr || defn->next == nullptr || defn->next->kind == DEFN) return false;
-  first = defn->next;
-  last = first;
-  while (last->next != nullptr && last->next->kind != DEFN) last = last->next;
-  return true;
-}
-
 std::string build_logical_tree(TreeLists& lists, const SourceSet& set, bool recursion_check,
                                std::FILE* report) {
   if (lists.physical_head == nullptr) report_and_exit("\n  Not a valid C file\n");
@@ -443,11 +435,6 @@ std::string build_logical_tree(TreeLists& lists, const SourceSet& set, bool recu
     std::fprintf(report, "  Total number of calls in Logical Tree = %ld\n", total);
   finish_nodes(x);
   return main_source;
-}
-
-void fix_recur_levels(TreeLists& lists) {
-  for (TreeEntry* e = lists.logical_head; e != nullptr; e = e->next)
-    if (e->level < 0) e->level = static_cast<int16_t>(-e->level);
 }
 
 }  // namespace analyser

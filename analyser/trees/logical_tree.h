@@ -51,12 +51,4 @@ std::string build_logical_tree(TreeLists& lists, const SourceSet& set, bool recu
 // function /ROOT= names in place of main.
 [[noreturn]] void report_root_not_found(const SourceSet& set);
 
-// Makes every negative node level positive (build_logical_tree leaves
-// none).
-void fix_recur_levels(TreeLists& lists);
-
-// The body run of a definition: the entries after it up to the next
-// definition. False for nullptr or a definition without body entries.
-bool body_of(TreeEntry* definition, TreeEntry*& first, TreeEntry*& last);
-
 }  // namespace analyser
