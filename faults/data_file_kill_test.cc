@@ -45,7 +45,7 @@ TEST(DataFileKill, KilledWritesLeaveNoPairALaterRunTrusts) {
   // About 300,000 Logical Tree nodes: data files of several megabytes.
   faults::SourceFiles program = faults::layered_program(4, 5, 8, 20);
 
-  faults::ScratchDir reference;
+  faults::ScratchDir reference{faults::STAY_OUT};
   std::vector<std::string> names = faults::write_sources(reference.path, program);
   faults::Run clean = faults::run_velmor(reference.path, names);
   ASSERT_TRUE(clean.exited) << clean.err;
@@ -54,7 +54,7 @@ TEST(DataFileKill, KilledWritesLeaveNoPairALaterRunTrusts) {
   const std::string logical = read_file(reference.path + "/g0.dtl");
   ASSERT_GT(logical.size(), 1000000u);
 
-  faults::ScratchDir work;
+  faults::ScratchDir work{faults::STAY_OUT};
   faults::write_sources(work.path, program);
   const std::string dtp = work.path + "/g0.dtp", dtl = work.path + "/g0.dtl";
   std::mt19937 random(20261222);

@@ -28,7 +28,7 @@ faults::Run run_with_file_limit(const std::string& dir, const std::vector<std::s
 
 TEST(FileSizeLimit, ADataFileWritePastTheLimitFailsWhole) {
   faults::SourceFiles program = faults::layered_program(2, 4, 8, 30);
-  faults::ScratchDir dir;
+  faults::ScratchDir dir{faults::STAY_OUT};
   std::vector<std::string> names = faults::write_sources(dir.path, program);
   faults::Run clean = faults::run_velmor(dir.path, names);
   ASSERT_EQ(clean.status, 0) << clean.err;

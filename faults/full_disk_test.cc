@@ -49,7 +49,7 @@ long used_pages(const std::string& dir) {
 
 TEST(FullDisk, DataFileWritesFailWholeAndLeaveNoFile) {
   faults::SourceFiles program = faults::layered_program(2, 4, 8, 30);
-  faults::ScratchDir reference;
+  faults::ScratchDir reference{faults::STAY_OUT};
   std::vector<std::string> names = faults::write_sources(reference.path, program);
   faults::Run clean = faults::run_velmor(reference.path, names);
   ASSERT_EQ(clean.status, 0) << clean.err;
@@ -58,7 +58,7 @@ TEST(FullDisk, DataFileWritesFailWholeAndLeaveNoFile) {
   ASSERT_GE(pages(physical.size()), 2);
   ASSERT_GE(pages(logical.size()), 2);
 
-  faults::ScratchDir dir;
+  faults::ScratchDir dir{faults::STAY_OUT};
   if (!mount_small_tmpfs(dir.path)) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
   faults::write_sources(dir.path, program);
   const long sources = used_pages(dir.path);

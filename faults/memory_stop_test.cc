@@ -12,7 +12,7 @@
 namespace {
 
 TEST(MemoryStop, RunawayExpansionStopsWithinTheBudget) {
-  faults::ScratchDir dir;
+  faults::ScratchDir dir{faults::STAY_OUT};
   faults::write_file(dir.path + "/r.c",
                      "int main()\n{\n  grow();\n}\n"
                      "void grow()\n{\n  grow();\n  grow();\n}\n");

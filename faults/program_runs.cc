@@ -2,48 +2,14 @@
 #include "program_runs.h"
 
 #include <dirent.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
 namespace faults {
-
-namespace {
-
-// When the last run was started.
-std::chrono::steady_clock::time_point& started_at() {
-  static std::chrono::steady_clock::time_point t;
-  return t;
-}
-
-// Where a run's output goes: outside its directory, which a test may keep
-// nearly full.
-std::string output_name(const char* stream) {
-  return "/tmp/velmor-fault-" + std::to_string(getpid()) + "." + stream;
-}
-
-}  // namespace
-
-ScratchDir::ScratchDir() {
-  char name[] = "/tmp/velmor-fault-XXXXXX";
-  path = mkdtemp(name);
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path, ec);
-}
-
-bool file_exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
 
 std::vector<std::string> list_dir(const std::string& dir) {
   std::vector<std::string> names;
@@ -51,33 +17,6 @@ std::vector<std::string> list_dir(const std::string& dir) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-pid_t start_velmor(const std::string& dir, const std::vector<std::string>& args) {
-  started_at() = std::chrono::steady_clock::now();
-  return testing_support::spawn_velmor(dir, args, output_name("out"), output_name("err"));
-}
-
-Run finish_velmor(pid_t pid) {
-  Run run;
-  int status = 0;
-  struct rusage usage {};
-  if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
-    run.exited = WIFEXITED(status);
-    run.status = run.exited ? WEXITSTATUS(status) : WTERMSIG(status);
-    run.peak_kilobytes = usage.ru_maxrss;
-  }
-  run.seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started_at()).count();
-  run.out = read_file(output_name("out"));
-  run.err = read_file(output_name("err"));
-  std::remove(output_name("out").c_str());
-  std::remove(output_name("err").c_str());
-  return run;
-}
-
-Run run_velmor(const std::string& dir, const std::vector<std::string>& args) {
-  return finish_velmor(start_velmor(dir, args));
 }
 
 SourceFiles layered_program(int files, int depth, int fan_out, int padding) {

@@ -1,6 +1,5 @@
-// Helpers of the fault tests: velmor started as a separate process in a
-// scratch directory (so that it can be killed, measured and watched), and
-// generated programs large enough for the faults to meet real work.
+// Helpers of the fault tests: the shared runs of velmor, and generated
+// programs large enough for the faults to meet real work.
 #pragma once
 #include <sys/types.h>
 
@@ -26,39 +25,24 @@ inline constexpr bool SANITIZED = false;
 inline constexpr bool SANITIZED = false;
 #endif
 
-// A fresh directory under /tmp, removed with everything in it at the end.
-struct ScratchDir {
-  ScratchDir();
-  ~ScratchDir();
-  std::string path;
-};
+// Runs of velmor and scratch directories come from the shared test
+// library; a fault test's directory is not entered (ScratchDir(STAY_OUT)).
+using Run = testing_support::RunResult;
+using testing_support::finish_velmor;
+using testing_support::start_velmor;
+using testing_support::ScratchDir;
+using testing_support::STAY_OUT;
 
-struct Run {
-  bool exited = false;  // false: ended by a signal
-  int status = -1;      // exit status, or the signal
-  std::string out;
-  std::string err;
-  double seconds = 0;
-  long peak_kilobytes = 0;  // peak resident size
-};
-
-// Starts velmor with `args` in `dir`: standard input from /dev/null,
-// output and errors into files of this process's own elsewhere (one run
-// at a time). Returns the process id (or -1).
-pid_t start_velmor(const std::string& dir, const std::vector<std::string>& args);
-
-// Waits for a started velmor and collects what it left.
-Run finish_velmor(pid_t pid);
-
-// Runs velmor to its end.
-Run run_velmor(const std::string& dir, const std::vector<std::string>& args);
+// Runs velmor to its end in `dir`.
+inline Run run_velmor(const std::string& dir, const std::vector<std::string>& args) {
+  return testing_support::run_velmor(args, dir);
+}
 
 // Whole-file writes and reads come from the shared test library.
 using testing_support::read_file;
 using testing_support::write_file;
 
-// True when `path` names an entry of any kind, a dangling link as well.
-bool file_exists(const std::string& path);
+using testing_support::file_exists;
 
 // The names of the directory's entries, sorted.
 std::vector<std::string> list_dir(const std::string& dir);

@@ -7,15 +7,10 @@
 # settings (stty -g) are those from before, the alternate screen is left,
 # and the exit status is the signal's.
 set -u
-velmor=$(realpath "$1")
-examples=$(realpath "$2")
 PANE=viewer
 . "$(dirname "$0")/../testing/terminal_test.sh"
-
-copy_examples "$examples"
-sources="calc.c lexer.c parser.c report.c"
-
-start_velmor() { start_recorded "$1" "$velmor $sources"; }
+use_examples "$1" "$2"
+start_velmor() { start_recorded "$1" "$velmor $EXAMPLE_SOURCES"; }
 gone="the viewer is still on the screen"
 
 for sig in TERM HUP INT QUIT SEGV ABRT; do
@@ -31,7 +26,7 @@ done
 # A terminal closed while SIGHUP is ignored (nohup-like launchers): the
 # viewer sees its input gone and ends rather than waiting on it for ever;
 # the data files stay for the next run.
-start_recorded hangup "trap '' HUP; $velmor $sources"
+start_recorded hangup "trap '' HUP; $velmor $EXAMPLE_SOURCES"
 if wait_for "LOGICAL TREE" && pid=$(pane_program) && [ -n "$pid" ]; then
   tm kill-session -t "$PANE"
   for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -44,7 +39,7 @@ fi
 # Killed while printing: the print command ends with velmor and no
 # listing is left behind, in the work folder or the temporary one.
 mkdir -p "$work/tmp"
-start_recorded printkill "TMPDIR=$work/tmp VELMOR_PRINTER='sleep 600' $velmor $sources"
+start_recorded printkill "TMPDIR=$work/tmp VELMOR_PRINTER='sleep 600' $velmor $EXAMPLE_SOURCES"
 if wait_for "LOGICAL TREE" && pid=$(pane_program) && [ -n "$pid" ]; then
   tm send-keys -t "$PANE" '*'
   wait_for "Enter selection number" || fail "printkill: no print menu"

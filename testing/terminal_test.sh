@@ -28,6 +28,27 @@ copy_examples() {
   wait_past "$work"/*.c
   cd "$work" || exit 1
 }
+# The sample program's sources, in the order the viewer tests name them.
+EXAMPLE_SOURCES="calc.c lexer.c parser.c report.c"
+# The viewer tests' start: velmor from $1 (into $velmor), the sample
+# program copied from folder $2 into the work folder, which is entered.
+use_examples() {
+  velmor=$(realpath "$1")
+  examples=$(realpath "$2")
+  copy_examples "$examples"
+}
+# The command that runs velmor on the sample program in a pane, after the
+# shell words in $1 (settings of the environment), then shows "status=N"
+# and waits.
+examples_run() {
+  echo "TERM=screen; export TERM; ${1:-} $velmor $EXAMPLE_SOURCES; echo \"status=\$?\"; sleep 60"
+}
+# Starts the pane on examples_run and waits for the viewer's first screen;
+# gives up when it does not come.
+start_examples() {
+  start_pane "$(examples_run "${1:-}")"
+  wait_for "13      main" || give_up "the viewer did not start: $(screen_text | head -5)"
+}
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # Fails and ends the test at once: used where a program did not start, as
 # every later check would only wait its time out and fail too.

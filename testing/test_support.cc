@@ -42,15 +42,16 @@ class FreshCoreTally : public ::testing::EmptyTestEventListener {
 
 }  // namespace
 
-ScratchDir::ScratchDir() {
+ScratchDir::ScratchDir(ScratchPlace place) {
   char tmpl[] = "/tmp/velmor-test-XXXXXX";
   path = mkdtemp(tmpl);
+  if (place == STAY_OUT) return;
   previous = std::filesystem::current_path();
   std::filesystem::current_path(path);
 }
 
 ScratchDir::~ScratchDir() {
-  std::filesystem::current_path(previous);
+  if (!previous.empty()) std::filesystem::current_path(previous);
   std::error_code ec;
   std::filesystem::remove_all(path, ec);
 }
@@ -102,7 +103,7 @@ void write_source(const std::string& path, const std::string& content) {
 
 bool file_exists(const std::string& path) {
   struct stat st;
-  return stat(path.c_str(), &st) == 0;
+  return lstat(path.c_str(), &st) == 0;
 }
 
 std::vector<std::string> describe(const analyser::TreeEntry* head) {

@@ -11,16 +11,21 @@
 
 namespace testing_support {
 
-// Makes a fresh directory and enters it; leaves and removes it at the end.
+// Makes a fresh directory under /tmp and enters it (unless STAY_OUT);
+// leaves it and removes it with everything in it at the end.
+enum ScratchPlace { ENTER, STAY_OUT };
 struct ScratchDir {
-  ScratchDir();
+  explicit ScratchDir(ScratchPlace place = ENTER);
   ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
   std::string path;
-  std::string previous;
+  std::string previous;  // empty when not entered
 };
 
 void write_file(const std::string& path, const std::string& content);
 std::string read_file(const std::string& path);
+// True when `path` names an entry of any kind, a dangling link as well.
 bool file_exists(const std::string& path);
 
 // Returns once the data files' clock has passed the modification and the

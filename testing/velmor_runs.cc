@@ -4,9 +4,11 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 
 extern char** environ;
@@ -36,21 +38,47 @@ pid_t spawn_velmor(const std::string& dir, const std::vector<std::string>& args,
   return pid;
 }
 
-RunResult run_velmor(const std::vector<std::string>& args) {
-  RunResult result;
-  std::string out_name = "/tmp/velmor-out-" + std::to_string(getpid());
-  std::string err_name = "/tmp/velmor-err-" + std::to_string(getpid());
-  pid_t pid = spawn_velmor(".", args, out_name, err_name);
-  if (pid > 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+namespace {
+
+// When the last run was started.
+std::chrono::steady_clock::time_point& started_at() {
+  static std::chrono::steady_clock::time_point t;
+  return t;
+}
+
+// Where a run's output goes: outside its directory, which a test may keep
+// nearly full.
+std::string output_name(const char* stream) {
+  return "/tmp/velmor-run-" + std::to_string(getpid()) + "." + stream;
+}
+
+}  // namespace
+
+pid_t start_velmor(const std::string& dir, const std::vector<std::string>& args) {
+  started_at() = std::chrono::steady_clock::now();
+  return spawn_velmor(dir, args, output_name("out"), output_name("err"));
+}
+
+RunResult finish_velmor(pid_t pid) {
+  RunResult run;
+  int status = 0;
+  struct rusage usage {};
+  if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
+    run.exited = WIFEXITED(status);
+    run.status = run.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+    run.peak_kilobytes = usage.ru_maxrss;
   }
-  result.out = read_file(out_name);
-  result.err = read_file(err_name);
-  std::remove(out_name.c_str());
-  std::remove(err_name.c_str());
-  return result;
+  run.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started_at()).count();
+  run.out = read_file(output_name("out"));
+  run.err = read_file(output_name("err"));
+  std::remove(output_name("out").c_str());
+  std::remove(output_name("err").c_str());
+  return run;
+}
+
+RunResult run_velmor(const std::vector<std::string>& args, const std::string& dir) {
+  return finish_velmor(start_velmor(dir, args));
 }
 
 }  // namespace testing_support

@@ -4,18 +4,11 @@
 # topic and back; the print menu printing a source file and both trees
 # through a print command that appends to a file.
 set -u
-velmor=$(realpath "$1")
-examples=$(realpath "$2")
 PANE=print
 . "$(dirname "$0")/../testing/terminal_test.sh"
-
-copy_examples "$examples"
+use_examples "$1" "$2"
 paper=$work/paper.txt
-run="TERM=screen; export TERM; VELMOR_PRINTER='tee -a $paper'; export VELMOR_PRINTER;
-     $velmor calc.c lexer.c parser.c report.c; echo \"status=\$?\"; sleep 60"
-
-start_pane "$run"
-wait_for "13      main" || give_up "the viewer did not start: $(screen_text | head -5)"
+start_examples "VELMOR_PRINTER='tee -a $paper'; export VELMOR_PRINTER;"
 
 # F1: the key list from the help file beside the program, a topic, back.
 tm send-keys -t "$PANE" F1

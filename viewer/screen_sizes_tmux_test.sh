@@ -5,16 +5,12 @@
 # notice of a terminal too small keys do nothing; back at 80 by 25 the
 # screen is the one an 80 by 25 run shows.
 set -u
-velmor=$(realpath "$1")
-examples=$(realpath "$2")
 PANE=run
 . "$(dirname "$0")/../testing/terminal_test.sh"
-
-copy_examples "$examples"
+use_examples "$1" "$2"
 long="report_$(printf 'x%.0s' $(seq 1 140))_total"
 printf '%s\n' 'int main()' '{' "  $long();" '}' "int $long() { return 0; }" > long.c
-touch -d '2 hours ago' long.c
-run="TERM=screen; export TERM; $velmor calc.c lexer.c parser.c report.c; echo \"status=\$?\"; sleep 60"
+wait_past long.c
 
 # Waits until row N reads exactly the text, at most 5 s.
 wait_row() {
@@ -27,8 +23,7 @@ wait_row() {
 double_line() { printf '═%.0s' $(seq 1 "$1"); }
 
 # The screen of an 80 by 25 run, to compare with later.
-start_pane "$run"
-wait_for "13      main" || give_up "the viewer did not start: $(screen_text | head -5)"
+start_examples
 tm send-keys -t run Down Down
 wait_row 4 "23         parse_line" || fail "80x25: Down: row 4 is '$(row 4)'"
 small=$(tm capture-pane -p -e -t run)

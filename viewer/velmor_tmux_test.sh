@@ -4,17 +4,10 @@
 # terminal given back, a second run that reloads, and a tab-indented UTF-8
 # source shown as an editor shows it.
 set -u
-velmor=$(realpath "$1")
-examples=$(realpath "$2")
 PANE=run
 . "$(dirname "$0")/../testing/terminal_test.sh"
-
-copy_examples "$examples"
-run="TERM=screen; export TERM; $velmor calc.c lexer.c parser.c report.c; echo \"status=\$?\"; sleep 60"
-
-start_pane "$run"
-wait_for "LOGICAL TREE" || give_up "the viewer did not start: $(screen_text | head -5)"
-wait_for "13      main" || fail "main() not painted"
+use_examples "$1" "$2"
+start_examples
 wait_for "FUNCTION DEFN  S-" || fail "Scroll Lock state not in the header"
 [ "$(row 0)" = "F1:Help F2:Logical/Physical F3:Function List F4:Call Tree F5:Function Called By" ] ||
   fail "row 0: $(row 0)"
@@ -117,7 +110,7 @@ screen_text | grep -qF "LOGICAL TREE" && fail "the pages are still shown"
 [ -f calc.dtp ] && [ -f calc.dtl ] || fail "no data files"
 
 # A second run reloads.
-tm respawn-pane -k -t run "$run"
+tm respawn-pane -k -t run "$(examples_run)"
 wait_for "LOGICAL TREE" || give_up "second run did not start"
 tm send-keys -t run Escape
 wait_for "Do you want to exit" || fail "no exit question on the second run"

@@ -3,15 +3,10 @@
 # sample program (a page per file, the page question, Esc), and F5 on a
 # name, each closed again onto the Logical Tree.
 set -u
-velmor=$(realpath "$1")
-examples=$(realpath "$2")
 PANE=lists
 . "$(dirname "$0")/../../testing/terminal_test.sh"
-
-copy_examples "$examples"
-run="TERM=screen; export TERM; $velmor calc.c lexer.c parser.c report.c; echo \"status=\$?\"; sleep 60"
-start_pane "$run"
-wait_for "13      main" || give_up "the viewer did not start: $(screen_text | head -5)"
+use_examples "$1" "$2"
+start_examples
 
 # F3, a wrong answer, then 1: the definitions of calc.c with its label.
 tm send-keys -t lists F3

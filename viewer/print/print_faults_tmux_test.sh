@@ -4,13 +4,10 @@
 # command that starts a process of its own and never ends, given up with
 # Esc, and left by velmor ending on SIGTERM and on SIGKILL.
 set -u
-velmor=$(realpath "$1")
-examples=$(realpath "$2")
 PANE=printfaults
 . "$(dirname "$0")/../../testing/terminal_test.sh"
-
-copy_examples "$examples"
-sources="calc.c lexer.c parser.c report.c"
+use_examples "$1" "$2"
+sources=$EXAMPLE_SOURCES
 # The data files first, without a terminal, so that the runs below only
 # reload and write nothing but the listings.
 $velmor $sources </dev/null >/dev/null 2>&1
