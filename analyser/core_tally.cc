@@ -143,7 +143,6 @@ bool core_take_shared(int64_t bytes) {
   return true;
 }
 
-
 int64_t startup_resident_bytes() {
   static const int64_t bytes = resident_bytes();
   return bytes;

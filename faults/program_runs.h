@@ -29,8 +29,8 @@ inline constexpr bool SANITIZED = false;
 // library; a fault test's directory is not entered (ScratchDir(STAY_OUT)).
 using Run = testing_support::RunResult;
 using testing_support::finish_velmor;
-using testing_support::start_velmor;
 using testing_support::ScratchDir;
+using testing_support::start_velmor;
 using testing_support::STAY_OUT;
 
 // Runs velmor to its end in `dir`.

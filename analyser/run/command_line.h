@@ -9,13 +9,12 @@ namespace analyser {
 
 // The switches a run takes, as the usage line names them; a new switch is
 // added here.
-#define VELMOR_USAGE_SWITCHES \
-  "[/NORECUR] [/BRIEF] [/REFS] [/MANY] [/ROOT=name] [/HEADERS] [/I=DIR]"
+#define VELMOR_USAGE_SWITCHES "[/NORECUR] [/BRIEF] [/REFS] [/MANY] [/ROOT=name] [/HEADERS] [/I=DIR]"
 
 // The usage lines, as the help text opens with them.
-#define VELMOR_USAGE_LINES                                              \
-  "Usage velmor file.c [file.c ...] or @cmdfile " VELMOR_USAGE_SWITCHES \
-  "\n"                                                                  \
+#define VELMOR_USAGE_LINES                                                          \
+  "Usage velmor file.c [file.c ...] or @cmdfile " VELMOR_USAGE_SWITCHES             \
+  "\n"                                                                              \
   "      velmor --export json|dot|html [--no-external] [--from name] [--to name]\n" \
   "             [--depth n] file.c ... | @cmdfile\n"
 
