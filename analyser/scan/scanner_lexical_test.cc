@@ -113,6 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a comment over lines inside a macro's replacement text",
              "#define F(x) ({ \\\n  /* one\n   two */ \\\n  g(x); \\\n  })\nint f(void) { h(); }\n",
              {"MACRO F 1 0", "DEFN f 6 0", "CALL h 6 1"}},
+        Case{"a macro's braces inside a block of linkage",
+             "#ifdef __cplusplus\nextern \"C\" {\n#endif\n#define TABLE(t) int t[] = { 1 }\n"
+             "int f(void) { g(); }\n#ifdef __cplusplus\n}\n#endif\nint h(void) { k(); }\n",
+             {"MACRO TABLE 4 0", "DEFN f 5 0", "CALL g 5 1", "DEFN h 9 0", "CALL k 9 1"}},
         Case{"a brace in the text of another directive",
              "#error no { here\n#pragma x }\nint f(void) { g(); }\n",
              {"DEFN f 3 0", "CALL g 3 1"}},

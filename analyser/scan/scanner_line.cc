@@ -280,16 +280,17 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists, int16
         clear_digit_goto_case(s);
         if (in) {
           blank(s, col);
-        } else if (k == C_LBRACE && s.brace_depth == 0 &&
+        } else if (s.directive == NO_DIRECTIVE && k == C_LBRACE && s.brace_depth == 0 &&
                    opens_linkage_block(reader.chunk, s.line_start + col)) {
           ++s.linkage_blocks;
           statement_ends(s);
-        } else if (k == C_RBRACE && s.brace_depth == 0 && s.linkage_blocks > 0) {
+        } else if (s.directive == NO_DIRECTIVE && k == C_RBRACE && s.brace_depth == 0 &&
+                   s.linkage_blocks > 0) {
           --s.linkage_blocks;
           statement_ends(s);
         } else {
           // A directive's braces (a macro's replacement text) are no
-          // nesting of the code around it.
+          // nesting of the code around it, nor the end of a block of linkage.
           if (s.directive != NO_DIRECTIVE) {
           } else if (k == C_LBRACE) {
             if (s.brace_depth == 0) s.last_top_open_line = s.line_number;
