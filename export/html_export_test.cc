@@ -75,9 +75,9 @@ TEST(HtmlExport, OnePageWithItsDataAndNothingToFetch) {
       if (data["names"][i] == name) return i;
     return size_t{0};
   };
-  EXPECT_EQ(data["used_in"][name_id("helper")], json({0}));
-  EXPECT_EQ(data["used_in"][name_id("leaf")], json({1}));
-  EXPECT_EQ(data["calls"][1], json({name_id("leaf")}));
+  EXPECT_EQ(data["used_in"][name_id("helper")], json::array({0}));
+  EXPECT_EQ(data["used_in"][name_id("leaf")], json::array({1}));
+  EXPECT_EQ(data["calls"][1], json::array({name_id("leaf")}));
   // The source named no file that can be read: no lines.
   EXPECT_EQ(data["sources"], json({json::array()}));
 }

@@ -119,22 +119,23 @@
     for (const f of list) if (D.functions[f][1] === D.file[i]) return f;
     return list[0];
   }
-  function listItem(list, text, goTo) {
-    const li = element('li', goTo === undefined || goTo < 0 ? 'none' : '', text);
-    if (goTo !== undefined && goTo >= 0) li.addEventListener('click', () => goToNode(goTo, true));
+  // An entry of a panel's list; `action` runs on a click (none: plain
+  // text, `faint`: a note rather than an entry).
+  function listItem(list, text, action, faint) {
+    const li = element('li', faint ? 'none' : action ? 'link' : 'outside', text);
+    if (action) li.addEventListener('click', action);
     list.append(li);
   }
-  function showSource(i) {
+  function showSource(file, line) {
     const where = document.getElementById('where');
     const source = document.getElementById('source');
-    where.textContent = fileName(D.file[i]) + ', line ' + D.line[i];
+    where.textContent = fileName(file) + ', line ' + line;
     source.textContent = '';
-    const runs = D.sources[D.file[i]] || [];
-    const line = D.line[i];
     let shown = 0;
-    for (const [first, lines] of runs) {
+    for (const [first, lines] of D.sources[file] || []) {
       if (line < first || line >= first + lines.length) continue;
-      for (let l = Math.max(first, line - 3); l <= Math.min(first + lines.length - 1, line + 3); l++) {
+      const last = Math.min(first + lines.length - 1, line + 3);
+      for (let l = Math.max(first, line - 3); l <= last; l++) {
         const span = element('span', l === line ? 'here' : '');
         span.append(element('span', 'no', String(l)), document.createTextNode(lines[l - first]));
         source.append(span);
@@ -143,35 +144,58 @@
     }
     if (!shown) source.append(element('span', 'none', 'The source could not be read at export time.'));
   }
-  function showPanels(i) {
-    showSource(i);
+  // Where a click on a function's name leads: the node `near` calls by
+  // that name when it has one, else the first node of the name, else the
+  // function shown on its own (one the tree does not reach).
+  function goToName(nameId, near) {
+    if (near >= 0) {
+      for (let c = near + 1; c < end[near]; c = end[c])
+        if (D.name[c] === nameId) return () => goToNode(c, true);
+    }
+    if (firstNode[nameId] >= 0) return () => goToNode(firstNode[nameId], true);
+    const list = definitions.get(nameId);
+    return list ? () => showFunction(list[0]) : null;
+  }
+  // The panels for a name at a place: `node` its node in the tree (-1 for
+  // a function the tree does not reach), `f` its definition (-1: none).
+  function showPanels(nameId, file, line, node, f) {
+    showSource(file, line);
     const chain = document.getElementById('chain');
     chain.textContent = '';
     const path = [];
-    for (let p = i; p >= 0; p = parent[p]) path.push(p);
+    for (let p = node; p >= 0; p = parent[p]) path.push(p);
     for (let k = path.length - 1; k >= 0; k--) {
       const p = path[k];
       listItem(chain, D.line[p] + '  ' + baseName(D.file[p]) + '  ' + D.level[p] + '  ' +
-        D.names[D.name[p]], p);
+        D.names[D.name[p]], () => goToNode(p, true));
     }
-    const name = D.names[D.name[i]];
+    if (node < 0) listItem(chain, 'not reached from ' + D.root + '()', null, true);
+    const name = D.names[nameId];
     const callers = document.getElementById('callers');
     callers.textContent = '';
     document.getElementById('callers-title').textContent = name + ' called by';
-    for (const f of D.used_in[D.name[i]] || []) {
-      const fn = D.functions[f];
-      listItem(callers, D.names[fn[0]] + '  ' + baseName(fn[1]) + ':' + fn[2], firstNode[fn[0]]);
+    for (const c of D.used_in[nameId] || []) {
+      const fn = D.functions[c];
+      listItem(callers, D.names[fn[0]] + '  ' + baseName(fn[1]) + ':' + fn[2],
+               firstNode[fn[0]] >= 0 ? () => goToNode(firstNode[fn[0]], true) : () => showFunction(c));
     }
-    if (!callers.firstChild) listItem(callers, 'no function');
+    if (!callers.firstChild) listItem(callers, 'no function', null, true);
     const callees = document.getElementById('callees');
     callees.textContent = '';
     document.getElementById('callees-title').textContent = name + ' calls';
-    const f = definitionOf(i);
     if (f >= 0) {
-      for (const c of D.calls[f]) listItem(callees, D.names[c], firstNode[c]);
-      for (const c of D.refs[f]) listItem(callees, D.names[c] + '  REF', firstNode[c]);
+      for (const c of D.calls[f]) listItem(callees, D.names[c], goToName(c, node));
+      for (const c of D.refs[f]) listItem(callees, D.names[c] + '  REF', goToName(c, node));
     }
-    if (!callees.firstChild) listItem(callees, f >= 0 ? 'nothing' : 'not defined in the sources');
+    if (!callees.firstChild)
+      listItem(callees, f >= 0 ? 'nothing' : 'not defined in the sources', null, true);
+  }
+  // A function the tree does not reach, shown by its definition.
+  function showFunction(f) {
+    // The tree's selection stays where it was, for the keys, but unmarked.
+    if (selected >= 0 && rows.get(selected)) rows.get(selected).classList.remove('selected');
+    const fn = D.functions[f];
+    showPanels(fn[0], fn[1], fn[2], -1, f);
   }
   function select(i, scroll) {
     if (i < 0 || i >= n) return;
@@ -181,11 +205,12 @@
     const row = rows.get(i);
     row.classList.add('selected');
     row.setAttribute('aria-selected', 'true');
-    if (scroll) row.scrollIntoView({block: 'nearest'});
-    showPanels(i);
+    if (scroll) row.scrollIntoView({block: scroll === 'center' ? 'center' : 'nearest'});
+    showPanels(D.name[i], D.file[i], D.line[i], i, definitionOf(i));
   }
+  // A jump (from the search or a panel) puts the node mid-page.
   function goToNode(i, focusTree) {
-    select(i, true);
+    select(i, 'center');
     if (focusTree) tree.focus();
   }
 
@@ -247,7 +272,7 @@
   });
 
   // The search: defined functions whose name holds the text typed (any
-  // case), those of the tree first, at most 200 shown.
+  // case), at most 200 shown.
   let found = [];
   let active = -1;
   function setActive(k) {
@@ -264,12 +289,8 @@
     if (f === undefined) return;
     results.hidden = true;
     const node = firstNode[D.functions[f][0]];
-    if (node >= 0) {
-      goToNode(node, true);
-    } else {
-      search.value = D.names[D.functions[f][0]] + ': not in this tree';
-      search.select();
-    }
+    if (node >= 0) goToNode(node, true);
+    else showFunction(f);
   }
   search.addEventListener('input', () => {
     const text = search.value.toLowerCase();
@@ -280,14 +301,18 @@
       results.hidden = true;
       return;
     }
-    const inTree = [];
-    const outside = [];
+    // The whole name first, then names that start with the text, then the
+    // rest; in each, those the tree reaches first, then the shorter.
+    const rank = [];
     D.functions.forEach((fn, f) => {
-      if (D.names[fn[0]].toLowerCase().includes(text)) (firstNode[fn[0]] >= 0 ? inTree : outside).push(f);
+      const name = D.names[fn[0]].toLowerCase();
+      const at = name.indexOf(text);
+      if (at < 0) return;
+      const how = name === text ? 0 : at === 0 ? 1 : 2;
+      rank.push([how, firstNode[fn[0]] >= 0 ? 0 : 1, name.length, f]);
     });
-    const exact = (f) => (D.names[D.functions[f][0]].toLowerCase() === text ? 0 : 1);
-    inTree.sort((a, b) => exact(a) - exact(b));
-    found = inTree.concat(outside).slice(0, 200);
+    rank.sort((a, b) => a[0] - b[0] || a[1] - b[1] || a[2] - b[2] || a[3] - b[3]);
+    found = rank.slice(0, 200).map((r) => r[3]);
     for (let k = 0; k < found.length; k++) {
       const fn = D.functions[found[k]];
       const li = element('li', '', D.names[fn[0]] + '  ' + baseName(fn[1]) + ':' + fn[2] +
@@ -321,5 +346,7 @@
   } else {
     tree.append(element('div', 'none', 'The Logical Tree is empty.'));
   }
+  // When the page was ready, in milliseconds from the start of its load.
+  document.body.dataset.readyMs = String(Math.round(performance.now()));
   document.body.dataset.ready = 'true';
 })();

@@ -129,6 +129,14 @@ test('search finds a function as you type and shows the chain, callers and calls
   // A caller of the list leads to its node.
   await page.click('#callers li');
   assert.equal(await selectedName(page), 'term');
+  // A function the tree does not reach is shown by its definition.
+  await page.keyboard.press('/');
+  await page.keyboard.type('summ');
+  assert.deepEqual(await texts(page, '#results li'), ['summary  report.c:25  (not in the tree)']);
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await texts(page, '#chain li'), ['not reached from main()']);
+  assert.deepEqual(await texts(page, '#callees li'), ['PLURAL']);
+  assert.equal(await page.$eval('#where', (e) => e.textContent), 'report.c, line 25');
   await page.close();
 });
 
