@@ -79,7 +79,7 @@ TEST(HtmlExport, OnePageWithItsDataAndNothingToFetch) {
   EXPECT_EQ(data["used_in"][name_id("leaf")], json::array({1}));
   EXPECT_EQ(data["calls"][1], json::array({name_id("leaf")}));
   // The source named no file that can be read: no lines.
-  EXPECT_EQ(data["sources"], json({json::array()}));
+  EXPECT_EQ(data["sources"], json::parse("[[]]"));
 }
 
 TEST(HtmlExport, TextForMarkupAndScripts) {
