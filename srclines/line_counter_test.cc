@@ -425,23 +425,27 @@ TEST(LineCounter, AColumnZeroLineCommentAtTheEndOfARead) {
   srclines::use_block_gear(srclines::BlockGear::WIDEST);
 }
 
-// A file large enough to be read ahead is counted as the same bytes in
-// memory are: a column-0 line comment, a CR LF or a CR alone, a string at the usual
-// match's length, one past it and strings and a comment longer than slots,
-// each across the end of a slot read ahead; and byte 26 ending the text early.
-TEST(LineCounter, AFileReadAheadCountsAsItsBytes) {
+// A large file is counted as the same bytes in memory are, read ahead by
+// threads and read by the counter alone: a column-0 line comment, a CR LF
+// or a CR alone, bytes of 128 or more, a string at the usual match's
+// length, one past it and strings and a comment longer than a slot, each
+// across the end of a slot; byte 26 ending the text early; CR LF on every
+// line; a size of whole pages ending without a newline.
+TEST(LineCounter, ALargeFileCountsAsItsBytes) {
   const size_t slot = srclines::READ_AHEAD_SLOT, usual = srclines::USUAL_MATCH;
+  const size_t large = size_t{1} << 20;
   auto around_slot_end = [&](size_t before, const std::string& piece, size_t slots = 1) {
     std::string text;
     while (text.size() < slots * slot - before - 1) text += "a;\n";
     text.resize(slots * slot - before - 1);
     text += '\n' + piece + "\nb;\n";
-    while (text.size() < srclines::READ_AHEAD_FROM + slot / 2) text += "c; /* d */\n";
+    while (text.size() < large + slot / 2) text += "c; /* d */\n";
     return text;
   };
-  const std::vector<std::string> texts = {
+  std::vector<std::string> texts = {
       around_slot_end(1, "// c"),
       around_slot_end(0, "// c"),
+      around_slot_end(3, "\xe9\xe9 // caf\xc3\xa9 \"\xff\""),
       around_slot_end(1, "\r\n"),
       around_slot_end(2, "x\r\n"),
       around_slot_end(1, "\r// c"),
@@ -454,24 +458,37 @@ TEST(LineCounter, AFileReadAheadCountsAsItsBytes) {
       around_slot_end(1, "\"" + std::string(slot, 'q') + "\r\n" + std::string(slot, 'r') + "\""),
       around_slot_end(5, "x\x1a"),
   };
-  char name[] = "/tmp/srclines-ahead-XXXXXX";
+  std::string crlf;
+  while (crlf.size() < large + 3 * slot) crlf += "x; // y\r\n/* z */\r\n";
+  texts.push_back(crlf);
+  std::string pages;
+  while (pages.size() < 2 * large) pages += "int x; /* y */\n";
+  pages.resize(2 * large - 4);
+  texts.push_back(pages + "\n//z");
+  char name[] = "/tmp/srclines-large-XXXXXX";
   int fd = mkstemp(name);
   ASSERT_GE(fd, 0);
-  for (size_t k = 0; k < texts.size(); ++k) {
-    const std::string& text = texts[k];
-    ASSERT_EQ(ftruncate(fd, 0), 0);
-    ASSERT_EQ(pwrite(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
-    ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
-    srclines::ScannerState file_state, bytes_state;
-    srclines::Counters from_file, from_bytes;
-    srclines::ScanOutcome file_end = srclines::count_file(fd, file_state, from_file, true);
-    srclines::ScanOutcome bytes_end = srclines::count_bytes(
-        reinterpret_cast<const unsigned char*>(text.data()), text.size(), bytes_state, from_bytes);
-    EXPECT_EQ(figures_of(from_file), figures_of(from_bytes)) << k;
-    EXPECT_EQ(from_file.normal_lines, from_bytes.normal_lines) << k;
-    EXPECT_EQ(file_end.end, bytes_end.end) << k;
-    EXPECT_EQ(file_end.unmatched_closes, bytes_end.unmatched_closes) << k;
+  for (auto rule : {srclines::ReadAheadRule::ALWAYS, srclines::ReadAheadRule::NEVER}) {
+    srclines::use_read_ahead(rule);
+    for (size_t k = 0; k < texts.size(); ++k) {
+      SCOPED_TRACE(rule == srclines::ReadAheadRule::ALWAYS ? "read ahead" : "read alone");
+      const std::string& text = texts[k];
+      ASSERT_EQ(ftruncate(fd, 0), 0);
+      ASSERT_EQ(pwrite(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+      ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+      srclines::ScannerState file_state, bytes_state;
+      srclines::Counters from_file, from_bytes;
+      srclines::ScanOutcome file_end = srclines::count_file(fd, file_state, from_file, true);
+      srclines::ScanOutcome bytes_end =
+          srclines::count_bytes(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                                bytes_state, from_bytes);
+      EXPECT_EQ(figures_of(from_file), figures_of(from_bytes)) << k;
+      EXPECT_EQ(from_file.normal_lines, from_bytes.normal_lines) << k;
+      EXPECT_EQ(file_end.end, bytes_end.end) << k;
+      EXPECT_EQ(file_end.unmatched_closes, bytes_end.unmatched_closes) << k;
+    }
   }
+  srclines::use_read_ahead(srclines::ReadAheadRule::WHERE_IT_PAYS);
   close(fd);
   unlink(name);
 }

@@ -340,15 +340,24 @@ void stop_read_ahead(ReadAhead& a) {
   a.readers = 0;
 }
 
-// Starts reading `fd` ahead from its offset; false when no threads or
+ReadAheadRule read_ahead_rule = ReadAheadRule::WHERE_IT_PAYS;
+
+// Starts reading `fd` of `size` bytes ahead from its offset, where the
+// rule in force says so; false when it does not, or when no threads or
 // memory can be had (the offset is then where it was).
-bool start_read_ahead(TextInput& in, int fd) {
+bool start_read_ahead(TextInput& in, int fd, off_t size) {
   ReadAhead& a = read_ahead;
-  cpu_set_t cpus;
-  if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return false;
-  size_t processors = static_cast<size_t>(CPU_COUNT(&cpus));
-  if (processors < 2) return false;
-  a.stride = processors - 1 < READERS ? processors - 1 : READERS;
+  if (read_ahead_rule == ReadAheadRule::NEVER) return false;
+  if (read_ahead_rule == ReadAheadRule::ALWAYS) {
+    a.stride = READERS;
+  } else {
+    if (size < static_cast<off_t>(READ_AHEAD_FROM)) return false;
+    cpu_set_t cpus;
+    if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return false;
+    size_t processors = static_cast<size_t>(CPU_COUNT(&cpus));
+    if (processors < 2) return false;
+    a.stride = processors - 1 < READERS ? processors - 1 : READERS;
+  }
   for (Slot& slot : a.slots) {
     if (slot.base == nullptr)
       slot.base = static_cast<unsigned char*>(std::aligned_alloc(4096, SLOT_BYTES));
@@ -444,8 +453,7 @@ void start_input(TextInput& in, int fd, bool regular) {
   in.out_of_memory = false;
   in.no_more_newlines = false;
   struct stat st;
-  if (regular && fstat(fd, &st) == 0 && st.st_size >= static_cast<off_t>(READ_AHEAD_FROM))
-    start_read_ahead(in, fd);
+  if (regular && fstat(fd, &st) == 0) start_read_ahead(in, fd, st.st_size);
 }
 
 void start_input(TextInput& in, const unsigned char* data, size_t size) {
@@ -468,6 +476,8 @@ bool have_bytes(TextInput& in, size_t count) {
   }
   return true;
 }
+
+void use_read_ahead(ReadAheadRule rule) { read_ahead_rule = rule; }
 
 void end_input(TextInput& in) {
   if (in.ahead != nullptr) {
