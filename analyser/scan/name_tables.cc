@@ -24,17 +24,25 @@ const char* const keyword_names[] = {
     "while",
 };
 
-// Keywords of later C standards and of the compilers, which take a
-// parenthesised group without being calls (__builtin_ names are matched by
-// their prefix).
+// Keywords of later C standards (to C23) and the compilers' spellings, which
+// may take a parenthesised group without being calls (__builtin_ names are
+// matched by their prefix).
 const char* const compiler_keyword_names[] = {
-    "_Alignas", "_Alignof", "_Atomic", "_Bool", "_Complex", "_Generic",
-    "_Imaginary", "_Noreturn", "_Pragma", "_Static_assert", "_Thread_local",
-    "__alignof", "__alignof__", "__asm", "__asm__", "__attribute",
-    "__attribute__", "__declspec", "__extension__", "__inline", "__inline__",
-    "__restrict", "__restrict__", "__typeof", "__typeof__", "__volatile__",
-    "alignas", "alignof", "asm", "inline", "restrict", "static_assert",
-    "thread_local", "typeof", "typeof_unqual",
+    "_Alignas", "_Alignof", "_Atomic", "_BitInt", "_Bool", "_Complex",
+    "_Countof", "_Decimal128", "_Decimal32", "_Decimal64", "_Float128",
+    "_Float128x", "_Float16", "_Float32", "_Float32x", "_Float64", "_Float64x",
+    "_Generic", "_Imaginary", "_Noreturn", "_Pragma", "_Static_assert",
+    "_Thread_local", "__alignof", "__alignof__",
+    "__asm", "__asm__", "__attribute", "__attribute__", "__auto_type", "__bf16",
+    "__cdecl", "__complex", "__complex__", "__const", "__const__", "__declspec",
+    "__extension__", "__fastcall", "__float128", "__forceinline", "__fp16",
+    "__imag", "__imag__", "__inline", "__inline__", "__int128", "__int16",
+    "__int32", "__int64", "__int8", "__label__", "__real", "__real__",
+    "__restrict", "__restrict__", "__signed", "__signed__", "__stdcall",
+    "__thread", "__typeof", "__typeof__", "__typeof_unqual",
+    "__typeof_unqual__", "__volatile", "__volatile__", "alignas", "alignof",
+    "asm", "bool", "constexpr", "false", "inline", "nullptr", "restrict",
+    "static_assert", "thread_local", "true", "typeof", "typeof_unqual",
 };
 
 const char* const library_names[] = {
