@@ -11,6 +11,7 @@
 #include <new>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core_tally.h"
 
@@ -179,35 +180,55 @@ void link_back(TreeEntry* head) {
 }
 
 void remove_duplicate_definitions(TreeLists& lists) {
-  // One walk per file run: the last definition of each name is found first,
-  // then every earlier one of the same name is unlinked.
-  TreeEntry* before_run = nullptr;
+  // One walk per file run, cutting it into pieces: what comes before its
+  // first definition, then each definition with the entries up to the
+  // next. A definition whose name the file defined before (its #if
+  // branches) goes; its entries join the first one's piece, after those
+  // it has. The pieces are then linked again in order.
+  struct Piece {
+    TreeEntry* head;  // the definition, or the first entry before any
+    TreeEntry* tail;
+    bool dropped;
+  };
+  std::vector<Piece> pieces;
+  std::unordered_map<std::string_view, size_t> first_defn;
+  TreeEntry* linked_tail = nullptr;  // the last entry linked so far
   TreeEntry* run = lists.physical_head;
-  std::unordered_map<std::string_view, TreeEntry*> last_defn;
+  lists.physical_head = nullptr;
   while (run != nullptr) {
     int16_t file = run->file_index;
-    last_defn.clear();
+    pieces.clear();
+    first_defn.clear();
     TreeEntry* e = run;
-    for (; e != nullptr && e->file_index == file; e = e->next)
-      if (e->kind == DEFN) last_defn[e->name] = e;
-    TreeEntry* after_run = e;
-    TreeEntry* prev = before_run;
-    for (e = run; e != after_run;) {
-      TreeEntry* next = e->next;
-      if (e->kind == DEFN && last_defn[e->name] != e) {
-        if (prev == nullptr)
-          lists.physical_head = next;
-        else
-          prev->next = next;
-        if (lists.physical_tail == e) lists.physical_tail = prev;
+    for (; e != nullptr && e->file_index == file; e = e->next) {
+      if (e->kind == DEFN || pieces.empty()) {
+        bool dropped = false;
+        if (e->kind == DEFN) dropped = !first_defn.try_emplace(e->name, pieces.size()).second;
+        pieces.push_back(Piece{e, e, dropped});
       } else {
-        prev = e;
+        pieces.back().tail = e;
       }
-      e = next;
     }
-    before_run = prev;
+    TreeEntry* after_run = e;
+    for (Piece& piece : pieces) {
+      if (!piece.dropped) continue;
+      Piece& first = pieces[first_defn[piece.head->name]];
+      if (piece.head == piece.tail) continue;  // nothing to move
+      first.tail->next = piece.head->next;
+      first.tail = piece.tail;
+    }
+    for (Piece& piece : pieces) {
+      if (piece.dropped) continue;
+      if (linked_tail == nullptr)
+        lists.physical_head = piece.head;
+      else
+        linked_tail->next = piece.head;
+      linked_tail = piece.tail;
+    }
+    if (linked_tail != nullptr) linked_tail->next = nullptr;
     run = after_run;
   }
+  lists.physical_tail = linked_tail;
   link_back(lists.physical_head);
 }
 

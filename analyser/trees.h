@@ -30,14 +30,24 @@ enum EntryKind : int16_t {
 inline constexpr int MAX_NAME = 255;
 inline constexpr int UNTAGGED_NAME_LIMIT = 32;
 
+// What a CALL entry's name calls, where the name alone does not say: a
+// call through a member, or a use of a function-like macro that hides a
+// function of the same name, never goes to a function of that name.
+enum CallTarget : uint8_t {
+  CALLS_NAMED = 0,   // the function (or else the macro) of that name
+  CALLS_MEMBER = 1,  // "p->fn(x)", "s.fn(x)": the pointer a member holds
+  CALLS_MACRO = 2,   // the macro of that name, defined after a function of it
+};
+
 struct TreeEntry {
   int16_t level = 0;
   int16_t kind = 0;
   int32_t line = 0;  // line number in the source file, 1 for the first
   int16_t tally = 0;
   int16_t file_index = 0;
-  bool body_elsewhere = false;  // a CALL whose body the tree shows elsewhere
-  const char* name = nullptr;   // zero-terminated, at most MAX_NAME characters
+  bool body_elsewhere = false;   // a CALL whose body the tree shows elsewhere
+  uint8_t target = CALLS_NAMED;  // CallTarget of a CALL or RECUR entry
+  const char* name = nullptr;    // zero-terminated, at most MAX_NAME characters
   TreeEntry* next = nullptr;
   TreeEntry* prev = nullptr;
 };
@@ -152,8 +162,10 @@ const TreeEntry* find_root(const TreeEntry* physical_head, const SourceSet& set)
 // Sets every record's prev to the record before it; the head's to none.
 void link_back(TreeEntry* head);
 
-// Within each file's run of entries, of two same-named definitions only the
-// later survives; the earlier is unlinked. Other kinds are never removed.
+// Within each file's run of entries, a definition of a name the file
+// defined before (in another #if branch) is unlinked and the entries up to
+// its next definition join the first one's, after those it has: one
+// function with the calls of every branch. Other kinds are never removed.
 void remove_duplicate_definitions(TreeLists& lists);
 
 // Level 1 for CALL, REF, RECUR, GOTO and LABEL entries, 0 for the rest.

@@ -25,25 +25,30 @@ void add(TreeLists& lists, int16_t kind, const char* name, int16_t file, int32_t
   analyser::append_entry(lists, e);
 }
 
-TEST(Trees, DuplicateDefinitionsWithinAFileLeaveTheLast) {
+TEST(Trees, DuplicateDefinitionsWithinAFileJoinTheFirst) {
   TreeLists lists;
-  add(lists, analyser::DEFN, "f", 0, 1);  // removed: f again below
-  add(lists, analyser::CALL, "a", 0, 2);  // stays, now under main
+  add(lists, analyser::CALL, "z", 0, 1);  // before any definition: stays first
+  add(lists, analyser::DEFN, "f", 0, 2);  // kept, with the calls of both
+  add(lists, analyser::CALL, "a", 0, 3);
   add(lists, analyser::DEFN, "main", 0, 4);
-  add(lists, analyser::DEFN, "f", 0, 8);
+  add(lists, analyser::DEFN, "f", 0, 8);  // removed: its calls join the first f
   add(lists, analyser::CALL, "b", 0, 9);
+  add(lists, analyser::MACRO, "M", 0, 10);
   add(lists, analyser::DEFN, "f", 1, 1);  // other file: kept
-  add(lists, analyser::DEFN, "g", 1, 5);  // removed, and it is the tail
-  add(lists, analyser::DEFN, "g", 1, 7);
-  add(lists, analyser::DEFN, "g", 1, 9);
+  add(lists, analyser::DEFN, "g", 1, 5);
+  add(lists, analyser::CALL, "c", 1, 6);
+  add(lists, analyser::DEFN, "g", 1, 7);  // removed, nothing to move
+  add(lists, analyser::DEFN, "g", 1, 9);  // removed, and it is the tail
+  add(lists, analyser::CALL, "d", 1, 10);
   analyser::remove_duplicate_definitions(lists);
   EXPECT_EQ(testing_support::describe(lists.physical_head),
-            (std::vector<std::string>{"CALL a 2 1", "DEFN main 4 0", "DEFN f 8 0", "CALL b 9 1",
-                                      "DEFN f 1 0", "DEFN g 9 0"}));
-  EXPECT_STREQ(lists.physical_tail->name, "g");
-  EXPECT_EQ(lists.physical_tail->line, 9);
+            (std::vector<std::string>{"CALL z 1 1", "DEFN f 2 0", "CALL a 3 1", "CALL b 9 1",
+                                      "MACRO M 10 0", "DEFN main 4 0", "DEFN f 1 0", "DEFN g 5 0",
+                                      "CALL c 6 1", "CALL d 10 1"}));
+  EXPECT_STREQ(lists.physical_tail->name, "d");
+  EXPECT_EQ(lists.physical_tail->next, nullptr);
   EXPECT_EQ(lists.physical_head->prev, nullptr);
-  EXPECT_EQ(lists.physical_tail->prev->line, 1);
+  EXPECT_EQ(lists.physical_tail->prev->line, 6);
 }
 
 TEST(Trees, ResetLevelsKeepsKinds) {

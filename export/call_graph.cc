@@ -89,9 +89,11 @@ CallGraph build_call_graph(const analyser::TreeLists& lists, const analyser::Sou
     }
     CalleeKind kind = CalleeKind::FUNCTION;
     int32_t callee;
-    if (const TreeEntry* def = analyser::resolve_call(e->name, e->file_index, definitions)) {
+    auto macro = e->target == analyser::CALLS_MEMBER ? macro_definitions.end()
+                                                     : macro_definitions.find(e->name);
+    if (const TreeEntry* def = analyser::resolve_entry(*e, definitions)) {
       callee = function_of.at(def);
-    } else if (auto macro = macro_definitions.find(e->name); macro != macro_definitions.end()) {
+    } else if (macro != macro_definitions.end()) {
       kind = CalleeKind::MACRO;
       callee = index_of(macro_index, graph.macros, e->name, macro->second);
     } else {

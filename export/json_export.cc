@@ -121,8 +121,17 @@ bool write_json(std::FILE* out_file, const analyser::TreeLists& lists,
   // no allocation per node beyond the serialised text.
   ListWriter physical(out, "physical");
   TreeRecord entry(false);
-  for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
-    physical.item(entry.of(*e));
+  for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next) {
+    if (e->target == analyser::CALLS_NAMED) {
+      physical.item(entry.of(*e));
+      continue;
+    }
+    // "through" is written only for a call that goes to no function of
+    // its name: through a member, or to a macro that hides the function.
+    Json through = entry.of(*e);
+    through["through"] = e->target == analyser::CALLS_MEMBER ? "member" : "macro";
+    physical.item(through);
+  }
   physical.close(false);
 
   ListWriter logical(out, "logical");

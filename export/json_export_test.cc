@@ -29,11 +29,13 @@ TEST(JsonExport, NamesWithBytesAbove127StillGiveValidJson) {
   analyser::SourceSet set;
   analyser::add_source_name(set, "caf\xE9.c");
   TreeEntry physical[] = {
-      {0, analyser::DEFN, 3, 0, 0, false, "main", nullptr, nullptr},
-      {1, analyser::CALL, 5, 0, 0, false, "na\xEFve", nullptr, nullptr},
-      {1, analyser::CALL, 6, 0, 0, false, "\xC3\xA9t\xC3\xA9", nullptr, nullptr}};
-  TreeEntry logical[] = {{0, analyser::DEFN, 3, 0, 0, false, "main", nullptr, nullptr},
-                         {1, analyser::CALL, 5, 0, 0, false, "na\xEFve", nullptr, nullptr}};
+      {0, analyser::DEFN, 3, 0, 0, false, analyser::CALLS_NAMED, "main", nullptr, nullptr},
+      {1, analyser::CALL, 5, 0, 0, false, analyser::CALLS_NAMED, "na\xEFve", nullptr, nullptr},
+      {1, analyser::CALL, 6, 0, 0, false, analyser::CALLS_NAMED, "\xC3\xA9t\xC3\xA9", nullptr,
+       nullptr}};
+  TreeEntry logical[] = {
+      {0, analyser::DEFN, 3, 0, 0, false, analyser::CALLS_NAMED, "main", nullptr, nullptr},
+      {1, analyser::CALL, 5, 0, 0, false, analyser::CALLS_NAMED, "na\xEFve", nullptr, nullptr}};
   analyser::TreeLists lists;
   lists.physical_head = linked(physical);
   lists.logical_head = linked(logical);
@@ -66,11 +68,13 @@ TEST(JsonExport, KindWords) {
 TEST(JsonExport, ANodeWhoseBodyIsShownElsewhereIsSeen) {
   analyser::SourceSet set;
   analyser::add_source_name(set, "p.c");
-  TreeEntry physical[] = {{0, analyser::DEFN, 1, 0, 0, false, "main", nullptr, nullptr},
-                          {1, analyser::CALL, 3, 0, 0, false, "f", nullptr, nullptr}};
-  TreeEntry logical[] = {{0, analyser::DEFN, 1, 0, 0, false, "main", nullptr, nullptr},
-                         {1, analyser::CALL, 3, 0, 0, false, "f", nullptr, nullptr},
-                         {1, analyser::CALL, 4, 0, 0, true, "f", nullptr, nullptr}};
+  TreeEntry physical[] = {
+      {0, analyser::DEFN, 1, 0, 0, false, analyser::CALLS_NAMED, "main", nullptr, nullptr},
+      {1, analyser::CALL, 3, 0, 0, false, analyser::CALLS_NAMED, "f", nullptr, nullptr}};
+  TreeEntry logical[] = {
+      {0, analyser::DEFN, 1, 0, 0, false, analyser::CALLS_NAMED, "main", nullptr, nullptr},
+      {1, analyser::CALL, 3, 0, 0, false, analyser::CALLS_NAMED, "f", nullptr, nullptr},
+      {1, analyser::CALL, 4, 0, 0, true, analyser::CALLS_NAMED, "f", nullptr, nullptr}};
   analyser::TreeLists lists;
   lists.physical_head = linked(physical);
   lists.logical_head = linked(logical);

@@ -114,6 +114,9 @@ std::vector<std::string> describe(const analyser::TreeEntry* head) {
     const char* kind = (e->kind >= 0 && e->kind <= analyser::REF) ? kinds[e->kind] : "?";
     out.push_back(std::string(kind) + " " + e->name + " " + std::to_string(e->line) + " " +
                   std::to_string(e->level));
+    // A call that goes to no function of its name says so.
+    if (e->target == analyser::CALLS_MEMBER) out.back() += " member";
+    if (e->target == analyser::CALLS_MACRO) out.back() += " macro";
   }
   return out;
 }

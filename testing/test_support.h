@@ -44,7 +44,8 @@ bool clock_past(const std::vector<std::string>& paths, std::string& problem);
 // Writes a source and waits past it (wait_past).
 void write_source(const std::string& path, const std::string& content);
 
-// "KIND name line level" for every entry from `head`, in list order.
+// "KIND name line level" for every entry from `head`, in list order, and
+// "member" or "macro" after a call that goes to no function of its name.
 std::vector<std::string> describe(const analyser::TreeEntry* head);
 
 // Scans `text` as the single source file "t.c" (written in the current

@@ -51,6 +51,8 @@ inline constexpr int SPARE_CHECKSUM = 18;    // first record: 4 bytes
 inline constexpr int SPARE_SOURCE_FACTS = 17;  // second record: 4 bytes
 inline constexpr unsigned char RECORD_TAG[2] = {'V', 'L'};
 inline constexpr unsigned char MARK_BODY_ELSEWHERE = 1;
+inline constexpr unsigned char MARK_MEMBER_CALL = 2;  // CALLS_MEMBER
+inline constexpr unsigned char MARK_MACRO_USE = 4;    // CALLS_MACRO
 inline constexpr unsigned char FILE_BRIEF = 1;
 inline constexpr unsigned char FILE_REFS = 2;                // written by a run with /REFS
 inline constexpr unsigned char FILE_NO_RECURSION_CHECK = 4;  // /NORECUR
@@ -219,7 +221,11 @@ inline void fill_entry(TreeEntry* e, const Record& rec) {
   e->line = rec.line;
   e->tally = rec.fields[3];
   e->file_index = rec.fields[4];
-  e->body_elsewhere = rec.tagged && (rec.body[SPARE_MARKS] & MARK_BODY_ELSEWHERE) != 0;
+  unsigned char marks = rec.tagged ? rec.body[SPARE_MARKS] : 0;
+  e->body_elsewhere = (marks & MARK_BODY_ELSEWHERE) != 0;
+  e->target = (marks & MARK_MEMBER_CALL) != 0 ? analyser::CALLS_MEMBER
+              : (marks & MARK_MACRO_USE) != 0 ? analyser::CALLS_MACRO
+                                              : analyser::CALLS_NAMED;
 }
 
 }  // namespace data_files

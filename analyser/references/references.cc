@@ -249,7 +249,7 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
   }
   // Each use of a macro with a body is followed by its functions.
   for (TreeEntry* e = lists.physical_head; e != nullptr; e = e->next) {
-    if (e->kind != CALL && e->kind != REF) continue;
+    if ((e->kind != CALL && e->kind != REF) || e->target == CALLS_MEMBER) continue;
     int32_t m = macro_for(e->name, e->file_index);
     if (m < 0) continue;
     for (const char* f : flatten_macro(m)) {

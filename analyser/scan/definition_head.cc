@@ -144,9 +144,13 @@ HeadFollows head_follows(const unsigned char* chunk, int32_t start, int32_t leng
       bool attribute = is_attribute_word(chunk + word, word_length);
       r.skip_blanks();
       if (r.peek() == '(') {
-        if (first_declaration && !attribute) return HeadFollows::WRAPPER;
         ++r.at;
+        r.skip_blanks();
+        // "int (*a)();": a K&R parameter's declarator, not a macro call.
+        bool declarator = r.peek() == '*';
+        if (first_declaration && !attribute && !declarator) return HeadFollows::WRAPPER;
         r.skip_group(1);
+        if (declarator) stars = true;
       }
       if (!attribute && !is_digit(static_cast<char>(chunk[word]))) ++words;
     } else if (c == '*') {

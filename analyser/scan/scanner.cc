@@ -35,7 +35,8 @@ void reset_line_fields(ScanState& s) {
     s.after_blank = 1;
     end_word(s);
     kept = s.name_length != 0;
-    if (kept) s.carried_line = s.line_number;
+    // Over blank and comment lines too: the name's own line.
+    if (kept) s.carried_line = s.name_start_line;
   }
   s.digit_start = 0;
   if (!s.spliced) {
@@ -137,7 +138,7 @@ void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists, int16_t fi
         while (*p == ' ' || *p == '\t') ++p;
         if (*p == '#') {
           follow_conditional(s, s.line.c_str());
-          s.directive = start_directive(p, s.line_number, lists, file_index);
+          s.directive = start_directive(s, p, lists, file_index);
           if (s.includes != nullptr && s.directive == OTHER_DIRECTIVE)
             included = included_file(*s.includes, file_index, p);
           if (s.aliases != nullptr && s.directive == DEFINE_DIRECTIVE)
@@ -163,9 +164,11 @@ void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists, int16_t fi
       // statement and the parentheses around it as they were.
       uint8_t statement = s.statement;
       int32_t parens = s.parens;
+      uint8_t file_scope = s.file_scope;
       scan_line(s, reader, lists, file_index);
       s.statement = statement;
       s.parens = parens;
+      s.file_scope = file_scope;
       empty_name(s);
       // A directive goes on past a backslash at its line's end, and past
       // the line end inside a comment it opened.
@@ -198,6 +201,8 @@ void scan_file_once(const char* file_name, ScanState& state, TreeLists& lists, i
   release_source(reader);
   // The group stack goes before any stop: exit() runs no destructors.
   std::vector<ConditionalGroup>().swap(state.conditionals);
+  std::unordered_set<std::string_view>().swap(state.defined_here);
+  std::unordered_set<std::string>().swap(state.hidden_by_macro);
 }
 
 // The entries after `mark` (all, when it is null) leave the Physical Tree

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "references/references.h"
@@ -52,6 +54,19 @@ enum BranchReading : uint8_t {
   OTHER_BRANCH = 2,  // as the first, but after #endif the last branch's depth
 };
 
+// What the outermost open brace belongs to (ScanState.region).
+enum BraceRegion : uint8_t {
+  REGION_NONE = 0,      // no brace open
+  REGION_FUNCTION = 1,  // a function's body
+  REGION_OTHER = 2,     // anything else: entries inside it are none
+};
+
+// What a statement at brace depth 0 has shown so far (ScanState.file_scope).
+enum FileScopeMark : uint8_t {
+  FILE_SCOPE_AGGREGATE = 1,    // "struct", "union" or "enum"
+  FILE_SCOPE_INITIALISER = 2,  // "="
+};
+
 struct ScanState {
   BranchReading reading = FIRST_BRANCH;
   // Carried from line to line.
@@ -86,8 +101,33 @@ struct ScanState {
   uint8_t directive = NO_DIRECTIVE;
   bool directive_continues = false;
   // A name that ended its line stays the name being collected, since C
-  // lets a "(" follow on the next line; this is its line (0: none).
+  // lets a "(" follow on a later line; this is its line (0: none).
   int32_t carried_line = 0;
+  int32_t name_start_line = 0;  // the line where the name being collected began
+  // A "." or "->" came last, outside: the next name is a member's, and
+  // whether the name being collected is one.
+  bool member_pending = false;
+  bool member_name = false;
+  // What the outermost open brace belongs to: a function's body, or
+  // something else (a struct, union or enum body, an initialiser) where no
+  // call, label or goto is recorded. Every file starts outside.
+  uint8_t region = REGION_NONE;
+  // At brace depth 0 since the statement began: FILE_SCOPE_ bits.
+  uint8_t file_scope = 0;
+  // A definition's head was read: the next "{" at depth 0 opens its body
+  // (K&R parameter declarations and their ";" may come between).
+  bool body_next = false;
+  // At brace depth 0, the first name followed by "(" inside a group that
+  // is itself open: the name a function returning a function pointer
+  // defines ("void (*sym(int a))(void) {"), and its line.
+  char inner_name[MAX_NAME + 1] = {};
+  int16_t inner_length = 0;
+  int32_t inner_line = 0;
+  // Names this file defined as functions, and those of them a later
+  // function-like macro hides (#undef lifts it): a call of one of those is
+  // a use of the macro.
+  std::unordered_set<std::string_view> defined_here;
+  std::unordered_set<std::string> hidden_by_macro;
   // The line ended with a backslash: the next one is spliced to it, so a
   // literal or a "//" comment open at its end goes on there.
   bool spliced = false;

@@ -97,6 +97,12 @@ void take_identifier_char(ScanState& s, char c) {
     // prototype's head.
     if (s.statement == PREFIX_NAMED) s.statement = PREFIX_NONE;
   }
+  if (s.name_length == 0) {
+    // A new name: where it began, and whether a "." or "->" led to it.
+    s.name_start_line = s.line_number;
+    s.member_name = s.member_pending;
+    s.member_pending = false;
+  }
   s.name[s.name_length++] = c;
   s.name[s.name_length] = '\0';
   if (is_digit(s.name[0])) {
@@ -136,6 +142,7 @@ inline bool plain_inside(uint8_t k) {
 // blank may still be the prototype's name.
 void end_word(ScanState& s) {
   if (s.name_length == 0) return;
+  if (s.brace_depth == 0) note_file_scope_word(s);
   if (is_type_word(s.name, s.name_length) ||
       (s.statement >= PREFIX_START && is_qualifier(s.name, s.name_length))) {
     if (s.statement == PREFIX_START || s.statement == PREFIX_TYPES)
@@ -154,6 +161,20 @@ void end_word(ScanState& s) {
 void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists, int16_t file_index) {
   char* line = s.line.data();
   for (int col = 0; line[col] != '\0'; ++col) {
+    // A comment is a blank to C: what it holds changes nothing, up to the
+    // end of a block comment, or of the line for "//".
+    if (s.comment_depth != 0) {
+      while (line[col] != '\0' && !(line[col] == '*' && line[col + 1] == '/')) blank(s, col++);
+      if (line[col] == '\0') break;
+      blank(s, col);
+      blank(s, ++col);
+      s.comment_depth = 0;
+      continue;
+    }
+    if (s.line_comment) {
+      while (line[col] != '\0') blank(s, col++);
+      break;
+    }
     char c = line[col];
     uint8_t k = class_of(c);
     bool in = inside(s);
@@ -193,10 +214,17 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists, int16
       }
       continue;
     }
+    // A "." or "->" makes the next name a member's; anything else between
+    // them undoes it.
+    if (!in && k != C_EO) s.member_pending = false;
     switch (k) {
       case C_RESET:
         reset(s);
-        if (!in) s.statement = PREFIX_NONE;
+        if (!in) {
+          s.statement = PREFIX_NONE;
+          if (c == '>' && col > 0 && line[col - 1] == '-') s.member_pending = true;
+          if (c == '=' && s.brace_depth == 0) s.file_scope |= FILE_SCOPE_INITIALISER;
+        }
         break;
       case C_QUESTION:
         ++s.question_marks;
@@ -222,16 +250,17 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists, int16
         break;
       case C_SLASH:
         clear_digit_goto_case(s);
-        if (!in && line[col + 1] == '*') {
+        if (!in && (line[col + 1] == '*' || line[col + 1] == '/')) {
+          // A comment ends a name as a blank does.
+          s.after_blank = 1;
+          end_token(s);
+          if (line[col + 1] == '*')
+            s.comment_depth = 1;
+          else
+            s.line_comment = true;
           blank(s, col);
           blank(s, col + 1);
           ++col;
-          s.comment_depth = 1;
-        } else if (!in && line[col + 1] == '/') {
-          blank(s, col);
-          blank(s, col + 1);
-          ++col;
-          s.line_comment = true;
         } else {
           empty_name(s);
           if (!in) s.statement = PREFIX_NONE;
@@ -293,10 +322,14 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists, int16
           // nesting of the code around it, nor the end of a block of linkage.
           if (s.directive != NO_DIRECTIVE) {
           } else if (k == C_LBRACE) {
-            if (s.brace_depth == 0) s.last_top_open_line = s.line_number;
+            if (s.brace_depth == 0) {
+              open_at_file_scope(s, lists, file_index);
+              s.last_top_open_line = s.line_number;
+            }
             ++s.brace_depth;
           } else if (--s.brace_depth == 0) {
             s.last_top_open_line = 0;  // that brace closed
+            s.region = REGION_NONE;
           } else if (s.brace_depth < 0 && s.first_negative_line == 0) {
             s.first_negative_line = s.line_number;
           }
@@ -325,10 +358,17 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists, int16
         } else {
           if (s.parens > 0 && --s.parens == 0 && s.brace_depth == 0 &&
               s.directive == NO_DIRECTIVE) {
-            // The group's last name, for a definition head that follows.
-            std::memcpy(s.group_name, s.name, static_cast<size_t>(s.name_length) + 1);
-            s.group_length = s.digit_start ? 0 : s.name_length;
-            s.group_line = s.line_number;
+            // The group's last name, for a definition head that follows;
+            // or the name a function returning a function pointer defines.
+            if (s.inner_length != 0) {
+              std::memcpy(s.group_name, s.inner_name, static_cast<size_t>(s.inner_length) + 1);
+              s.group_length = s.inner_length;
+              s.group_line = s.inner_line;
+            } else {
+              std::memcpy(s.group_name, s.name, static_cast<size_t>(s.name_length) + 1);
+              s.group_length = s.digit_start ? 0 : s.name_length;
+              s.group_line = s.line_number;
+            }
           }
           drop_token(s);
           s.statement = PREFIX_NONE;
@@ -379,6 +419,7 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists, int16
         } else {
           end_token(s);
           s.statement = PREFIX_NONE;
+          if (c == '.') s.member_pending = true;
         }
         break;
     }

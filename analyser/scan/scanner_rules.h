@@ -61,6 +61,8 @@ inline void blank(ScanState& s, int column) { s.line[column] = ' '; }
 inline void statement_ends(ScanState& s) {
   s.statement = PREFIX_START;
   s.parens = 0;
+  s.file_scope = 0;
+  s.inner_length = 0;
 }
 
 // The character loop over the line in ScanState.line (scanner_line.cc).
@@ -70,6 +72,18 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists, int16
 // qualifiers) carry a statement's declaration prefix on; a name ended by a
 // blank may still be the prototype's name.
 void end_word(ScanState& s);
+
+// A word ended at brace depth 0: "struct", "union" and "enum" mark the
+// statement (FileScopeMark).
+void note_file_scope_word(ScanState& s);
+
+// A "{" outside at brace depth 0, no block of linkage: what it opens
+// (ScanState.region). The body of the definition just read; a struct,
+// union or enum body or an initialiser, where nothing is recorded; else a
+// body whose head was no definition the rules read ("YY_DECL {"): a
+// definition of the name before the brace, or, with none, a body where
+// nothing is recorded. Always true: the brace opens a level.
+void open_at_file_scope(ScanState& s, TreeLists& lists, int16_t file_index);
 
 // ":" outside, or ";" after "goto": a label or the target of a goto.
 void label_or_goto(ScanState& s, int column, TreeLists& lists, int16_t file_index);
@@ -87,12 +101,15 @@ int32_t name_line(const ScanState& s, int column);
 // At a directive's line ("#" first, `hash` pointing at it): its kind; a
 // #define of a function-like macro (its name followed at once by "(")
 // records the macro. Nothing else on a directive's lines is recorded.
-uint8_t start_directive(const char* hash, int32_t line_number, TreeLists& lists,
-                        int16_t file_index);
+uint8_t start_directive(ScanState& s, const char* hash, TreeLists& lists, int16_t file_index);
 
 // Appends an entry whose name is known not to be reserved.
-void append_recorded(const char* name, size_t length, int32_t line, int16_t kind, TreeLists& lists,
-                     int16_t file_index);
+TreeEntry* append_recorded(const char* name, size_t length, int32_t line, int16_t kind,
+                           TreeLists& lists, int16_t file_index);
+
+// Appends a DEFN entry and notes its name as defined in this file.
+void record_definition(ScanState& s, const char* name, size_t length, int32_t line,
+                       TreeLists& lists, int16_t file_index);
 
 // True when the "{" at `at` in the raw chunk follows `extern "C"` (or
 // "C++"): a block of linkage, whose braces are no body (linkage_block.cc).

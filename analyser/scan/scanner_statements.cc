@@ -4,6 +4,9 @@
 // start of a directive (a function-like macro's #define), and the
 // appending of entries to the Physical Tree.
 #include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
 
 #include "core_tally.h"
 #include "fatal.h"
@@ -15,8 +18,9 @@ namespace analyser {
 namespace scanning {
 
 void label_or_goto(ScanState& s, int column, TreeLists& lists, int16_t file_index) {
+  // Labels and gotos are a function body's alone.
   if (s.name_length == 0 || s.digit_start || s.case_seen || s.question_marks != 0 ||
-      s.directive != NO_DIRECTIVE) {
+      s.directive != NO_DIRECTIVE || s.region != REGION_FUNCTION) {
     empty_name(s);
     s.case_seen = 0;
     s.digit_start = 0;
@@ -35,17 +39,36 @@ void label_or_goto(ScanState& s, int column, TreeLists& lists, int16_t file_inde
   reset(s);
 }
 
+namespace {
+
+// True when the name that ends just before `column` (blanks aside) has a
+// "*" before it: "(*name(" inside a group.
+bool starred_name(const ScanState& s, int column) {
+  int i = column - 1;
+  while (i >= 0 && (s.line[i] == ' ' || s.line[i] == '\t')) --i;
+  i -= s.name_length;
+  while (i >= 0 && (s.line[i] == ' ' || s.line[i] == '\t')) --i;
+  return i >= 0 && s.line[i] == '*';
+}
+
+bool hidden_by_macro(const ScanState& s, const char* name) {
+  return !s.hidden_by_macro.empty() && s.hidden_by_macro.count(name) != 0;
+}
+
+}  // namespace
+
 void name_and_paren(ScanState& s, int column, const SourceReader& reader, TreeLists& lists,
                     int16_t file_index) {
   int16_t parens_before = s.parens++;
+  if (parens_before == 0) s.inner_length = 0;
   if (s.name_length == 0 || s.digit_start) {
     s.digit_start = 0;
     if (s.name_length == 0 && s.brace_depth == 0 && parens_before == 0 && s.group_length != 0 &&
         s.directive == NO_DIRECTIVE && group_just_closed(reader.chunk, s.line_start + column) &&
         head_follows(reader.chunk, s.line_start + column + 1, reader.chunk_length) ==
             HeadFollows::BODY)
-      append_recorded(s.group_name, static_cast<size_t>(s.group_length), s.group_line, DEFN, lists,
-                      file_index);
+      record_definition(s, s.group_name, static_cast<size_t>(s.group_length), s.group_line, lists,
+                        file_index);
     s.group_length = 0;
     s.statement = PREFIX_NONE;
     return;
@@ -54,18 +77,59 @@ void name_and_paren(ScanState& s, int column, const SourceReader& reader, TreeLi
     int16_t kind = PROTO;
     if (s.brace_depth != 0) {
       // Inside a body: a call, unless the statement so far is type words,
-      // an optional "*" and this name (a local prototype).
-      if (s.statement != PREFIX_TYPES && s.statement != PREFIX_NAMED) kind = CALL;
+      // an optional "*" and this name (a local prototype). Inside other
+      // braces nothing is.
+      if (s.statement != PREFIX_TYPES && s.statement != PREFIX_NAMED && s.region == REGION_FUNCTION)
+        kind = CALL;
     } else if (parens_before == 0 && head_follows(reader.chunk, s.line_start + column + 1,
                                                   reader.chunk_length) == HeadFollows::BODY) {
       kind = DEFN;
+    } else if (parens_before == 1 && s.inner_length == 0 && s.carried_line == 0 &&
+               starred_name(s, column)) {
+      // "void (*sym(int a))(void)": the name a function returning a
+      // function pointer may define, once its group closes.
+      std::memcpy(s.inner_name, s.name, static_cast<size_t>(s.name_length) + 1);
+      s.inner_length = s.name_length;
+      s.inner_line = s.line_number;
     }
-    if (kind != PROTO)
-      append_recorded(s.name, static_cast<size_t>(s.name_length), name_line(s, column), kind, lists,
-                      file_index);
+    int32_t line = name_line(s, column);
+    if (kind == DEFN) {
+      record_definition(s, s.name, static_cast<size_t>(s.name_length), line, lists, file_index);
+    } else if (kind == CALL) {
+      TreeEntry* e = append_recorded(s.name, static_cast<size_t>(s.name_length), line, CALL, lists,
+                                     file_index);
+      if (s.member_name)
+        e->target = CALLS_MEMBER;
+      else if (hidden_by_macro(s, e->name))
+        e->target = CALLS_MACRO;
+    }
   }
   s.statement = PREFIX_NONE;
   drop_token(s);
+}
+
+void note_file_scope_word(ScanState& s) {
+  auto is = [&s](const char* word, int16_t length) {
+    return s.name_length == length && std::memcmp(s.name, word, static_cast<size_t>(length)) == 0;
+  };
+  if (is("struct", 6) || is("union", 5) || is("enum", 4)) s.file_scope |= FILE_SCOPE_AGGREGATE;
+}
+
+void open_at_file_scope(ScanState& s, TreeLists& lists, int16_t file_index) {
+  bool body = s.body_next;
+  s.body_next = false;
+  s.region = body ? REGION_FUNCTION : REGION_OTHER;
+  if (body || (s.file_scope & (FILE_SCOPE_AGGREGATE | FILE_SCOPE_INITIALISER)) != 0 ||
+      s.parens != 0)
+    return;
+  // A head the rules could not read: the name before the brace, if it is
+  // one of a function, is what it defines.
+  if (s.name_length != 0 && !s.digit_start && !is_reserved_name(s.name)) {
+    record_definition(s, s.name, static_cast<size_t>(s.name_length), s.name_start_line, lists,
+                      file_index);
+    s.body_next = false;
+    s.region = REGION_FUNCTION;
+  }
 }
 
 int32_t name_line(const ScanState& s, int column) {
@@ -78,28 +142,45 @@ int32_t name_line(const ScanState& s, int column) {
 // At a directive's line ("#" first, `hash` pointing at it): its kind; a
 // #define of a function-like macro (its name followed at once by "(")
 // records the macro. Nothing else on a directive's lines is recorded.
-uint8_t start_directive(const char* hash, int32_t line_number, TreeLists& lists,
-                        int16_t file_index) {
+uint8_t start_directive(ScanState& s, const char* hash, TreeLists& lists, int16_t file_index) {
   const char* p = hash + 1;
   while (*p == ' ' || *p == '\t') ++p;
-  if (std::strncmp(p, "define", 6) != 0 || is_name_char(static_cast<unsigned char>(p[6])))
-    return OTHER_DIRECTIVE;
-  p += 6;
+  bool define = std::strncmp(p, "define", 6) == 0 &&
+                !is_name_char(static_cast<unsigned char>(p[6]));
+  bool undefine = std::strncmp(p, "undef", 5) == 0 &&
+                  !is_name_char(static_cast<unsigned char>(p[5]));
+  if (!define && !undefine) return OTHER_DIRECTIVE;
+  p += define ? 6 : 5;
   while (*p == ' ' || *p == '\t') ++p;
   const char* name = p;
   while (is_name_char(static_cast<unsigned char>(*p))) ++p;
   size_t length = static_cast<size_t>(p - name);
-  if (*p == '(' && length != 0 && length <= static_cast<size_t>(MAX_NAME) && !is_digit(*name)) {
-    char copy[MAX_NAME + 1];
-    std::memcpy(copy, name, length);
-    copy[length] = '\0';
-    record_entry(copy, line_number, MACRO, lists, file_index);
+  if (length == 0 || length > static_cast<size_t>(MAX_NAME) || is_digit(*name))
+    return define ? DEFINE_DIRECTIVE : OTHER_DIRECTIVE;
+  std::string_view word(name, length);
+  try {
+    if (undefine) {
+      // The function of the name is called again after its macro goes.
+      if (!s.hidden_by_macro.empty()) s.hidden_by_macro.erase(std::string(word));
+      return OTHER_DIRECTIVE;
+    }
+    if (*p == '(') {
+      char copy[MAX_NAME + 1];
+      std::memcpy(copy, name, length);
+      copy[length] = '\0';
+      record_entry(copy, s.line_number, MACRO, lists, file_index);
+      // A macro defined after a function of its name: its uses from here
+      // on are the macro's.
+      if (s.defined_here.count(word) != 0) s.hidden_by_macro.emplace(word);
+    }
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
   }
   return DEFINE_DIRECTIVE;
 }
 
-void append_recorded(const char* name, size_t length, int32_t line, int16_t kind, TreeLists& lists,
-                     int16_t file_index) {
+TreeEntry* append_recorded(const char* name, size_t length, int32_t line, int16_t kind,
+                           TreeLists& lists, int16_t file_index) {
   TreeEntry* e = counted_physical_entry(lists, counted_entry_bytes(length));
   e->name = pool_copy_name(lists.names, name, length);
   if (e->name == nullptr) out_of_memory();
@@ -110,6 +191,18 @@ void append_recorded(const char* name, size_t length, int32_t line, int16_t kind
   e->file_index = file_index;
   e->prev = nullptr;
   append_entry(lists, e);
+  return e;
+}
+
+void record_definition(ScanState& s, const char* name, size_t length, int32_t line,
+                       TreeLists& lists, int16_t file_index) {
+  TreeEntry* e = append_recorded(name, length, line, DEFN, lists, file_index);
+  s.body_next = true;
+  try {
+    s.defined_here.emplace(e->name, length);
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  }
 }
 
 }  // namespace scanning

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"DEFN m 1 0", "CALL Exit 3 1"}},
         Case{"member calls",
              body("  s.fn(1);\n  p->fn(2);\n  (*fp)(1);\n"),
-             {"DEFN m 1 0", "CALL fn 3 1", "CALL fn 4 1"}},
+             {"DEFN m 1 0", "CALL fn 3 1 member", "CALL fn 4 1 member"}},
         Case{"a name after a blank starts afresh",
              body("  return exit(1);\n  return open_log(f);\n"),
              {"DEFN m 1 0", "CALL open_log 4 1"}},

@@ -24,6 +24,7 @@ struct Plain {
   int32_t line;
   int16_t tally, file_index;
   std::string name;
+  uint8_t target;  // a use of a macro that hides a function calls none
 };
 
 // The definition a call of `name` in file `file` goes to: the one in that
@@ -55,7 +56,9 @@ std::vector<Plain> plain_expansion(std::vector<Plain>& physical) {
     for (const Plain& node : tree) {
       next.push_back(node);
       if (node.level != level) continue;
-      int d = definition_for(physical, node.name, node.file_index);
+      int d = node.target != analyser::CALLS_NAMED
+                  ? -1
+                  : definition_for(physical, node.name, node.file_index);
       if (d < 0 || d + 1 >= static_cast<int>(physical.size()) ||
           physical[static_cast<size_t>(d) + 1].kind == analyser::DEFN)
         continue;
@@ -67,6 +70,7 @@ std::vector<Plain> plain_expansion(std::vector<Plain>& physical) {
         // The callers: for each lower level, walk back to the nearest
         // node of that level that is no macro.
         auto defined = [&](const Plain& p) {
+          if (p.target != analyser::CALLS_NAMED) return -1;
           return definition_for(physical, p.name, p.file_index);
         };
         std::vector<int> chain{defined(next[cursor])};
@@ -104,7 +108,8 @@ std::vector<std::string> describe_plain(const std::vector<Plain>& list) {
   std::vector<std::string> out;
   for (const Plain& p : list)
     out.push_back(std::string(kinds[p.kind]) + " " + p.name + " " + std::to_string(p.line) + " " +
-                  std::to_string(p.level) + " " + std::to_string(p.file_index));
+                  std::to_string(p.level) + (p.target == analyser::CALLS_MACRO ? " macro" : "") +
+                  " " + std::to_string(p.file_index));
   return out;
 }
 
@@ -147,7 +152,8 @@ std::vector<std::string> random_program(std::mt19937& rng) {
     }
     out += "}\n";
     if (pick(4) == 0) out += "#define M" + std::to_string(f + 1) + "(a) (a)\n";
-    // A macro of a function's name: its copies are expanded like calls.
+    // A macro of a function's name: its uses are the macro's once the file
+    // defined the function before it, else they are expanded like calls.
     if (pick(6) == 0) out += "#define f" + std::to_string(pick(functions)) + "(a) (a)\n";
     if (pick(8) == 0)  // a second definition of the same name in this file
       out += "f" + std::to_string(pick(functions)) + "()\n{\n  f0();\n}\n";
@@ -174,7 +180,7 @@ TEST(ExpansionReference, SameTreesAndDataFilesAsThePlainWay) {
     analyser::remove_duplicate_definitions(lists);
     std::vector<Plain> physical;
     for (const TreeEntry* e = lists.physical_head; e; e = e->next)
-      physical.push_back({e->level, e->kind, e->line, e->tally, e->file_index, e->name});
+      physical.push_back({e->level, e->kind, e->line, e->tally, e->file_index, e->name, e->target});
     std::vector<Plain> expected = plain_expansion(physical);
 
     analyser::IndexTable table;
@@ -205,6 +211,7 @@ TEST(ExpansionReference, SameTreesAndDataFilesAsThePlainWay) {
                        p.tally,
                        p.file_index,
                        false,
+                       p.target,
                        analyser::pool_copy_name(plain_lists.names, p.name.c_str(), p.name.size()),
                        nullptr,
                        nullptr};

@@ -44,6 +44,14 @@ TreeEntry* find_definition(const char* name, const IndexTable& table);
 // (call_rule.h) to its own table of names.
 TreeEntry* resolve_call(const char* name, int16_t file_index, const IndexTable& table);
 
+// The definition the call entry `call` goes to: none for a call through a
+// member or a use of a macro that hides the function (CallTarget), else
+// resolve_call of its name and file.
+inline TreeEntry* resolve_entry(const TreeEntry& call, const IndexTable& table) {
+  if (call.target != CALLS_NAMED) return nullptr;
+  return resolve_call(call.name, call.file_index, table);
+}
+
 // Frees the table's entries; the table is empty afterwards.
 void release_index_table(IndexTable& table);
 

@@ -184,8 +184,11 @@ void resolve_range(Expansion& x, int32_t from, int32_t end) {
       const TreeEntry* e = sources[i].entry;
       if (e->kind == DEFN) continue;
       const NameSlot& slot = x.names[name_slot(x, e->name, hashes[i - start])];
-      sources[i].definition = slot.name == nullptr ? NO_DEFINITION
-                                                   : definition_in_file(x, slot, e->file_index);
+      // A call through a member, or of a macro that hides the function,
+      // calls no function of its name.
+      sources[i].definition = slot.name == nullptr || e->target != CALLS_NAMED
+                                  ? NO_DEFINITION
+                                  : definition_in_file(x, slot, e->file_index);
     }
   }
 }
@@ -233,6 +236,7 @@ TreeEntry* new_node(Expansion& x, int32_t bytes, int32_t source, int16_t level, 
   node->line = source;
   node->tally = e->tally;
   node->file_index = e->file_index;
+  node->target = e->target;
   node->name = e->name;
   node->prev = parent;
   return node;

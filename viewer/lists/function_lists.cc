@@ -145,7 +145,7 @@ void list_level_counts(uint8_t page, ViewerState& state) {
   blank_prompt_and_status(page);
   for (const TreeEntry* e = state.trees->logical_head; e != nullptr; e = e->next) {
     if (e->level != state.list_level || !is_call(*e)) continue;
-    const TreeEntry* definition = analyser::resolve_call(e->name, e->file_index, table);
+    const TreeEntry* definition = analyser::resolve_entry(*e, table);
     if (definition != nullptr) {
       int32_t& count = counts[static_cast<size_t>(place_of(definition))];
       if (count < INT32_MAX) ++count;

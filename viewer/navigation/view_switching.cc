@@ -107,9 +107,10 @@ bool track_physical_tree(ViewerState& state) {
     shown_status("Unable to create physical tree index table ");
     return false;
   }
-  analyser::TreeEntry* found = analyser::resolve_call(e->name, e->file_index, state.definitions);
-  for (analyser::TreeEntry* p = state.trees->physical_head; found == nullptr && p != nullptr;
-       p = p->next)
+  // A call through a member goes to no function or macro of its name.
+  analyser::TreeEntry* found = analyser::resolve_entry(*e, state.definitions);
+  for (analyser::TreeEntry* p = state.trees->physical_head;
+       found == nullptr && e->target != analyser::CALLS_MEMBER && p != nullptr; p = p->next)
     if (p->kind == analyser::MACRO && std::strcmp(p->name, e->name) == 0) found = p;
   state.cursor_line[PHYSICAL_TREE].entry = found;
   if (found == nullptr) {

@@ -79,7 +79,8 @@ TEST_F(TreeListings, PhysicalTreeEveryEntry) {
 // A reference (/REFS) is listed with its own kind word, in the calls'
 // column of the Physical Tree and indented by its level in the Logical.
 TEST_F(TreeListings, ReferenceEntriesNameTheirKind) {
-  analyser::TreeEntry ref{2, analyser::REF, 9, 0, 0, false, "handler", nullptr, nullptr};
+  analyser::TreeEntry ref{2,     analyser::REF,         9,         0,       0,
+                          false, analyser::CALLS_NAMED, "handler", nullptr, nullptr};
   EXPECT_EQ(physical_listing_line(ref, set),
             "main.c          9     2   REF        " + pad32("handler"));
   EXPECT_EQ(logical_listing_line(ref, set),
