@@ -4,6 +4,8 @@
 // line that names it and the system's reason. While reloaded trees are not
 // yet in use it also deletes their data files.
 #include "fatal.h"
+
+#include "core_tally.h"
 #include "shown_names.h"
 
 #include <cstdio>
@@ -76,6 +78,31 @@ FatalHandler current_fatal_handler() { return fatal_handler(); }
 void fatal_exit(int status) {
   call_fatal_handler(status);
   std::exit(status);
+}
+
+Status stop_status(const char* message) {
+  Status status;
+  status.kind = Status::STOP;
+  status.lines = message;
+  return status;
+}
+
+Status file_stop_status(const char* message, const char* file_name, const char* reason) {
+  Status status = stop_status(message);
+  if (status.lines.empty() || status.lines.back() != '\n') status.lines += '\n';
+  status.lines += "  " + text::shown_name(file_name) + ": " + reason + "\n";
+  return status;
+}
+
+Status memory_status() {
+  Status status;
+  status.kind = Status::MEMORY;
+  return status;
+}
+
+void end_with(const Status& status) {
+  if (status.kind == Status::MEMORY) out_of_memory();
+  report_and_exit(status.lines.c_str());
 }
 
 void report_and_exit(const char* message) {

@@ -59,10 +59,12 @@ int main() {
   bench::lift_memory_budget();
   analyser::TreeLists back;
   start = std::chrono::steady_clock::now();
-  analyser::read_physical_data_file("expansion_bench.dtp", back, set);
+  analyser::Status read_back = analyser::read_physical_data_file("expansion_bench.dtp", back, set);
+  if (!read_back.ok()) analyser::end_with(read_back);
   analyser::IndexTable back_table;
   analyser::build_index_table(back, back_table);
-  analyser::read_logical_data_file("expansion_bench.dtl", back, set, back_table);
+  read_back = analyser::read_logical_data_file("expansion_bench.dtl", back, set, back_table);
+  if (!read_back.ok()) analyser::end_with(read_back);
   double read = bench::seconds_since(start);
   std::printf("reload: %.1f MB in %.3f s = %.0f MB/s\n", mb, read, mb / read);
   std::remove("expansion_bench.c");

@@ -104,9 +104,12 @@ long reload() {
   analyser::SourceSet set;
   analyser::TreeLists back;
   analyser::DefinitionHash definitions;
-  analyser::read_physical_data_file("reload_bench.dtp", back, set, &physical, &definitions);
+  analyser::Status read =
+      analyser::read_physical_data_file("reload_bench.dtp", back, set, &physical, &definitions);
+  if (!read.ok()) analyser::end_with(read);
   long records = physical.records + logical.records;
-  analyser::read_logical_data_file("reload_bench.dtl", back, set, definitions, &logical);
+  read = analyser::read_logical_data_file("reload_bench.dtl", back, set, definitions, &logical);
+  if (!read.ok()) analyser::end_with(read);
   return records;
 }
 

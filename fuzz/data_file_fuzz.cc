@@ -33,13 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   analyser::SourceSet set;
   // Written again as the run that wrote it would: wide name slots stay so.
   set.many = facts.many;
-  bool loaded = fuzzing::guarded([&] {
-    analyser::read_physical_data_file(path.c_str(), lists, set, &facts);
+  bool loaded = analyser::read_physical_data_file(path.c_str(), lists, set, &facts).ok();
+  if (loaded) {
     analyser::IndexTable table;
     if (!analyser::build_index_table(lists, table)) std::abort();
-    if (logical_too) analyser::read_logical_data_file(path.c_str(), lists, set, table, &as_logical);
+    if (logical_too)
+      loaded = analyser::read_logical_data_file(path.c_str(), lists, set, table, &as_logical).ok();
     analyser::release_index_table(table);
-  });
+  }
   if (!loaded) {
     std::fputs("a data file judged sound did not load\n", stderr);
     std::abort();

@@ -59,15 +59,14 @@ void check_round_trip(const analyser::TreeLists& lists, const analyser::SourceSe
   analyser::core().budget_bytes = UNLIMITED_BUDGET;
   analyser::TreeLists back;
   analyser::SourceSet back_set;
-  bool read = guarded([&] {
-    analyser::read_physical_data_file(physical.c_str(), back, back_set);
-    analyser::IndexTable table;
-    if (!analyser::build_index_table(back, table)) return;
+  bool read = analyser::read_physical_data_file(physical.c_str(), back, back_set).ok();
+  analyser::IndexTable table;
+  if (read && analyser::build_index_table(back, table)) {
     // A file without records is damaged to a reader, as to the check.
     if (lists.logical_head != nullptr)
-      analyser::read_logical_data_file(logical.c_str(), back, back_set, table);
+      read = analyser::read_logical_data_file(logical.c_str(), back, back_set, table).ok();
     analyser::release_index_table(table);
-  });
+  }
   if (!read) broken("written data files could not be read back");
   if (back_set.count != set.count) broken("name count");
   for (int i = 0; i < set.count; ++i)

@@ -6,6 +6,7 @@
 // reader's name cache and the readers.
 #pragma once
 #include "data_files/format.h"
+#include "fatal.h"
 #include "trees/index_table.h"
 #include "source_set.h"
 #include "trees.h"
@@ -30,20 +31,24 @@ void write_data_file(const char* file_name, WhichTree tree, const TreeLists& lis
 // that was checked and lets go of it; without, it maps and checks first.
 // Large files are built by several workers at once, into one block of
 // entries in file order. With `definitions` the definitions are hashed by
-// name in the same pass. Stops the program when the file does not open
+// name in the same pass. Gives back the stop when the file does not open
 // (naming it and the reason), or turns out damaged, or the memory budget
-// cannot hold the tree, or the hash cannot be made.
-void read_physical_data_file(const char* file_name, TreeLists& lists, SourceSet& set,
-                             StoredFacts* checked = nullptr, DefinitionHash* definitions = nullptr);
+// cannot hold the tree, or the hash cannot be made: the caller reads it or
+// ends the run with it (end_with).
+[[nodiscard]] Status read_physical_data_file(const char* file_name, TreeLists& lists,
+                                             SourceSet& set, StoredFacts* checked = nullptr,
+                                             DefinitionHash* definitions = nullptr);
 
 // Builds the Logical Tree the same way; names of defined functions are
 // shared with the reloaded Physical Tree through the definitions (hashed,
 // or an index table), and each worker asks for each distinct undefined
-// name once. Stops the program as read_physical_data_file does.
-void read_logical_data_file(const char* file_name, TreeLists& lists, SourceSet& set,
-                            const DefinitionHash& definitions, StoredFacts* checked = nullptr);
-void read_logical_data_file(const char* file_name, TreeLists& lists, SourceSet& set,
-                            const IndexTable& table, StoredFacts* checked = nullptr);
+// name once. Gives back its stops as read_physical_data_file does.
+[[nodiscard]] Status read_logical_data_file(const char* file_name, TreeLists& lists, SourceSet& set,
+                                            const DefinitionHash& definitions,
+                                            StoredFacts* checked = nullptr);
+[[nodiscard]] Status read_logical_data_file(const char* file_name, TreeLists& lists, SourceSet& set,
+                                            const IndexTable& table,
+                                            StoredFacts* checked = nullptr);
 
 // True when the file is a whole, well-formed data file of the given kind:
 // every record's structure, and its checksum when it carries the tag.

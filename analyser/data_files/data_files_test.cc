@@ -43,10 +43,10 @@ TEST_F(DataFiles, RoundTripKeepsEntriesAndNames) {
   analyser::SourceSet names;
   names.count = 3;
   names.names.text = {"three.c", "one.c", "two.c"};  // another order: the stored wins
-  analyser::read_physical_data_file("p.dtp", back, names);
+  ASSERT_TRUE(analyser::read_physical_data_file("p.dtp", back, names).ok());
   analyser::IndexTable table;
   ASSERT_TRUE(analyser::build_index_table(back, table));
-  analyser::read_logical_data_file("p.dtl", back, names, table);
+  ASSERT_TRUE(analyser::read_logical_data_file("p.dtl", back, names, table).ok());
   EXPECT_EQ(describe(back.physical_head), describe(lists.physical_head));
   EXPECT_EQ(describe(back.logical_head), describe(lists.logical_head));
   EXPECT_STREQ(names.names[0], "one.c");
@@ -98,10 +98,10 @@ TEST_F(DataFiles, WideNameSlots) {
     }
     analyser::TreeLists back;
     analyser::SourceSet names;
-    analyser::read_physical_data_file("w.dtp", back, names);
+    ASSERT_TRUE(analyser::read_physical_data_file("w.dtp", back, names).ok());
     analyser::IndexTable table;
     ASSERT_TRUE(analyser::build_index_table(back, table));
-    analyser::read_logical_data_file("w.dtl", back, names, table);
+    ASSERT_TRUE(analyser::read_logical_data_file("w.dtl", back, names, table).ok());
     EXPECT_EQ(describe(back.physical_head), describe(lists.physical_head));
     EXPECT_EQ(describe(back.logical_head), describe(lists.logical_head));
     EXPECT_EQ(names.names.text, wide.names.text);
@@ -143,10 +143,10 @@ TEST(LongSources, LineNumbersPast32767RoundTrip) {
   analyser::write_data_file("big.dtp", analyser::WhichTree::PHYSICAL, lists, set);
   analyser::write_data_file("big.dtl", analyser::WhichTree::LOGICAL, lists, set);
   auto reload = [](analyser::TreeLists& back, analyser::SourceSet& names) {
-    analyser::read_physical_data_file("big.dtp", back, names);
+    ASSERT_TRUE(analyser::read_physical_data_file("big.dtp", back, names).ok());
     analyser::IndexTable table;
     ASSERT_TRUE(analyser::build_index_table(back, table));
-    analyser::read_logical_data_file("big.dtl", back, names, table);
+    ASSERT_TRUE(analyser::read_logical_data_file("big.dtl", back, names, table).ok());
   };
   analyser::TreeLists back;
   analyser::SourceSet names = set;
@@ -261,10 +261,10 @@ TEST(LongNames, SixtyCharactersRoundTripWhole) {
   ASSERT_TRUE(analyser::data_file_is_sound("l.dtp", analyser::WhichTree::PHYSICAL, facts));
   analyser::TreeLists back;
   analyser::SourceSet names;
-  analyser::read_physical_data_file("l.dtp", back, names);
+  ASSERT_TRUE(analyser::read_physical_data_file("l.dtp", back, names).ok());
   analyser::IndexTable table;
   ASSERT_TRUE(analyser::build_index_table(back, table));
-  analyser::read_logical_data_file("l.dtl", back, names, table);
+  ASSERT_TRUE(analyser::read_logical_data_file("l.dtl", back, names, table).ok());
   EXPECT_EQ(describe(back.physical_head), describe(lists.physical_head));
   EXPECT_EQ(describe(back.logical_head), describe(lists.logical_head));
   EXPECT_EQ(analyser::find_definition(name.c_str(), table)->name, back.logical_head->next->name);
@@ -282,7 +282,9 @@ TEST_F(DataFiles, UnusableReloadDeletesThePair) {
     analyser::core().budget_bytes = 40;
     analyser::TreeLists back;
     analyser::SourceSet names;
-    analyser::read_physical_data_file("p.dtp", back, names);
+    analyser::Status read = analyser::read_physical_data_file("p.dtp", back, names);
+    EXPECT_EQ(read.kind, analyser::Status::MEMORY);
+    if (!read.ok()) analyser::end_with(read);
   };
   EXPECT_EXIT(reload_over_budget(), ::testing::ExitedWithCode(1),
               "^\nCannot allocate any more memory\n  The data files were deleted: the next "
@@ -301,10 +303,10 @@ TEST_F(DataFiles, BriefAndMarksRoundTrip) {
   EXPECT_TRUE(facts.brief);
   analyser::TreeLists back;
   analyser::SourceSet names;
-  analyser::read_physical_data_file("p.dtp", back, names);
+  ASSERT_TRUE(analyser::read_physical_data_file("p.dtp", back, names).ok());
   analyser::IndexTable table;
   ASSERT_TRUE(analyser::build_index_table(back, table));
-  analyser::read_logical_data_file("p.dtl", back, names, table);
+  ASSERT_TRUE(analyser::read_logical_data_file("p.dtl", back, names, table).ok());
   std::vector<bool> marks;
   for (auto* node = back.logical_head; node; node = node->next)
     marks.push_back(node->body_elsewhere);
@@ -326,9 +328,32 @@ TEST_F(DataFiles, RefsSwitchAndEntriesRoundTrip) {
     EXPECT_FALSE(facts.brief);
     analyser::TreeLists back;
     analyser::SourceSet names;
-    analyser::read_physical_data_file("p.dtp", back, names);
+    ASSERT_TRUE(analyser::read_physical_data_file("p.dtp", back, names).ok());
     EXPECT_EQ(describe(back.physical_head), describe(lists.physical_head));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The readers give their stops back as values, with the lines the run's
+// stop writes: the caller chooses to end the run with them or not.
+TEST(DataFileReaders, GiveTheirStopsBack) {
+  testing_support::ScratchDir dir;
+  analyser::TreeLists back;
+  analyser::SourceSet names;
+  analyser::Status missing = analyser::read_physical_data_file("nothing.dtp", back, names);
+  EXPECT_EQ(missing.kind, analyser::Status::STOP);
+  EXPECT_EQ(missing.lines,
+            "\nOpen of physical data file failed\n  nothing.dtp: No such file or directory\n");
+  testing_support::write_file("bad.dtl", std::string("\x01\x00", 2) + std::string(40, 'z'));
+  analyser::DefinitionHash definitions;
+  analyser::Status damaged = analyser::read_logical_data_file("bad.dtl", back, names, definitions);
+  EXPECT_EQ(damaged.kind, analyser::Status::STOP);
+  EXPECT_EQ(damaged.lines, "\nRead failed on logical data file\n");
+  EXPECT_EXIT(analyser::end_with(damaged), ::testing::ExitedWithCode(1),
+              "^\nRead failed on logical data file\n$");
 }
 
 }  // namespace

@@ -84,8 +84,9 @@ TEST_F(LargeDataFiles, ReadInPiecesTheyGiveTheTreesOfOneReading) {
   analyser::TreeLists back;
   analyser::SourceSet names;
   analyser::DefinitionHash definitions;
-  analyser::read_physical_data_file("p.dtp", back, names, &physical, &definitions);
-  analyser::read_logical_data_file("p.dtl", back, names, definitions, &logical);
+  ASSERT_TRUE(
+      analyser::read_physical_data_file("p.dtp", back, names, &physical, &definitions).ok());
+  ASSERT_TRUE(analyser::read_logical_data_file("p.dtl", back, names, definitions, &logical).ok());
   EXPECT_EQ(physical.file, nullptr) << "the mapping is let go once read";
   EXPECT_EQ(describe(back.physical_head), describe(lists.physical_head));
   EXPECT_EQ(describe(back.logical_head), describe(lists.logical_head));

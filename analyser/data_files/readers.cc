@@ -110,19 +110,19 @@ void build_run(BuildJob& job, int k, Finish& finish) {
 // stops the program with `read_failed` when a record is damaged and with
 // the memory message when memory runs out.
 template <class MakeFinisher>
-TreeEntry* build_entries(const StoredFacts& facts, EntryPool& pool, const char* read_failed,
-                         MakeFinisher& make_finisher) {
+Status build_entries(const StoredFacts& facts, EntryPool& pool, const char* read_failed,
+                     MakeFinisher& make_finisher, TreeEntry*& first) {
   BuildJob job;
   job.file = facts.file.get();
   job.runs = &facts.runs;
   job.file_count = facts.names.count;
   job.total = facts.records;
   int count = static_cast<int>(std::min<size_t>(facts.runs.size(), MAX_PIECES));
-  if (facts.runs.size() > MAX_PIECES || job.total <= 0) report_and_exit(read_failed);
+  if (facts.runs.size() > MAX_PIECES || job.total <= 0) return stop_status(read_failed);
   job.first_index[0] = 0;
   for (int k = 0; k < count; ++k)
     job.first_index[k + 1] = job.first_index[k] + facts.runs[static_cast<size_t>(k)].records;
-  if (!pool_reserve(pool, static_cast<size_t>(job.total))) out_of_memory();
+  if (!pool_reserve(pool, static_cast<size_t>(job.total))) return memory_status();
   job.entries = pool.next_free;
   pool.next_free += job.total;
   auto work = [&job, &make_finisher](int k, int worker) {
@@ -130,34 +130,38 @@ TreeEntry* build_entries(const StoredFacts& facts, EntryPool& pool, const char* 
     build_run(job, k, finisher);
   };
   run_pieces(count, work);
-  if (job.damaged) report_and_exit(read_failed);
-  if (job.out_of_memory) out_of_memory();
-  return job.entries;
+  if (job.damaged) return stop_status(read_failed);
+  if (job.out_of_memory) return memory_status();
+  first = job.entries;
+  return {};
 }
 
 // Counts a tree of `records` entries whose names take `name_bytes` into
-// `counter` at once, or stops the program with the memory message when the
-// budget cannot hold it.
-void count_tree(int64_t& counter, long records, int64_t counted_name_bytes,
+// `counter` at once; false when the budget cannot hold it.
+bool count_tree(int64_t& counter, long records, int64_t counted_name_bytes,
                 int64_t resident_name_bytes) {
   int64_t counted = int64_t{records} * ENTRY_RECORD_BYTES + counted_name_bytes;
   int64_t resident = int64_t{records} * static_cast<int64_t>(sizeof(TreeEntry)) +
                      resident_name_bytes;
-  if (!core_allows_block(counted, resident)) out_of_memory();
+  if (!core_allows_block(counted, resident)) return false;
   counter += counted;
+  return true;
 }
 
-// The checked facts of a file for a reader: `checked` when given, else
-// the file mapped and checked now. Stops the program with `open_failed`
-// (and the reason) when it cannot be mapped, with `read_failed` when it
-// is damaged.
-StoredFacts& facts_for_reading(const char* file_name, WhichTree tree, StoredFacts* checked,
-                               StoredFacts& own, const char* open_failed, const char* read_failed) {
-  if (checked != nullptr && checked->file != nullptr) return *checked;
+// The checked facts of a file for a reader, in `facts`: `checked` when
+// given, else `own`, the file mapped and checked now. The stop with
+// `open_failed` (and the reason) when it cannot be mapped, with
+// `read_failed` when it is damaged.
+Status facts_for_reading(const char* file_name, WhichTree tree, StoredFacts* checked,
+                         StoredFacts& own, const char* open_failed, const char* read_failed,
+                         StoredFacts*& facts) {
+  facts = checked;
+  if (checked != nullptr && checked->file != nullptr) return {};
   std::shared_ptr<MappedFile> m = map_file(file_name);
-  if (m == nullptr) report_file_failure_and_exit(open_failed, file_name, open_reason());
-  if (!check_mapped(m, tree, own)) report_and_exit(read_failed);
-  return own;
+  if (m == nullptr) return file_stop_status(open_failed, file_name, open_reason());
+  if (!check_mapped(m, tree, own)) return stop_status(read_failed);
+  facts = &own;
+  return {};
 }
 
 // Links the block of `count` entries at `first` after `tail` (if any).
@@ -169,25 +173,30 @@ void join_after(TreeEntry* tail, TreeEntry* first) {
 
 }  // namespace
 
-void read_physical_data_file(const char* file_name, TreeLists& lists, SourceSet& set,
-                             StoredFacts* checked, DefinitionHash* definitions) {
+Status read_physical_data_file(const char* file_name, TreeLists& lists, SourceSet& set,
+                               StoredFacts* checked, DefinitionHash* definitions) {
   const char* read_failed = "\nRead failed on physical data file\n";
   StoredFacts own;
-  StoredFacts& facts = facts_for_reading(file_name, WhichTree::PHYSICAL, checked, own,
-                                         "\nOpen of physical data file failed\n", read_failed);
+  StoredFacts* checked_facts = nullptr;
+  Status status = facts_for_reading(file_name, WhichTree::PHYSICAL, checked, own,
+                                    "\nOpen of physical data file failed\n", read_failed,
+                                    checked_facts);
+  if (!status.ok()) return status;
+  StoredFacts& facts = *checked_facts;
   take_names(set, facts.names);
   // Every entry has its own copy of its name, all in one block.
   size_t name_bytes = 0;
   for (const RecordRun& run : facts.runs) name_bytes += run.name_bytes;
-  count_tree(core().physical_tree_bytes, facts.records, static_cast<int64_t>(name_bytes),
-             static_cast<int64_t>(name_bytes));
+  if (!count_tree(core().physical_tree_bytes, facts.records, static_cast<int64_t>(name_bytes),
+                  static_cast<int64_t>(name_bytes)))
+    return memory_status();
   char* names = pool_take_name_space(lists.names, name_bytes);
-  if (names == nullptr) out_of_memory();
+  if (names == nullptr) return memory_status();
   std::vector<size_t> name_start;
   try {
     name_start.resize(facts.runs.size());
   } catch (const std::bad_alloc&) {
-    out_of_memory();
+    return memory_status();
   }
   for (size_t k = 1; k < facts.runs.size(); ++k)
     name_start[k] = name_start[k - 1] + facts.runs[k - 1].name_bytes;
@@ -199,7 +208,7 @@ void read_physical_data_file(const char* file_name, TreeLists& lists, SourceSet&
       for (size_t k = 0; k < facts.runs.size(); ++k)
         noted[k].reserve(static_cast<size_t>(facts.runs[k].definitions));
     } catch (const std::bad_alloc&) {
-      report_and_exit(INDEX_FAILED_MESSAGE);
+      return stop_status(INDEX_FAILED_MESSAGE);
     }
   }
   struct Finisher {
@@ -221,35 +230,42 @@ void read_physical_data_file(const char* file_name, TreeLists& lists, SourceSet&
     return Finisher{names + name_start[static_cast<size_t>(k)],
                     definitions != nullptr ? &noted[k] : nullptr};
   };
-  TreeEntry* first = build_entries(facts, lists.physical_pool, read_failed, make_finisher);
+  TreeEntry* first = nullptr;
+  status = build_entries(facts, lists.physical_pool, read_failed, make_finisher, first);
+  if (!status.ok()) return status;
   join_after(lists.physical_tail, first);
   if (lists.physical_head == nullptr) lists.physical_head = first;
   lists.physical_tail = first + facts.records - 1;
   facts.file.reset();
-  if (definitions == nullptr) return;
+  if (definitions == nullptr) return {};
   size_t count = 0;
   for (size_t k = 0; k < facts.runs.size(); ++k) count += noted[k].size();
-  if (!start_definition_hash(*definitions, count)) report_and_exit(INDEX_FAILED_MESSAGE);
+  if (!start_definition_hash(*definitions, count)) return stop_status(INDEX_FAILED_MESSAGE);
   for (size_t k = 0; k < facts.runs.size(); ++k)
     for (TreeEntry* e : noted[k]) add_definition(*definitions, e);
+  return {};
 }
 
-void read_logical_data_file(const char* file_name, TreeLists& lists, SourceSet& set,
-                            const IndexTable& table, StoredFacts* checked) {
+Status read_logical_data_file(const char* file_name, TreeLists& lists, SourceSet& set,
+                              const IndexTable& table, StoredFacts* checked) {
   DefinitionHash definitions;
-  if (!hash_index_table(table, definitions)) out_of_memory();
-  read_logical_data_file(file_name, lists, set, definitions, checked);
+  if (!hash_index_table(table, definitions)) return memory_status();
+  return read_logical_data_file(file_name, lists, set, definitions, checked);
 }
 
-void read_logical_data_file(const char* file_name, TreeLists& lists, SourceSet& set,
-                            const DefinitionHash& definitions, StoredFacts* checked) {
+Status read_logical_data_file(const char* file_name, TreeLists& lists, SourceSet& set,
+                              const DefinitionHash& definitions, StoredFacts* checked) {
   const char* read_failed = "\nRead failed on logical data file\n";
   StoredFacts own;
-  StoredFacts& facts = facts_for_reading(file_name, WhichTree::LOGICAL, checked, own,
-                                         "\nOpen of logical data file failed\n", read_failed);
+  StoredFacts* checked_facts = nullptr;
+  Status status = facts_for_reading(file_name, WhichTree::LOGICAL, checked, own,
+                                    "\nOpen of logical data file failed\n", read_failed,
+                                    checked_facts);
+  if (!status.ok()) return status;
+  StoredFacts& facts = *checked_facts;
   take_names(set, facts.names);
   lists.logical_head = lists.logical_tail = nullptr;
-  count_tree(core().logical_tree_bytes, facts.records, 0, 0);
+  if (!count_tree(core().logical_tree_bytes, facts.records, 0, 0)) return memory_status();
   // A name is answered from those the worker met lately, else from the
   // hash of the definitions; a name with no definition gets one copy,
   // shared by every worker through `shared`, which each worker asks once
@@ -313,19 +329,22 @@ void read_logical_data_file(const char* file_name, TreeLists& lists, SourceSet& 
   try {
     recent.resize(static_cast<size_t>(workers) * RECENT_NAMES);
   } catch (const std::bad_alloc&) {
-    out_of_memory();
+    return memory_status();
   }
   for (int w = 0; w < workers; ++w) {
     finishers[w].lately = recent.data() + static_cast<size_t>(w) * RECENT_NAMES;
     finishers[w].definitions = &definitions;
     finishers[w].shared_name = &resolve_shared;
-    if (!grow(finishers[w].own_cache)) out_of_memory();
+    if (!grow(finishers[w].own_cache)) return memory_status();
   }
   auto make_finisher = [&finishers](int, int worker) -> Finisher& { return finishers[worker]; };
-  TreeEntry* first = build_entries(facts, lists.logical_pool, read_failed, make_finisher);
+  TreeEntry* first = nullptr;
+  status = build_entries(facts, lists.logical_pool, read_failed, make_finisher, first);
+  if (!status.ok()) return status;
   lists.logical_head = first;
   lists.logical_tail = first + facts.records - 1;
   facts.file.reset();
+  return {};
 }
 
 }  // namespace analyser

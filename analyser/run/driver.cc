@@ -72,15 +72,17 @@ void reload(SourceSet& set, TreeLists& lists, RunFiles& files, std::FILE* report
   // The files as the change check found them sound; the definitions are
   // hashed by name in the same pass, for the Logical Tree's names.
   DefinitionHash definitions;
-  read_physical_data_file(files.data.physical.c_str(), lists, set, &files.data.physical_facts,
-                          &definitions);
+  Status read = read_physical_data_file(files.data.physical.c_str(), lists, set,
+                                        &files.data.physical_facts, &definitions);
+  if (!read.ok()) end_with(read);
   total_core();
   std::fprintf(report, ": total core used = %ldK\n", core_kilobytes());
   std::fprintf(report, "     loading %s Logical Tree",
                text::shown_name(files.data.logical).c_str());
   std::fflush(report);
-  read_logical_data_file(files.data.logical.c_str(), lists, set, definitions,
-                         &files.data.logical_facts);
+  read = read_logical_data_file(files.data.logical.c_str(), lists, set, definitions,
+                                &files.data.logical_facts);
+  if (!read.ok()) end_with(read);
   total_core();
   std::fprintf(report, ": total core used = %ldK\n", core_kilobytes());
   // The readers have linked both trees backwards already.
