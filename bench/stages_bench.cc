@@ -1,7 +1,7 @@
 // The analysis of one program in stages, in process: the scan of its
 // sources (MB/s over their bytes) and the expansion of its Logical Tree
-// (ns per node), each the best of three rounds; for the benchmark script's
-// table of programs.
+// (ns per node) and the writing of both data files, each the best of three
+// rounds; for the benchmark script's table of programs.
 //
 //   stages_bench [/BRIEF] [/REFS] file.c ...
 //
@@ -16,6 +16,9 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
+#include "data_files/data_files.h"
 #include "run/analysis.h"
 #include "core_tally.h"
 #include "source_set.h"
@@ -53,7 +56,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: stages_bench [/BRIEF] [/REFS] file.c ...\n");
     return 2;
   }
-  double scan = 1e9, expand = 1e9, expand_user = 1e9;
+  double scan = 1e9, expand = 1e9, expand_user = 1e9, write = 1e9;
   long nodes = 0;
   for (int round = 0; round < 3; ++round) {
     analyser::core() = analyser::CoreTally{};
@@ -68,12 +71,22 @@ int main(int argc, char** argv) {
     double u = user_seconds() - user_start;
     nodes = 0;
     for (const analyser::TreeEntry* n = lists.logical_head; n != nullptr; n = n->next) ++nodes;
+    // Both data files, as the analysis writes them after the expansion.
+    start = std::chrono::steady_clock::now();
+    analyser::write_data_file("stages_bench.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+    analyser::write_data_file("stages_bench.dtl", analyser::WhichTree::LOGICAL, lists, set,
+                              "stages_bench.dtp");
+    double w = seconds_since(start);
+    ::unlink("stages_bench.dtp");
+    ::unlink("stages_bench.dtl");
+    if (w < write) write = w;
     if (s < scan) scan = s;
     if (e < expand) expand = e;
     if (u < expand_user) expand_user = u;
   }
   std::printf(
       "stages: %.2f MB scanned at %.0f MB/s; %ld nodes expanded at %.1f ns per node"
-      " (%.1f ns in the program)\n",
-      bytes / 1e6, bytes / 1e6 / scan, nodes, expand * 1e9 / nodes, expand_user * 1e9 / nodes);
+      " (%.1f ns in the program); wrote the data files in %.1f ms (%.0f%% of the analysis)\n",
+      bytes / 1e6, bytes / 1e6 / scan, nodes, expand * 1e9 / nodes, expand_user * 1e9 / nodes,
+      write * 1e3, 100 * write / (scan + expand + write));
 }

@@ -14,7 +14,11 @@
 #     small files) (bench/srclines_bench.sh);
 #   - the viewer's keys on a Logical Tree of 1.1 million nodes and its
 #     start-up on a 100,000-line main file (scripted console);
-#   - the runaway expansion's memory stop (time and peak resident size).
+#   - the runaway expansion's memory stop (time and peak resident size),
+#     under the least budget (VELMOR_MEMORY=256M);
+#   - the largest programs whole (bench/whole_program_bench.sh): Linux 6.1
+#     against cat, its reload and first screen, the scanner on one
+#     processor, sqlite and a game against cflow, the data files' share.
 # The peers and the timer are Debian packages that only this script needs:
 # it installs them when they are missing.
 set -euo pipefail
@@ -200,13 +204,16 @@ echo "== runaway expansion (/NORECUR on a recursive program)"
 dir="$work/runaway"
 mkdir -p "$dir"
 printf 'int main()\n{\n  grow();\n}\nvoid grow()\n{\n  grow();\n  grow();\n}\n' > "$dir/r.c"
-(cd "$dir" && /usr/bin/time -f '%e %M' -o "$dir/usage" "$bin/velmor" r.c /NORECUR \
+(cd "$dir" && VELMOR_MEMORY=256M /usr/bin/time -f '%e %M' -o "$dir/usage" "$bin/velmor" r.c /NORECUR \
    </dev/null >/dev/null 2>"$dir/err" || true)
 grep -q "Cannot allocate any more memory" "$dir/err" || echo "no memory stop: $(cat "$dir/err")"
 # GNU time puts a line about the exit status (1 here) before the figures.
 read -r seconds peak < <(tail -n 1 "$dir/usage")
 row "runaway expansion, time to the memory stop" "$seconds s" "within 2 s"
 row "runaway expansion, peak resident size" "$((peak / 1024)) MB" "within 256 MB"
+
+echo "== The largest programs whole, beside their peers"
+bench/whole_program_bench.sh "$bin" "$work" | tee "$work/whole.txt"
 
 echo
 echo "== Summary ($(nproc) processors, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo))"

@@ -18,6 +18,49 @@ namespace {
 // Byte order; a name ends at its zero byte.
 int compare_names(const char* a, const char* b) { return std::strcmp(a, b); }
 
+// A name's first eight bytes as one number in byte order (zeros past its
+// end), so that most comparisons of the sort read no name text.
+uint64_t name_prefix(const char* name) {
+  uint64_t key = 0;
+  for (int i = 0; i < 8; ++i) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c == 0) return key << (8 * (8 - i));
+    key = (key << 8) | c;
+  }
+  return key;
+}
+
+// Sorts by name in byte order, same names kept in tree order (as a stable
+// sort by strcmp); false when memory for the keys cannot be had.
+bool sort_by_name(std::vector<IndexEntry>& entries) {
+  struct Keyed {
+    uint64_t prefix;
+    uint32_t place;  // in tree order
+  };
+  std::vector<Keyed> keyed;
+  std::vector<IndexEntry> sorted;
+  try {
+    keyed.resize(entries.size());
+    sorted.resize(entries.size());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (size_t i = 0; i < entries.size(); ++i)
+    keyed[i] = {name_prefix(entries[i].name), static_cast<uint32_t>(i)};
+  std::sort(keyed.begin(), keyed.end(), [&entries](const Keyed& a, const Keyed& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    // The same first eight bytes: a name shorter than that is whole in them.
+    if ((a.prefix & 0xff) != 0) {
+      int order = std::strcmp(entries[a.place].name + 8, entries[b.place].name + 8);
+      if (order != 0) return order < 0;
+    }
+    return a.place < b.place;
+  });
+  for (size_t i = 0; i < keyed.size(); ++i) sorted[i] = entries[keyed[i].place];
+  entries.swap(sorted);
+  return true;
+}
+
 }  // namespace
 
 bool build_index_table(const TreeLists& lists, IndexTable& table) {
@@ -34,9 +77,10 @@ bool build_index_table(const TreeLists& lists, IndexTable& table) {
     table.count = 0;
     return false;
   }
-  std::stable_sort(
-      table.entries.begin(), table.entries.end(),
-      [](const IndexEntry& a, const IndexEntry& b) { return std::strcmp(a.name, b.name) < 0; });
+  if (!sort_by_name(table.entries)) {
+    release_index_table(table);
+    return false;
+  }
   table.count = static_cast<int32_t>(table.entries.size());
   size_t size = 16;
   while (size < 2 * table.entries.size()) size *= 2;
