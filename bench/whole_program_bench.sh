@@ -73,10 +73,12 @@ if [ -n "$kernel" ]; then
   c=$(median "${cats[@]}") f=$(median "${first[@]}") x=$(median "${refs[@]}")
   l=$(median "${reloads[@]}")
   drop
-  peak=$( { /usr/bin/time -f '%M' "$bin/velmor" @brief.cmd </dev/null >/dev/null 2>/dev/null; } 2>&1 | tail -n 1)
+  /usr/bin/time -f '%M' -o "$work/peak" "$bin/velmor" @brief.cmd </dev/null >/dev/null 2>&1
+  peak=$(tail -n 1 "$work/peak")
   dtp=$(stat -c %s ./*.dtp) dtl=$(stat -c %s ./*.dtl)
   drop
-  refs_peak=$( { /usr/bin/time -f '%M' "$bin/velmor" @refs.cmd </dev/null >/dev/null 2>/dev/null; } 2>&1 | tail -n 1)
+  /usr/bin/time -f '%M' -o "$work/peak" "$bin/velmor" @refs.cmd </dev/null >/dev/null 2>&1
+  refs_peak=$(tail -n 1 "$work/peak")
   peer="cat $(calc %.2f "$c") s"
   if command -v ctags >/dev/null && ctags --version 2>/dev/null | grep -q Universal; then
     peer+="; universal-ctags $(calc %.1f "$(timed ctags -f /dev/null -L files)") s"
