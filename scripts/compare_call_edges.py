@@ -6,10 +6,14 @@ For each C file named, clang's syntax tree (clang -fsyntax-only -Xclang
 expression whose callee is a plain reference to a named function, written
 in the file itself, name and parentheses (a call that only a macro's
 replacement text holds is not counted, nor a name handed to a macro that
-calls it; a call in a macro's argument is). velmor's Physical Tree, from
-`velmor --export json`, yields each function's calls. Only calls between
-functions that the named files define count on both sides. An edge is the
-caller's file, the caller's name and the callee's name.
+calls it). velmor's Physical Tree, from `velmor --export json`, yields
+each function's calls (a call marked "through", a member's or a macro's,
+calls no function of its name). Only calls between functions that the
+named files define count on both sides. An edge is the caller's file, the
+caller's name and the callee's name. Two kinds of edge count neither way:
+one whose every call clang finds is written in a macro's argument, and one
+of velmor's whose every call lies on a line the preprocessor (clang -E with
+the same flags) drops, in a branch clang skips.
 
     scripts/compare_call_edges.py --velmor build/velmor --dir PROGRAM \
         [--cflags "-DX -Iinclude"] [--show N] file.c ...
@@ -54,16 +58,16 @@ class Locations:
         after the macro's name, where a replacement text is spelt in the
         macro's definition, before."""
         if not loc:
-            return (None, None, False, -1, 0)
+            return (None, None, False, -1, 0, False)
         if "spellingLoc" in loc:
             spelled = self.bare(loc["spellingLoc"])
             expansion = loc["expansionLoc"]
             where = self.bare(expansion)
             literal = (bool(expansion.get("isMacroArgExpansion")) and spelled[0] == where[0]
                        and spelled[2] > where[2])
-            return (where[0], where[1], literal, where[2], expansion.get("tokLen", 0))
+            return (where[0], where[1], literal, where[2], expansion.get("tokLen", 0), literal)
         where = self.bare(loc)
-        return (where[0], where[1], True, where[2], loc.get("tokLen", 0))
+        return (where[0], where[1], True, where[2], loc.get("tokLen", 0), False)
 
 
 def is_location(d):
@@ -125,14 +129,14 @@ def clang_facts(args):
                 else:
                     annotate(v)
             if "kind" in value:
-                value["_where"] = where or (None, None, False, -1, 0)
-                value["_end"] = end or (None, None, False, -1, 0)
+                value["_where"] = where or (None, None, False, -1, 0, False)
+                value["_end"] = end or (None, None, False, -1, 0, False)
 
     annotate(tree)
     with open(os.path.join(directory, name), "rb") as f:
         source = f.read()
     definitions = set()
-    calls = []  # (caller, callee, line)
+    calls = []  # (caller, callee, line, in a macro's argument)
 
     def walk(node, caller):
         if isinstance(node, list):
@@ -156,7 +160,7 @@ def clang_facts(args):
                 ref = node["inner"][0]
                 while ref.get("kind") == "ImplicitCastExpr" and ref.get("inner"):
                     ref = ref["inner"][0]
-                rfile, rline, rliteral, roffset, rlength = ref["_where"]
+                rfile, rline, rliteral, roffset, rlength, in_argument = ref["_where"]
                 # The name and the call's closing parenthesis both written
                 # in the file: a name handed to a macro that calls it is no
                 # call written there. A macro named as the function it wraps
@@ -166,11 +170,29 @@ def clang_facts(args):
                 wraps = (not rliteral and rfile == name and roffset >= 0 and
                          source[roffset:roffset + rlength] == callee.encode())
                 if rfile == name and ((rliteral and efile == name and eliteral) or wraps):
-                    calls.append((caller, callee, rline))
+                    calls.append((caller, callee, rline, in_argument))
         walk(node.get("inner") or [], caller)
 
     walk(tree, None)
-    return name, definitions, calls
+    return name, definitions, calls, live_lines(directory, cflags, name)
+
+
+def live_lines(directory, cflags, name):
+    """The lines of the file the preprocessor keeps tokens of: those of
+    the branches clang compiles."""
+    out = subprocess.run(["clang", "-E", "-w"] + cflags + [name], cwd=directory,
+                         capture_output=True)
+    live = set()
+    current, line = None, 0
+    for text in out.stdout.decode(errors="replace").split("\n"):
+        if text.startswith("# ") and text[2:3].isdigit():
+            parts = text.split(" ", 3)
+            line, current = int(parts[1]), parts[2].strip('"')
+            continue
+        if current == name and text.strip():
+            live.add(line)
+        line += 1
+    return live
 
 
 def velmor_edges(velmor, directory, names):
@@ -189,17 +211,12 @@ def velmor_edges(velmor, directory, names):
         if out.returncode != 0:
             return edges, (out.stdout + out.stderr).decode(errors="replace")
         doc = json.loads(out.stdout)
-    lines = {}
     current = None
     for e in doc["physical"]:
         if e["kind"] == "defn":
-            current = (e["file"], e["name"])
-        elif e["kind"] in ("call", "recur") and current is not None:
-            lines.setdefault((current, e["name"]), e["line"])
-    for f in doc["functions"]:
-        for callee in f["calls"]:
-            key = (names[f["file"]], f["name"], callee)
-            edges.setdefault(key, lines.get(((f["file"], f["name"]), callee)))
+            current = (names[e["file"]], e["name"])
+        elif e["kind"] in ("call", "recur") and current is not None and "through" not in e:
+            edges.setdefault((current[0], current[1], e["name"]), []).append(e["line"])
     return edges, None
 
 
@@ -217,15 +234,25 @@ def main():
     with ProcessPoolExecutor(max_workers=a.jobs) as pool:
         facts = list(pool.map(clang_facts, [(a.dir, cflags, n) for n in a.files]))
     defined = set()
-    for _, definitions, _ in facts:
+    for _, definitions, _, _ in facts:
         defined |= definitions
     clang = {}
-    for name, definitions, calls in facts:
-        for caller, callee, line in calls:
+    in_arguments = {}  # edge -> whether every call of it is in a macro's argument
+    live = {}
+    for name, definitions, calls, lines in facts:
+        live[name] = lines
+        for caller, callee, line, in_argument in calls:
             if callee in defined:
                 clang.setdefault((name, caller, callee), line)
+                key = (name, caller, callee)
+                in_arguments[key] = in_arguments.get(key, True) and in_argument
+    neutral = {k for k, v in in_arguments.items() if v}
     velmor, stopped = velmor_edges(os.path.abspath(a.velmor), a.dir, a.files)
-    velmor = {k: v for k, v in velmor.items() if k[2] in defined}
+    for k, v in velmor.items():
+        if not any(line in live.get(k[0], ()) for line in v):
+            neutral.add(k)  # only in branches clang skips
+    velmor = {k: v[0] for k, v in velmor.items() if k[2] in defined and k not in neutral}
+    clang = {k: v for k, v in clang.items() if k not in neutral}
     missed = sorted(set(clang) - set(velmor))
     false = sorted(set(velmor) - set(clang))
     label = a.name or os.path.basename(os.path.normpath(a.dir))
