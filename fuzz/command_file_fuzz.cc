@@ -61,8 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   analyser::SourceSet set;
-  bool accepted = fuzzing::guarded(
-      [&] { analyser::fill_source_set(static_cast<int>(words.size()), argv.data(), set); });
+  // A refusal comes back as a value; the stops that a build's list or
+  // the look for included files make are still caught as thrown.
+  bool accepted = false;
+  bool normal = fuzzing::guarded([&] {
+    accepted = analyser::fill_source_set(static_cast<int>(words.size()), argv.data(), set).ok();
+  });
+  accepted = accepted && normal;
   if (accepted) {
     if (set.count == 0 && !set.no_recursion_check) broken("nothing named");
     check_set(set);

@@ -124,22 +124,24 @@ bool valid_root(const char* word) {
 const char* const TOO_MANY_WITH_HINT =
     "\nToo many .c files\n  Use /MANY for a program of more than 20 files.\n";
 
-// Adds one word; past the most names any run holds, the run stops.
-void add_checked(SourceSet& set, const char* word) {
-  if (!add_source_name(set, word)) report_and_exit("\nToo many .c files\n");
-}
+const char* const TOO_MANY = "\nToo many .c files\n";
 
 // The number of names a run may give, known once every switch is in.
-void check_count(const SourceSet& set) {
+Status check_count(const SourceSet& set) {
   if (set.count > (set.many ? MAX_MANY_SOURCES : MAX_SOURCES))
-    report_and_exit(set.many ? "\nToo many .c files\n" : TOO_MANY_WITH_HINT);
+    return stop_status(set.many ? TOO_MANY : TOO_MANY_WITH_HINT);
+  return {};
 }
 
 }  // namespace
 
-void usage_error(const std::string& argument, const char* rule) {
+Status usage_status(const std::string& argument, const char* rule) {
   std::string shown = argument.empty() ? "\"\"" : text::shown_name(argument);
-  report_and_exit((std::string(USAGE_MESSAGE) + "  " + shown + ": " + rule + "\n").c_str());
+  return stop_status((std::string(USAGE_MESSAGE) + "  " + shown + ": " + rule + "\n").c_str());
+}
+
+void usage_error(const std::string& argument, const char* rule) {
+  end_with(usage_status(argument, rule));
 }
 
 bool print_help_or_version(int argc, char** argv) {
@@ -162,8 +164,8 @@ bool print_help_or_version(int argc, char** argv) {
 namespace {
 
 // The two ways of naming the sources but a build's list; fill_source_set
-// picks one. Both stop the program as fill_source_set does.
-void parse_command_line(int argc, char** argv, SourceSet& set) {
+// picks one. Both give back the stop that fill_source_set gives.
+Status parse_command_line(int argc, char** argv, SourceSet& set) {
   int no_recursion = 0, brief = 0, many = 0, root = 0, refs = 0, headers = 0, sources = 0;
   for (int i = 1; i < argc; ++i) {
     if (!is_switch_word(argv[i])) ++sources;
@@ -177,115 +179,128 @@ void parse_command_line(int argc, char** argv, SourceSet& set) {
       if (contains(arg, "/REFS")) ++refs;
       if (is_root_switch(arg)) ++root;
       if (std::strcmp(arg, "/HEADERS") == 0) ++headers;
-      if (sources == 0) usage_error(arg, "the switch needs a source name beside it");
+      if (sources == 0) return usage_status(arg, "the switch needs a source name beside it");
       if (no_recursion > 1 || brief > 1 || refs > 1 || many > 1 || root > 1 || headers > 1)
-        usage_error(arg, "the switch may be given once");
-      if (is_root_switch(arg) && !valid_root(arg)) usage_error(arg, BAD_ROOT);
-      if (is_folder_switch(arg) && !valid_folder(arg)) usage_error(arg, BAD_FOLDER);
+        return usage_status(arg, "the switch may be given once");
+      if (is_root_switch(arg) && !valid_root(arg)) return usage_status(arg, BAD_ROOT);
+      if (is_folder_switch(arg) && !valid_folder(arg)) return usage_status(arg, BAD_FOLDER);
       continue;
     }
     size_t len = std::strlen(arg);
-    if (contains(arg, "@")) usage_error(arg, "only the first argument may name a command file");
+    if (contains(arg, "@"))
+      return usage_status(arg, "only the first argument may name a command file");
     if (!has_upper_case_c_ending(arg)) {
       if (len == 0 || arg[len - 1] != 'c')
-        usage_error(arg, "a source name must end in a lower-case c or in .C");
-      if (!contains(arg, ".c")) usage_error(arg, "a source name must contain .c");
+        return usage_status(arg, "a source name must end in a lower-case c or in .C");
+      if (!contains(arg, ".c")) return usage_status(arg, "a source name must contain .c");
     }
     if (many == 0 && len > NAME_SLOT - 1) {
       // With more than 20 names as well, /MANY is the answer to both.
-      if (sources > MAX_SOURCES) report_and_exit(TOO_MANY_WITH_HINT);
-      usage_error(arg, TOO_LONG);
+      if (sources > MAX_SOURCES) return stop_status(TOO_MANY_WITH_HINT);
+      return usage_status(arg, TOO_LONG);
     }
-    if (len > MAX_MANY_NAME) usage_error(arg, TOO_LONG_MANY);
+    if (len > MAX_MANY_NAME) return usage_status(arg, TOO_LONG_MANY);
   }
-  for (int i = 1; i < argc; ++i) add_checked(set, argv[i]);
-  check_count(set);
+  for (int i = 1; i < argc; ++i)
+    if (!add_source_name(set, argv[i])) return stop_status(TOO_MANY);
+  return check_count(set);
 }
 
-void read_command_file(int argc, char** argv, SourceSet& set) {
-  if (argc > 2) usage_error(argv[2], "nothing may follow a command file");
+Status read_command_file(int argc, char** argv, SourceSet& set) {
+  if (argc > 2) return usage_status(argv[2], "nothing may follow a command file");
   const char* at = std::strrchr(argv[1], '@');
   const char* file_name = at + 1;
   if (std::strlen(file_name) > NAME_SLOT - 1)
-    usage_error(argv[1], "a command file name has at most 39 characters");
+    return usage_status(argv[1], "a command file name has at most 39 characters");
   std::FILE* f = fopen_regular(file_name);
   if (f == nullptr)
-    report_file_failure_and_exit("\nUnable to open command file\n", file_name, open_reason());
+    return file_stop_status("\nUnable to open command file\n", file_name, open_reason());
   std::string word;
+  // A refusal closes the file: the stop is all the caller gets back.
   auto refuse = [&](const std::string& argument, const char* rule) {
     std::fclose(f);
-    usage_error(argument, rule);
+    return usage_status(argument, rule);
   };
-  auto take_word = [&]() {
-    if (word.empty()) return;
+  auto take_word = [&]() -> Status {
+    if (word.empty()) return {};
     const char* w = word.c_str();
     if (!contains(w, ".c") && !has_upper_case_c_ending(w) && !is_switch_word(w))
-      refuse(word, "a name in a command file must contain .c or end in .C");
+      return refuse(word, "a name in a command file must contain .c or end in .C");
     if (is_switch_word(w) && !is_root_switch(w) && !is_folder_switch(w) &&
         word.size() > NAME_SLOT - 1)
-      refuse(cut_for_showing(word), TOO_LONG_SWITCH);
-    if (is_folder_switch(w) && !valid_folder(w)) refuse(cut_for_showing(word), BAD_FOLDER);
+      return refuse(cut_for_showing(word), TOO_LONG_SWITCH);
+    if (is_folder_switch(w) && !valid_folder(w)) return refuse(cut_for_showing(word), BAD_FOLDER);
     if (is_root_switch(w)) {
-      if (!valid_root(w)) refuse(word, BAD_ROOT);
+      if (!valid_root(w)) return refuse(word, BAD_ROOT);
       if (!set.root.empty() && root_switch_text(set) != w + 6)
-        refuse(word, "the root function may be named once");
+        return refuse(word, "the root function may be named once");
     }
     if (!add_source_name(set, w)) {
       std::fclose(f);
-      report_and_exit("\nToo many .c files\n");
+      return stop_status(TOO_MANY);
     }
     word.clear();
+    return {};
   };
   int c;
   while ((c = std::fgetc(f)) != EOF) {
+    Status taken;
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
-      take_word();
+      taken = take_word();
     } else if (c == 0) {
       // A NUL cannot be part of a name.
-      refuse(file_name, "a command file holds text, not a NUL byte");
+      taken = refuse(file_name, "a command file holds text, not a NUL byte");
     } else if (is_root_switch(word.c_str())) {
       // The root's name may be as long as any name the scanner keeps.
       // (with "FILE:" before it, as long as a name on a command line)
       size_t colon = word.rfind(':');
       size_t limit = (colon == std::string::npos ? 6 : colon + 1) + static_cast<size_t>(MAX_NAME);
-      if (word.size() > limit) refuse(cut_for_showing(word), BAD_ROOT);
-      word.push_back(static_cast<char>(c));
+      if (word.size() > limit)
+        taken = refuse(cut_for_showing(word), BAD_ROOT);
+      else
+        word.push_back(static_cast<char>(c));
     } else if (word.size() >= NAME_SLOT && is_switch_word(word.c_str()) &&
                !is_folder_switch(word.c_str())) {
       // Too long for a switch already: reading stops here instead of
       // growing the word without bound.
-      refuse(cut_for_showing(word), TOO_LONG_SWITCH);
+      taken = refuse(cut_for_showing(word), TOO_LONG_SWITCH);
     } else if (word.size() > MAX_MANY_NAME + (is_folder_switch(word.c_str()) ? 3u : 0u)) {
-      refuse(cut_for_showing(word), is_folder_switch(word.c_str()) ? BAD_FOLDER
-                                    : set.many                     ? TOO_LONG_MANY
-                                                                   : TOO_LONG);
+      taken = refuse(cut_for_showing(word), is_folder_switch(word.c_str()) ? BAD_FOLDER
+                                            : set.many                     ? TOO_LONG_MANY
+                                                                           : TOO_LONG);
     } else {
       word.push_back(static_cast<char>(c));
     }
+    if (!taken.ok()) return taken;
   }
-  take_word();
+  Status last = take_word();
+  if (!last.ok()) return last;
   std::fclose(f);
-  if (set.count == 0) usage_error(file_name, "the command file names no source file");
+  if (set.count == 0) return usage_status(file_name, "the command file names no source file");
   // Whether /MANY is given is known only now: the names are held to the
   // limits of the run, their number first (its hint helps with both).
-  check_count(set);
+  Status count = check_count(set);
+  if (!count.ok()) return count;
   if (!set.many)
     for (int i = 0; i < set.count; ++i)
       if (std::strlen(set.names[i]) > NAME_SLOT - 1)
-        usage_error(cut_for_showing(set.names.text[i]), TOO_LONG);
+        return usage_status(cut_for_showing(set.names.text[i]), TOO_LONG);
+  return {};
 }
 
 }  // namespace
 
-void fill_source_set(int argc, char** argv, SourceSet& set) {
-  if (argc < 2) usage_error("velmor", "name at least one source file or @cmdfile");
-  if (is_compile_commands(argv[1]))
+Status fill_source_set(int argc, char** argv, SourceSet& set) {
+  if (argc < 2) return usage_status("velmor", "name at least one source file or @cmdfile");
+  if (is_compile_commands(argv[1])) {
     read_compile_commands(argc, argv, set);
-  else if (contains(argv[1], "@"))
-    read_command_file(argc, argv, set);
-  else
-    parse_command_line(argc, argv, set);
+  } else {
+    Status named = contains(argv[1], "@") ? read_command_file(argc, argv, set)
+                                          : parse_command_line(argc, argv, set);
+    if (!named.ok()) return named;
+  }
   gather_included_files(set);
+  return {};
 }
 
 }  // namespace analyser

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "fatal.h"
 #include "source_set.h"
 
 namespace analyser {
@@ -20,7 +21,10 @@ namespace analyser {
 
 inline constexpr const char* USAGE_MESSAGE = "\n" VELMOR_USAGE_LINES;
 
-// Stops the run with USAGE_MESSAGE and "  ARGUMENT: RULE" on the next line.
+// The usage stop: USAGE_MESSAGE and "  ARGUMENT: RULE" on the next line.
+Status usage_status(const std::string& argument, const char* rule);
+
+// Ends the run with usage_status(argument, rule).
 [[noreturn]] void usage_error(const std::string& argument, const char* rule);
 
 // When an argument is "--help" (or "-h") or "--version" (the first of them
@@ -31,10 +35,11 @@ inline constexpr const char* USAGE_MESSAGE = "\n" VELMOR_USAGE_LINES;
 bool print_help_or_version(int argc, char** argv);
 
 // Fills `set` from the program's arguments (argv[1] onwards), choosing the
-// command file when the first argument holds "@". Every refusal is fatal:
-// a usage error stops with USAGE_MESSAGE and a line naming the argument
-// and the rule it breaks; also "Too many .c files" and a command file that
-// does not open (with its name and the system's reason).
-void fill_source_set(int argc, char** argv, SourceSet& set);
+// command file when the first argument holds "@". Every refusal of the
+// command line or a command file is given back: a usage error
+// (usage_status), "Too many .c files", and a command file that does not
+// open (with its name and the system's reason). A build's list of files
+// and the look for included files still stop the program themselves.
+[[nodiscard]] Status fill_source_set(int argc, char** argv, SourceSet& set);
 
 }  // namespace analyser

@@ -342,3 +342,25 @@ TEST_F(CommandLine, UpperCaseCNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// The refusals come back as values with the lines the run writes, for a
+// caller that goes on (the driver ends the run with them).
+TEST(SourceSetFromArguments, RefusalsAreGivenBack) {
+  testing_support::ScratchDir dir;
+  std::vector<std::string> words = {"velmor", "a.x"};
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  analyser::SourceSet set;
+  analyser::Status refused = analyser::fill_source_set(2, argv.data(), set);
+  EXPECT_EQ(refused.kind, analyser::Status::STOP);
+  EXPECT_EQ(refused.lines, std::string(analyser::USAGE_MESSAGE) +
+                               "  a.x: a source name must end in a lower-case c or in .C\n");
+  words = {"velmor", "@missing"};
+  argv = {words[0].data(), words[1].data()};
+  EXPECT_EQ(analyser::fill_source_set(2, argv.data(), set).lines,
+            "\nUnable to open command file\n  missing: No such file or directory\n");
+}
+
+}  // namespace

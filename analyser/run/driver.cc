@@ -105,7 +105,8 @@ bool prepare_trees(int argc, char** argv, SourceSet& set, TreeLists& lists, RunF
   print_banner(report);
   apply_memory_setting();
   apply_jobs_setting();
-  fill_source_set(argc, argv, set);
+  Status named = fill_source_set(argc, argv, set);
+  if (!named.ok()) end_with(named);
   // The check reads the data files as the reload does: either may find
   // the budget short of what they need.
   set_reading_data_files(true);
