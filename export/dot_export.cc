@@ -116,30 +116,10 @@ void put_cuts(std::string& out, const GraphPart& part) {
 }  // namespace
 
 std::string dot_escaped(std::string_view text) {
-  static const char HEX[] = "0123456789ABCDEF";
-  const std::string valid = as_valid_utf8(text);
   std::string out;
-  out.reserve(valid.size());
-  // Spelled out as "\\xHH" (the backslash doubled, so Graphviz shows it).
-  auto spell = [&](unsigned char b) {
-    out += "\\\\x";
-    out += HEX[b >> 4];
-    out += HEX[b & 0x0F];
-  };
-  for (size_t i = 0; i < valid.size(); ++i) {
-    auto b = static_cast<unsigned char>(valid[i]);
-    auto next = i + 1 < valid.size() ? static_cast<unsigned char>(valid[i + 1]) : 0;
-    if (b < 0x20 || b == 0x7F) {
-      spell(b);
-    } else if (b == 0xC2 && next >= 0x80 && next <= 0x9F) {
-      // A C1 control (U+0080 to U+009F): both of its bytes.
-      spell(b);
-      spell(next);
-      ++i;
-    } else {
-      if (b == '"' || b == '\\') out += '\\';
-      out += valid[i];
-    }
+  for (char c : as_visible_utf8(text)) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
   }
   return out;
 }

@@ -189,7 +189,7 @@ void put_page(Output& out, const std::string& title, const std::function<void()>
 
 std::string html_escaped(std::string_view text) {
   std::string out;
-  for (char c : as_valid_utf8(text)) switch (c) {
+  for (char c : as_visible_utf8(text)) switch (c) {
       case '&':
         out += "&amp;";
         break;

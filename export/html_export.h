@@ -21,7 +21,8 @@ bool write_html(std::FILE* out, const analyser::TreeLists& lists, const analyser
                 const CallGraph& graph);
 
 // `text` with the characters that mean something in HTML (& < > " ')
-// written as character references.
+// written as character references, and control bytes spelled out as
+// as_visible_utf8 does.
 std::string html_escaped(std::string_view text);
 
 // `json` made safe inside a <script> element: every "<" written as

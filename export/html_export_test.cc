@@ -85,6 +85,7 @@ TEST(HtmlExport, OnePageWithItsDataAndNothingToFetch) {
 TEST(HtmlExport, TextForMarkupAndScripts) {
   EXPECT_EQ(exporter::html_escaped("a<b>&\"c'"), "a&lt;b&gt;&amp;&quot;c&#39;");
   EXPECT_EQ(exporter::html_escaped("caf\xE9"), "caf\\xE9");
+  EXPECT_EQ(exporter::html_escaped("t\033]2;X\007.c"), "t\\x1B]2;X\\x07.c");
   EXPECT_EQ(exporter::script_safe_json("[\"</script><!--\"]"), "[\"\\u003c/script>\\u003c!--\"]");
 }
 

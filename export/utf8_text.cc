@@ -37,4 +37,31 @@ void put_valid_utf8(std::string_view bytes, std::string& out) {
   }
 }
 
+std::string as_visible_utf8(std::string_view bytes) {
+  static const char HEX[] = "0123456789ABCDEF";
+  const std::string valid = as_valid_utf8(bytes);
+  std::string out;
+  out.reserve(valid.size());
+  auto spell = [&](unsigned char b) {
+    out += "\\x";
+    out += HEX[b >> 4];
+    out += HEX[b & 0x0F];
+  };
+  for (size_t i = 0; i < valid.size(); ++i) {
+    auto b = static_cast<unsigned char>(valid[i]);
+    auto next = i + 1 < valid.size() ? static_cast<unsigned char>(valid[i + 1]) : 0;
+    if (b < 0x20 || b == 0x7F) {
+      spell(b);
+    } else if (b == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      // A C1 control: 0xC2 is never a continuation byte, so this is one.
+      spell(b);
+      spell(next);
+      ++i;
+    } else {
+      out += valid[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace exporter

@@ -27,4 +27,10 @@ TEST(ValidUtf8, WellFormedTextPassesAndStrayBytesAreSpelledOut) {
   for (const Case& c : cases) EXPECT_EQ(exporter::as_valid_utf8(c.bytes), c.expected) << c.expected;
 }
 
+TEST(VisibleUtf8, ControlCharactersAreSpelledOutToo) {
+  EXPECT_EQ(exporter::as_visible_utf8("a\tb\n\x7F\x1B[2J"), "a\\x09b\\x0A\\x7F\\x1B[2J");
+  EXPECT_EQ(exporter::as_visible_utf8("csi\xC2\x9B \xC2\xA0"), "csi\\xC2\\x9B \xC2\xA0");
+  EXPECT_EQ(exporter::as_visible_utf8("caf\xE9\xC3\xA9"), "caf\\xE9\xC3\xA9");
+}
+
 }  // namespace
