@@ -6,9 +6,9 @@
 #include <cstring>
 #include <new>
 #include <string_view>
-#include <unordered_map>
 
 #include "core_tally.h"
+#include "name_map.h"
 #include "scan/scanner_rules.h"
 
 namespace analyser {
@@ -56,56 +56,66 @@ void note_object_macro(MacroAliases& aliases, const char* hash, int16_t file_ind
 
 void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool calls) {
   if (aliases.list.empty()) return;
-  std::unordered_map<std::string_view, const char*> defined;
-  for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
-    if (e->kind == DEFN || e->kind == MACRO) defined.try_emplace(e->name, e->name);
+  // Every CALL entry is looked up below: flat maps, a miss in one probe.
+  NameMap<const char*> defined;
+  auto define_all = [&]() {
+    for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
+      if (e->kind == DEFN || e->kind == MACRO) name_map_add(defined, e->name, e->name);
+  };
+  define_all();
   // Definitions written with a macro's name take the name it stands for;
   // the macro's text is kept in the alias, which outlives the trees' use
   // of it only through the copy made in the names' pool.
-  std::unordered_map<std::string_view, const MacroAlias*> renamed;
+  NameMap<const MacroAlias*> renamed;
   for (const MacroAlias& a : aliases.list)
-    if (defined.count(a.name) != 0 && defined.count(a.target) == 0) renamed.try_emplace(a.name, &a);
-  if (!renamed.empty()) {
+    if (name_map_find(defined, a.name) != nullptr && name_map_find(defined, a.target) == nullptr)
+      name_map_add(renamed, a.name, &a);
+  if (renamed.count != 0) {
     for (TreeEntry* e = lists.physical_head; e != nullptr; e = e->next) {
       if (e->kind != DEFN) continue;
-      auto r = renamed.find(e->name);
-      if (r == renamed.end()) continue;
-      const char* name =
-          pool_copy_name(lists.names, r->second->target.c_str(), r->second->target.size());
+      const MacroAlias* const* r = name_map_find(renamed, e->name);
+      if (r == nullptr) continue;
+      const char* name = pool_copy_name(lists.names, (*r)->target.c_str(), (*r)->target.size());
       if (name == nullptr) out_of_memory();
       e->name = name;
     }
-    defined.clear();
-    for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
-      if (e->kind == DEFN || e->kind == MACRO) defined.try_emplace(e->name, e->name);
+    defined = NameMap<const char*>{};
+    define_all();
   }
   if (!calls) return;
   // Each macro's names by its name: those of the first file that defines it.
-  std::unordered_map<std::string_view, std::vector<const MacroAlias*>> by_name;
+  std::vector<std::vector<const MacroAlias*>> groups;
+  NameMap<uint32_t> by_name;
   for (const MacroAlias& a : aliases.list) {
-    auto& group = by_name[a.name];
-    if (group.empty() || group.front()->file_index == a.file_index) group.push_back(&a);
+    const uint32_t* g = name_map_find(by_name, a.name);
+    if (g == nullptr) {
+      name_map_add(by_name, a.name, static_cast<uint32_t>(groups.size()));
+      groups.push_back({&a});
+      continue;
+    }
+    auto& group = groups[*g];
+    if (group.front()->file_index == a.file_index) group.push_back(&a);
   }
   // The function a name finally stands for, through at most a few macros.
   auto resolve = [&](std::string_view name) -> const char* {
     for (int step = 0; step < 8; ++step) {
-      auto d = defined.find(name);
-      if (d != defined.end()) return d->second;
-      auto g = by_name.find(name);
-      if (g == by_name.end()) return nullptr;
-      name = g->second.front()->target;
+      if (const char* const* d = name_map_find(defined, name)) return *d;
+      const uint32_t* g = name_map_find(by_name, name);
+      if (g == nullptr) return nullptr;
+      name = groups[*g].front()->target;
     }
     return nullptr;
   };
   int64_t& counter = core().physical_tree_bytes;
   for (TreeEntry* e = lists.physical_head; e != nullptr; e = e->next) {
-    if (e->kind != CALL || defined.count(e->name) != 0) continue;
-    auto g = by_name.find(e->name);
-    if (g == by_name.end()) continue;
+    if (e->kind != CALL) continue;
+    std::string_view called = e->name;
+    const uint32_t* g = name_map_find(by_name, called);
+    if (g == nullptr || name_map_find(defined, called) != nullptr) continue;
     TreeEntry* last = e;
     bool first = true;
     std::vector<const char*> done;
-    for (const MacroAlias* a : g->second) {
+    for (const MacroAlias* a : groups[*g]) {
       const char* function = resolve(a->target);
       if (function == nullptr) continue;
       bool again = false;
