@@ -182,4 +182,28 @@ TEST_F(PageSize, PrintMenuNamesWholeOnAWidePage) {
   EXPECT_EQ(row_trimmed(0, 12).substr(100), "25. Physical Tree");
 }
 
+// A resize while a name is typed: the question and what was typed so far
+// move to the new prompt line, and typing goes on there.
+TEST_F(PageSize, TypingGoesOnAtTheMovedPromptLine) {
+  start(viewer_testing::numbered_program(100));
+  run();
+  type("c1");
+  console::script_resize(40, 120);
+  type("0\r");
+  prompt_name(0, state, PROMPT_FIND_NAME);
+  EXPECT_STREQ(state.find_name, "c10");
+  EXPECT_EQ(row_trimmed(0, 38), ">");  // answered: the question blanked
+  // Back to 80 by 25 in the middle of an answer (typed from the question's
+  // last blank on, as every answer is).
+  console::write_string(0, "Enter function name, label, or ESC to cancel: ", PROMPT_ROW,
+                        PROMPT_COLUMN);
+  type("c2");
+  console::script_resize(25, 80);
+  type("x\x1b");
+  EditedText typed;
+  EXPECT_EQ(edit_line(0, typed), ANSWER_ESC);
+  EXPECT_EQ(row_trimmed(0, 23), ">Enter function name, label, or ESC to cancel:c2x");
+  EXPECT_EQ(row_trimmed(0, 38), "");
+}
+
 }  // namespace
