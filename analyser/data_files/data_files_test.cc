@@ -315,6 +315,25 @@ TEST_F(DataFiles, BriefAndMarksRoundTrip) {
   EXPECT_EQ(std::count(marks.begin(), marks.end(), true), 1);
 }
 
+// A call through a member and a use of a macro that hides a function
+// keep their mark in both trees; the other entries have none.
+TEST_F(DataFiles, CallTargetsRoundTrip) {
+  lists.physical_head->next->target = analyser::CALLS_MEMBER;
+  lists.logical_head->next->target = analyser::CALLS_MACRO;
+  analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+  analyser::write_data_file("p.dtl", analyser::WhichTree::LOGICAL, lists, set);
+  analyser::TreeLists back;
+  analyser::SourceSet names;
+  ASSERT_TRUE(analyser::read_physical_data_file("p.dtp", back, names).ok());
+  analyser::IndexTable table;
+  ASSERT_TRUE(analyser::build_index_table(back, table));
+  ASSERT_TRUE(analyser::read_logical_data_file("p.dtl", back, names, table).ok());
+  EXPECT_EQ(describe(back.physical_head), describe(lists.physical_head));
+  EXPECT_EQ(describe(back.logical_head), describe(lists.logical_head));
+  EXPECT_NE(describe(back.physical_head).at(1).find(" member"), std::string::npos);
+  EXPECT_NE(describe(back.logical_head).at(1).find(" macro"), std::string::npos);
+}
+
 // The /REFS switch is a fact of its own beside /BRIEF, and REF entries
 // come back as they went.
 TEST_F(DataFiles, RefsSwitchAndEntriesRoundTrip) {

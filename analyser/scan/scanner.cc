@@ -81,7 +81,8 @@ void follow_conditional(ScanState& s, const char* line) {
   std::string_view w(word, static_cast<size_t>(p - word));
   if (w == "if" || w == "ifdef" || w == "ifndef") {
     try {
-      s.conditionals.push_back({s.brace_depth, 0, false, s.last_top_open_line, 0});
+      s.conditionals.push_back(
+          {s.brace_depth, 0, false, s.last_top_open_line, 0, s.region, 0, s.body_next});
     } catch (const std::bad_alloc&) {
       out_of_memory();
     }
@@ -91,20 +92,25 @@ void follow_conditional(ScanState& s, const char* line) {
     if (!g.has_alternative) {
       g.first_branch_depth = s.brace_depth;
       g.first_branch_open_line = s.last_top_open_line;
+      g.first_branch_region = s.region;
       g.has_alternative = true;
     }
     s.brace_depth = g.depth_at_if;
     s.last_top_open_line = g.open_line_at_if;
+    s.region = g.region_at_if;
+    s.body_next = g.body_next_at_if;
   } else if (w == "endif") {
     if (s.conditionals.empty()) return;
     const ConditionalGroup& g = s.conditionals.back();
     if (s.reading == FIRST_BRANCH && g.has_alternative) {
       s.brace_depth = g.first_branch_depth;
       s.last_top_open_line = g.first_branch_open_line;
+      s.region = g.first_branch_region;
     } else if (s.reading == OTHER_BRANCH && !g.has_alternative) {
       // The other branch of a group without #else is empty.
       s.brace_depth = g.depth_at_if;
       s.last_top_open_line = g.open_line_at_if;
+      s.region = g.region_at_if;
     }
     s.conditionals.pop_back();
   }
@@ -258,7 +264,7 @@ int32_t scan_source_file(const char* file_name, TreeLists& lists, int16_t file_i
     state.references = references;
     state.includes = includes;
     state.aliases = aliases;
-  state.aliases = aliases;
+    state.aliases = aliases;
     scan_file_once(file_name, state, lists, file_index, total_lines, line_count);
     if (balanced(state)) return 0;
   }

@@ -28,6 +28,13 @@ struct ConditionalGroup {
   bool has_alternative = false;
   int32_t open_line_at_if = 0;
   int32_t first_branch_open_line = 0;
+  // What the outermost brace belonged to (BraceRegion) at the #if and at
+  // the first branch's end, and whether a definition's body was next at
+  // the #if: a later branch may open the same body ("f(void)" "#ifdef A"
+  // "{...}" "#else" "{...}" "#endif").
+  uint8_t region_at_if = 0;
+  uint8_t first_branch_region = 0;
+  bool body_next_at_if = false;
 };
 
 // Where the current statement stands, for telling a local prototype inside

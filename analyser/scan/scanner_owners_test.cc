@@ -56,6 +56,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a body with no name before it records nothing",
              "void f(void)\n{\n}\n(g)\n{\n  h();\n}\n",
              {"DEFN f 1 0"}},
+        Case{"near miss: a body in each branch of an #if after one head",
+             "void f(void)\n#ifdef X\n{\n  a();\n}\n#else\n{\n  b();\n}\n#endif\n"
+             "static int t[] = {\n#ifdef X\n  A(1),\n#else\n  B(2),\n#endif\n};\n",
+             {"DEFN f 1 0", "CALL a 4 1", "CALL b 8 1"}},
         Case{"near miss: a function returning a struct",
              "struct s *f(void)\n{\n  g();\n}\nenum e h(void) { k(); }\n",
              {"DEFN f 1 0", "CALL g 3 1", "DEFN h 5 0", "CALL k 5 1"}},

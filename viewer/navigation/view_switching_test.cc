@@ -115,6 +115,9 @@ TEST_F(ViewSwitching, TrackingFailures) {
        "Gotos and Labels cannot be used to find functions in Physical Tree"},
       {"a call of nothing defined", "int main()\n{\n  elsewhere();\n}\n", "elsewhere",
        analyser::CALL, 1, "Unable to find Function Macro or Definition in Physical Tree"},
+      {"a member call named as a function and a macro",
+       "int fn(void)\n{\n}\n#define fn(x) x\nint main()\n{\n  p->fn(1);\n}\n", "fn", analyser::CALL,
+       1, "Unable to find Function Macro or Definition in Physical Tree"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
