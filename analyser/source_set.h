@@ -74,6 +74,9 @@ struct SourceSet {
   int16_t named = 0;
   std::vector<IncludeLink> includes;
   int32_t missing_includes = 0;
+  // The function-like macros of every file whose text pastes ("##"), so
+  // that their uses are known before a later file defines them.
+  std::vector<std::string> pasting_macros;
 };
 
 // The switch words: "/NORECUR", "/BRIEF" and "/REFS" wherever they stand in

@@ -110,7 +110,7 @@ bool is_parameter(const State& st, std::string_view name) {
 
 ReferenceMark mark_references(const ReferenceStore& store) {
   return {store.text.size(), store.candidates.size(), store.tables.size(), store.macros.size(),
-          store.bodies};
+          store.bodies,      store.uses.size()};
 }
 
 void return_to_mark(ReferenceStore& store, const ReferenceMark& mark) {
@@ -121,6 +121,7 @@ void return_to_mark(ReferenceStore& store, const ReferenceMark& mark) {
   store.candidates.resize(mark.candidates);
   store.tables.resize(mark.tables);
   store.macros.resize(mark.macros);
+  store.uses.resize(mark.uses);
   store.bodies = mark.bodies;
 }
 

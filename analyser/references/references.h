@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "source/source_reader.h"
@@ -48,6 +49,25 @@ struct ReferenceMacro {
   uint32_t body = 0;
   std::vector<std::string> names;
   bool object_like = false;  // "#define NAME text", no parameter list
+  // Its parameters and replacement text, for the uses whose names it
+  // pastes together with "##" (token_pasting.cc).
+  std::vector<std::string> parameters;
+  std::string text;
+};
+
+// A use of a macro written with arguments on one line: in a body, of a
+// macro known to paste ("##"); at file scope, of any name that starts a
+// statement (a macro that generates functions). Each argument that is a
+// plain name is kept, the others as empty texts.
+struct MacroUse {
+  std::string name;
+  std::vector<std::string> arguments;
+  int16_t file_index = 0;
+  int32_t line = 0;
+  uint32_t body = 0;
+  TreeEntry* after = nullptr;
+  bool file_scope = false;
+  size_t candidates_before = 0;  // the candidates kept before the use
 };
 
 // Where the look at the lines of one file stands; carried from line to line.
@@ -99,6 +119,9 @@ struct ReferenceStore {
   std::vector<ReferenceCandidate> candidates;
   std::vector<ReferenceTable> tables;
   std::vector<ReferenceMacro> macros;
+  // The macros that paste ("##") by name, and the uses worth expanding.
+  std::unordered_set<std::string> pasting;
+  std::vector<MacroUse> uses;
   // Each table's place in `tables` by its name and file.
   std::unordered_map<std::string, size_t> table_index;
   ReferenceLineState line_state;
@@ -117,6 +140,7 @@ struct ReferenceMark {
   size_t tables = 0;
   size_t macros = 0;
   uint32_t bodies = 0;
+  size_t uses = 0;
 };
 ReferenceMark mark_references(const ReferenceStore& store);
 

@@ -87,6 +87,8 @@ void note_references(ReferenceStore& store, const char* line, ReferenceComment c
     st.region = State::BODY;
   }
   const bool statements = !directive && !define_name_next && !st.in_macro;
+  // Where this line's part of a macro's replacement text begins (-1: none).
+  int text_from = st.in_macro ? i : -1;
   // A preprocessor line leaves the tokens around it as they were: "#if X"
   // inside an initializer does not make the next name a declarator's.
   const State::Last last_before = last_token;
@@ -115,6 +117,16 @@ void note_references(ReferenceStore& store, const char* line, ReferenceComment c
         place = upcoming;
       if (depth == 0 && statements) st.saw_token = true;
       bool keyword = name.size() <= 9 && expression_keyword(name);
+      if (next == '(' && !st.in_macro && !directive && !define_name_next && !keyword) {
+        bool in_a_body = depth > 0 && st.region == State::BODY;
+        bool starts_statement = depth == 0 && statements &&
+                                (last_token == State::START ||
+                                 (last_token == State::PUNCT &&
+                                  (last_punct == ';' || last_punct == '}' || last_punct == ')')));
+        if ((in_a_body && !store.pasting.empty() && store.pasting.count(std::string(name)) != 0) ||
+            starts_statement)
+          note_macro_use(store, name, line + k, line_number, place, !in_a_body);
+      }
       if (define_name_next) {
         define_name_next = false;
         if (line[j] == '(') {
@@ -130,7 +142,8 @@ void note_references(ReferenceStore& store, const char* line, ReferenceComment c
           st.in_macro = true;
           st.body = ++store.bodies;
           make_room(store.macros, 1, sizeof(ReferenceMacro));
-          store.macros.push_back({st.macro_name, store.file_index, st.body, {}, true});
+          store.macros.push_back({st.macro_name, store.file_index, st.body, {}, true, {}, {}});
+          text_from = j;
         }
       } else if (st.macro_head) {
         try {
@@ -296,7 +309,9 @@ void note_references(ReferenceStore& store, const char* line, ReferenceComment c
           st.in_macro = true;
           st.body = ++store.bodies;
           make_room(store.macros, 1, sizeof(ReferenceMacro));
-          store.macros.push_back({st.macro_name, store.file_index, st.body, {}, false});
+          store.macros.push_back(
+              {st.macro_name, store.file_index, st.body, {}, false, st.macro_parameters, {}});
+          text_from = i + 1;
         }
         if (depth == 0 && statements) st.saw_close_paren = true;
         break;
@@ -336,7 +351,25 @@ void note_references(ReferenceStore& store, const char* line, ReferenceComment c
   if (st.in_macro || st.macro_head) {
     int end = static_cast<int>(std::strlen(line));
     while (end > 0 && is_blank(line[end - 1])) --end;
-    if (end > 0 && line[end - 1] == '\\' && st.in_macro) st.macro_parens = -1;
+    bool goes_on = end > 0 && line[end - 1] == '\\';
+    if (st.in_macro && !store.macros.empty() && store.macros.back().body == st.body) {
+      // The replacement text, kept for the macros that paste.
+      ReferenceMacro& macro = store.macros.back();
+      if (text_from >= 0 && text_from < end - (goes_on ? 1 : 0)) {
+        make_room(macro.text, static_cast<size_t>(end - text_from) + 1, 1);
+        macro.text.append(line + text_from,
+                          static_cast<size_t>(end - (goes_on ? 1 : 0) - text_from));
+        macro.text += ' ';
+      }
+      if (!goes_on && macro.text.find("##") != std::string::npos) {
+        try {
+          store.pasting.insert(macro.name);
+        } catch (const std::bad_alloc&) {
+          out_of_memory();
+        }
+      }
+    }
+    if (goes_on && st.in_macro) st.macro_parens = -1;
     if (!(end > 0 && line[end - 1] == '\\') && st.macro_head) {
       st.macro_head = false;  // a head that never closed ends its line
     }

@@ -42,6 +42,18 @@ void make_room(Container& c, size_t more, size_t element_bytes) {
 // Keeps a name met in a body as a candidate, its place after `after`.
 void add_candidate(ReferenceStore& store, std::string_view name, int32_t line, TreeEntry* after);
 
+// A use of a macro with its arguments from `open` (its "(") when they close
+// on the line; after `after` in the Physical Tree.
+void note_macro_use(ReferenceStore& store, std::string_view name, const char* open, int32_t line,
+                    TreeEntry* after, bool file_scope);
+
+// Before the references are resolved: each file-scope use of a macro that
+// generates functions (their names pasted from its arguments) gives those
+// functions, with the calls and references of the replacement text, at the
+// use's place; each use in a body of a macro that pastes gives references
+// to the names it pastes together (token_pasting.cc).
+void expand_macro_uses(ReferenceStore& store, TreeLists& lists);
+
 // Adds a name to the initializer being read.
 void add_table_name(State& st, std::string_view name);
 

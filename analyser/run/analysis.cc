@@ -49,6 +49,8 @@ IndexTable scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* repor
   int32_t total_lines = 0;
   int32_t largest = 0;
   ReferenceStore references;
+  // Macros that paste, known before the files that define them are read.
+  for (const std::string& name : set.pasting_macros) references.pasting.insert(name);
   // With /HEADERS the named sources come first, then the files they
   // include at file scope, in the order met.
   IncludeScan includes;

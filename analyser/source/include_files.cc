@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -62,8 +63,29 @@ std::string joined(const std::string& folder, const std::string& name) {
   return tidy_path(folder.back() == '/' ? folder + name : folder + '/' + name);
 }
 
+// A "#define NAME(" whose text (with its continued lines, from `hash` to
+// `end`) pastes with "##": its name, else empty.
+std::string pasting_macro(const char* hash, const char* end) {
+  const char* p = hash + 1;
+  while (p < end && is_blank(*p)) ++p;
+  if (end - p < 6 || std::memcmp(p, "define", 6) != 0) return "";
+  p += 6;
+  while (p < end && is_blank(*p)) ++p;
+  const char* name = p;
+  while (p < end && (std::isalnum(static_cast<unsigned char>(*p)) || *p == '_')) ++p;
+  if (p == name || p == end || *p != '(') return "";
+  std::string found(name, static_cast<size_t>(p - name));
+  for (const char* q = p; q + 1 < end; ++q) {
+    if (*q == '\n' && (q == p || q[-1] != '\\') && !(q - 1 > p && q[-1] == '\r' && q[-2] == '\\'))
+      return "";
+    if (q[0] == '#' && q[1] == '#') return found;
+  }
+  return "";
+}
+
 // The include lines of one file, in order; nothing when it cannot be read.
-std::vector<IncludedName> includes_of(const char* file_name) {
+// The names of the macros that paste go to `pasting`.
+std::vector<IncludedName> includes_of(const char* file_name, std::vector<std::string>& pasting) {
   std::vector<IncludedName> found;
   int fd = open_regular(file_name);
   if (fd < 0) return found;
@@ -86,6 +108,8 @@ std::vector<IncludedName> includes_of(const char* file_name) {
     IncludedName name;
     if (parse_include_line(hash, static_cast<size_t>(line_end - hash), name))
       found.push_back(std::move(name));
+    else if (std::string macro = pasting_macro(hash, end); !macro.empty())
+      pasting.push_back(std::move(macro));
     hash = line_end - 1;
   }
   return found;
@@ -133,6 +157,7 @@ void gather_included_files(SourceSet& set) {
   set.named = set.count;
   set.includes.clear();
   set.missing_includes = 0;
+  set.pasting_macros.clear();
   // Each file by its device and inode: the named ones first.
   std::map<std::pair<dev_t, ino_t>, int16_t> known;
   for (int16_t i = 0; i < set.count; ++i) {
@@ -144,7 +169,7 @@ void gather_included_files(SourceSet& set) {
   for (int16_t i = 0; i < set.count; ++i) {
     std::string includer = set.names.text[static_cast<size_t>(i)];
     std::string folder = folder_of(includer);
-    for (IncludedName& inc : includes_of(includer.c_str())) {
+    for (IncludedName& inc : includes_of(includer.c_str(), set.pasting_macros)) {
       std::string spelled = (inc.quoted ? '"' : '<') + inc.name;
       std::string key = (inc.quoted ? folder : std::string()) + '\n' + spelled;
       auto seen = looked_up.find(key);
