@@ -72,6 +72,17 @@ void out_of_memory() {
   report_and_exit(message);
 }
 
+Status memory_status() {
+  Status status;
+  status.kind = Status::MEMORY;
+  return status;
+}
+
+void end_with(const Status& status) {
+  if (status.kind == Status::MEMORY) out_of_memory();
+  report_and_exit(status.lines.c_str());
+}
+
 CoreTally& core() {
   static CoreTally tally;
   return tally;

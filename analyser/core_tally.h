@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "fatal.h"
+
 namespace analyser {
 
 // Past the budget an allocation counted in the tally fails as if the heap
@@ -35,6 +37,14 @@ struct CoreTally {
 // The analyser's stop when memory runs out or the budget is spent.
 inline constexpr const char* MEMORY_MESSAGE = "\nCannot allocate any more memory\n";
 [[noreturn]] void out_of_memory();
+
+// The memory stop of out_of_memory(), as a value (a Status of its kind).
+Status memory_status();
+
+// Ends the process with the stop, writing and doing exactly what the stop
+// that made it would have: out_of_memory() for the memory stop, else
+// report_and_exit with its lines. Never returns; `status` must not be ok.
+[[noreturn]] void end_with(const Status& status);
 
 // Added after the memory message while data files are read back: the
 // files are sound, the budget is short of what they need.

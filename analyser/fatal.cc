@@ -4,8 +4,6 @@
 // line that names it and the system's reason. While reloaded trees are not
 // yet in use it also deletes their data files.
 #include "fatal.h"
-
-#include "core_tally.h"
 #include "shown_names.h"
 
 #include <cstdio>
@@ -92,17 +90,6 @@ Status file_stop_status(const char* message, const char* file_name, const char* 
   if (status.lines.empty() || status.lines.back() != '\n') status.lines += '\n';
   status.lines += "  " + text::shown_name(file_name) + ": " + reason + "\n";
   return status;
-}
-
-Status memory_status() {
-  Status status;
-  status.kind = Status::MEMORY;
-  return status;
-}
-
-void end_with(const Status& status) {
-  if (status.kind == Status::MEMORY) out_of_memory();
-  report_and_exit(status.lines.c_str());
 }
 
 void report_and_exit(const char* message) {

@@ -8,8 +8,9 @@ namespace analyser {
 
 // What a step that can come to a stop gives back for its caller to read:
 // done, or the stop with the lines it writes on standard error. The caller
-// acts on it, or ends the process with it (end_with) where the process may
-// end: in the driver and in program/main.cc.
+// acts on it, or ends the process with it (end_with, beside the memory
+// stop in core_tally.h) where the process may end: in the driver and in
+// program/main.cc.
 struct Status {
   enum Kind : uint8_t { DONE, STOP, MEMORY } kind = DONE;
   std::string lines;  // a STOP's message, and for a file its name and reason
@@ -21,13 +22,6 @@ Status stop_status(const char* message);
 
 // The stop of report_file_failure_and_exit, as a value.
 Status file_stop_status(const char* message, const char* file_name, const char* reason);
-
-// The memory stop of out_of_memory(), as a value.
-Status memory_status();
-
-// Ends the process with the stop, writing and doing exactly what the stop
-// that made it would have. Never returns; `status` must not be ok.
-[[noreturn]] void end_with(const Status& status);
 
 // Writes `message` to standard error, adding a line end when the message
 // has none of its own, and ends the process with status 1. Never returns.

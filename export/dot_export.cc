@@ -10,6 +10,7 @@
 namespace exporter {
 
 namespace {
+std::string dot_escaped(std::string_view text);
 
 // Shown for functions main() does not reach and for external names.
 constexpr const char* LIGHT = "gray60";
@@ -113,8 +114,10 @@ void put_cuts(std::string& out, const GraphPart& part) {
   }
 }
 
-}  // namespace
-
+// `text` for the inside of a quoted DOT string: valid UTF-8
+// (as_valid_utf8), quotes and backslashes escaped, and every control byte
+// (0 to 31, 127, and both bytes of a C1 control U+0080 to U+009F) shown as
+// "\xHH" like a stray byte, so no byte of a name can drive a terminal.
 std::string dot_escaped(std::string_view text) {
   std::string out;
   for (char c : as_visible_utf8(text)) {
@@ -123,6 +126,8 @@ std::string dot_escaped(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace
 
 std::string dot_quoted(std::string_view text) { return "\"" + dot_escaped(text) + "\""; }
 

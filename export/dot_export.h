@@ -23,12 +23,6 @@ namespace exporter {
 bool write_dot(std::FILE* out, const analyser::SourceSet& set, const CallGraph& graph,
                bool no_external, const GraphPart* part = nullptr);
 
-// `text` for the inside of a quoted DOT string: valid UTF-8
-// (as_valid_utf8), quotes and backslashes escaped, and every control byte
-// (0 to 31, 127, and both bytes of a C1 control U+0080 to U+009F) shown as
-// "\xHH" like a stray byte, so no byte of a name can drive a terminal.
-std::string dot_escaped(std::string_view text);
-
 // `text` as a quoted DOT string, its inside as dot_escaped gives it.
 std::string dot_quoted(std::string_view text);
 

@@ -12,6 +12,7 @@
 namespace viewer {
 
 namespace {
+void fit_page(ViewerState& state, int view);
 
 using console::ATTR_HIGHLIGHT;
 using console::ATTR_NORMAL;
@@ -77,6 +78,12 @@ void lay_out_for_size(ViewerState& state, int old_rows, int old_columns) {
   state.page_stale = true;
 }
 
+namespace {
+
+// The page of `view` fitted to the current number of page lines: the page
+// top stays, unless the cursor line, on the page, would fall below the
+// last row; then the page moves on just so far that it is on the last row.
+// The page bottom is set again.
 void fit_page(ViewerState& state, int view) {
   LineRef top = state.page_top[view];
   if (top.empty()) return;
@@ -92,6 +99,8 @@ void fit_page(ViewerState& state, int view) {
   state.page_top[view] = top;
   set_page_bottom(state, view);
 }
+
+}  // namespace
 
 void repaint_if_resized(ViewerState& state) {
   if (!state.page_stale) return;

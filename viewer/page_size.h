@@ -21,12 +21,6 @@ void follow_screen_size(ViewerState* state);
 // them; its page is marked to be painted by repaint_if_resized.
 void lay_out_for_size(ViewerState& state, int old_rows, int old_columns);
 
-// The page of `view` fitted to the current number of page lines: the page
-// top stays, unless the cursor line, on the page, would fall below the
-// last row; then the page moves on just so far that it is on the last row.
-// The page bottom is set again.
-void fit_page(ViewerState& state, int view);
-
 // Between two keys: when the pages changed size since the current view was
 // painted, fits its page and paints it. Cannot fail.
 void repaint_if_resized(ViewerState& state);

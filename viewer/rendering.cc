@@ -122,11 +122,15 @@ std::string format_tree_line(const analyser::TreeEntry& entry, int indent_unit, 
   return text;
 }
 
+namespace {
+
 std::string format_source_line(const TextLine& line) {
   std::string text = line.text;
   if (text.size() > static_cast<size_t>(console::columns())) text.resize(console::columns());
   return text;
 }
+
+}  // namespace
 
 std::string format_line(const ViewerState& state, int view, const LineRef& line) {
   if (is_tree_view(view))

@@ -81,10 +81,15 @@ LineList& lines_of(ViewerState& state, int view) {
   return view == LOGICAL_FILE ? state.sources->logical_lines : state.sources->physical_lines;
 }
 
+namespace {
+
+// The CoreTally counter of that list.
 int64_t& core_counter_of(int view) {
   analyser::CoreTally& t = analyser::core();
   return view == LOGICAL_FILE ? t.logical_file_bytes : t.physical_file_bytes;
 }
+
+}  // namespace
 
 LoadResult load_view_lines(ViewerState& state, int view, const char* file_name) {
   Watch watch{};

@@ -10,9 +10,6 @@ namespace viewer {
 // The line list of file view 1 (logical_lines) or 3 (physical_lines).
 LineList& lines_of(ViewerState& state, int view);
 
-// The CoreTally counter of that list.
-int64_t& core_counter_of(int view);
-
 // Loads `file_name` into the file view's list (which must be empty),
 // showing "You may press ESC to abort velmor. Total core used: " and the
 // running total on the prompt line of the visible page, and links it back. Returns

@@ -49,6 +49,8 @@ void draw_frame() {
   console::set_cursor(0, PROMPT_ROW, 1);
 }
 
+namespace {
+
 void draw_title_box() {
   const char* inner[] = {
       "VELMOR C Program Flow Analyzer Version 1.0",
@@ -78,6 +80,8 @@ void draw_title_box() {
     console::write_string(0, row.c_str(), static_cast<uint8_t>(TITLE_ROW + r), 0);
   }
 }
+
+}  // namespace
 
 int16_t indent_unit_for(int16_t max_level) {
   if (max_level <= 16) return 3;

@@ -7,7 +7,6 @@
 namespace viewer {
 
 void draw_frame();
-void draw_title_box();
 
 // The whole start-up, up to the first key: the state's start values,
 // the lines loaded, the views on main(). Fatal failures end the program.

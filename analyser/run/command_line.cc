@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "core_tally.h"
 #include "fatal.h"
 #include "trees.h"
 #include "run/compile_commands.h"

@@ -171,6 +171,11 @@ void list_level_counts(uint8_t page, ViewerState& state) {
   analyser::release_index_table(table);
 }
 
+namespace {
+
+// Asks for the level (none asked when the deepest level is 1), then lists
+// the counts of the calls at it. A missing index table or a call without a
+// definition is reported on the status line. Never fails.
 void list_calls_by_level(uint8_t page, ViewerState& state) {
   if (state.max_level <= 0) {
     console::write_string(page, "No levels are available to display...Press ESC ", STATUS_ROW,
@@ -183,6 +188,8 @@ void list_calls_by_level(uint8_t page, ViewerState& state) {
     return;
   list_level_counts(page, state);
 }
+
+}  // namespace
 
 void list_functions(ViewerState& state) {
   uint8_t page = state.view;

@@ -18,11 +18,6 @@ void list_functions(ViewerState& state);
 void list_definitions_by_file(uint8_t page, const ViewerState& state);
 void list_calls_by_file(uint8_t page, const ViewerState& state);
 
-// Asks for the level (none asked when the deepest level is 1), then lists
-// the counts of the calls at it. A missing index table or a call without a
-// definition is reported on the status line. Never fails.
-void list_calls_by_level(uint8_t page, ViewerState& state);
-
 // The counts part of the calls-by-level list for state.list_level. Never
 // fails; without memory for the index it says so and lists nothing.
 void list_level_counts(uint8_t page, ViewerState& state);

@@ -36,12 +36,14 @@ TextLine* advance_to(TextLine* line, int32_t number) {
   return line != nullptr && line->line_number == number ? line : nullptr;
 }
 
-}  // namespace
-
+// Whether a line holds the string; the empty string is held by every line
+// that is not empty. Never fails.
 bool line_holds(const char* text, const char* string) {
   if (string[0] == '\0') return text[0] != '\0';
   return text_contains(text, string);
 }
+
+}  // namespace
 
 const char* search_string_found_in(uint8_t page, ViewerState& state) {
   bool logical = state.view == LOGICAL_FILE;

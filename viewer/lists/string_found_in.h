@@ -24,8 +24,4 @@ void string_found_in_window(ViewerState& state);
 // Moves only the `walk` reference of the view's line list. Never fails.
 const char* search_string_found_in(uint8_t page, ViewerState& state);
 
-// Whether a line holds the string; the empty string is held by every line
-// that is not empty. Never fails.
-bool line_holds(const char* text, const char* string);
-
 }  // namespace viewer

@@ -17,6 +17,7 @@
 namespace viewer {
 
 namespace {
+bool level_accepted(const ViewerState& state, const analyser::TreeEntry& line);
 
 using console::ATTR_NORMAL;
 
@@ -146,9 +147,14 @@ bool select_call_level(ViewerState& state, int view) {
   return false;
 }
 
+namespace {
+
+// Whether a Logical Tree line passes the selection.
 bool level_accepted(const ViewerState& state, const analyser::TreeEntry& line) {
   return level_passes(line.level, state.level_mode, state.selected_level);
 }
+
+}  // namespace
 
 void next_line(ViewerState& state, int view) {
   if (view == LOGICAL_TREE) {

@@ -11,9 +11,6 @@ namespace viewer {
 // only gives its message; the print menu may run it in every view.
 bool select_call_level(ViewerState& state, int view);
 
-// Whether a Logical Tree line passes the selection.
-bool level_accepted(const ViewerState& state, const analyser::TreeEntry& line);
-
 // F10 (F9): the cursor to the next (previous) line; in the Logical Tree to
 // the next one that passes the selection, or back to the last line it
 // stopped at with a message when none does. Crossing the page edge moves

@@ -16,6 +16,7 @@
 namespace viewer {
 
 namespace {
+bool line_matches(const ViewerState& state, int view, const LineRef& line);
 
 enum Direction { FORWARD, BACKWARD };
 
@@ -86,8 +87,9 @@ void find(ViewerState& state, Direction direction) {
   set_page_bottom(state, view);
 }
 
-}  // namespace
-
+// Whether a line of the view matches what is stored to look for: the name
+// exactly (tree views), the string anywhere in the text (file views). A
+// cancelled entry matches nothing.
 bool line_matches(const ViewerState& state, int view, const LineRef& line) {
   if (is_tree_view(view)) {
     return line.entry != nullptr && !state.find_name_cancelled &&
@@ -96,6 +98,8 @@ bool line_matches(const ViewerState& state, int view, const LineRef& line) {
   return line.text != nullptr && !state.search_string_cancelled &&
          text_contains(line.text->text, state.search_string);
 }
+
+}  // namespace
 
 void find_key(ViewerState& state) {
   prompt_name(state.view, state,

@@ -16,9 +16,4 @@ void find_key(ViewerState& state);
 void find_next(ViewerState& state);
 void find_previous(ViewerState& state);
 
-// Whether a line of the view matches what is stored to look for: the name
-// exactly (tree views), the string anywhere in the text (file views). A
-// cancelled entry matches nothing.
-bool line_matches(const ViewerState& state, int view, const LineRef& line);
-
 }  // namespace viewer

@@ -39,6 +39,13 @@ void mark_page(ViewerState& state, Mark mark) {
   }
 }
 
+namespace {
+
+// Shows the page stored in the mark (the cursor line stays). In a file
+// view whose file is another now: "Different logical file " (or
+// "Different physical file ") on the status line and nothing else, also
+// when that file's lines have been freed since. A mark never stored does
+// nothing.
 void show_marked_page(ViewerState& state, Mark mark) {
   int view = state.view;
   const LineRef& stored = mark_of(state, view, mark);
@@ -58,6 +65,8 @@ void show_marked_page(ViewerState& state, Mark mark) {
   paint_page(state, view);
   set_page_bottom(state, view);
 }
+
+}  // namespace
 
 void clear_marks(ViewerState& state, int view) {
   state.mark_a[view] = LineRef{};

@@ -11,13 +11,6 @@ enum Mark { MARK_A, MARK_B };
 // name of the file it belongs to. Nothing is drawn.
 void mark_page(ViewerState& state, Mark mark);
 
-// Shows the page stored in the mark (the cursor line stays). In a file
-// view whose file is another now: "Different logical file " (or
-// "Different physical file ") on the status line and nothing else, also
-// when that file's lines have been freed since. A mark never stored does
-// nothing.
-void show_marked_page(ViewerState& state, Mark mark);
-
 // Forgets the pages of both marks of a view, whose lines are about to be
 // freed; the file each was set in is kept.
 void clear_marks(ViewerState& state, int view);

@@ -52,6 +52,11 @@ int printer_lines_of(size_t characters) {
   return static_cast<int>((characters + 8 + PRINTER_WIDTH - 1) / PRINTER_WIDTH);
 }
 
+namespace {
+
+// Sends one numbered line (the newline is added here), preceded by the
+// opening newlines or a form feed as the page needs. False once the
+// command no longer takes what is sent.
 bool print_line(PrintJob& job, PrintedPage& page, long number, const char* text, size_t length) {
   if (!page.started) {
     page.started = true;
@@ -67,8 +72,6 @@ bool print_line(PrintJob& job, PrintedPage& page, long number, const char* text,
   return send_to_printer(job, prefix, static_cast<size_t>(prefix_length)) &&
          send_to_printer(job, text, length) && send_to_printer(job, "\n", 1);
 }
-
-namespace {
 
 // print_lines for a file already open.
 int send_file(FILE* source, int view, long first, long last) {

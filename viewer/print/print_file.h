@@ -32,11 +32,6 @@ struct PrintedPage {
   int lines = 0;         // printer lines on the page so far
 };
 
-// Sends one numbered line (the newline is added here), preceded by the
-// opening newlines or a form feed as the page needs. False once the
-// command no longer takes what is sent.
-bool print_line(PrintJob& job, PrintedPage& page, long number, const char* text, size_t length);
-
 // Prints the lines numbered `first` to `last` of the file (both 0: every
 // line) through the print command, numbering the lines as the views do.
 // A key waiting between two lines is read; Esc ends the listing with a

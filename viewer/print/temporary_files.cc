@@ -12,10 +12,16 @@
 
 namespace viewer {
 
+namespace {
+
+// The folder the temporary files go in: TMPDIR when it is set and not
+// empty, else /tmp.
 const char* temporary_folder() {
   const char* folder = std::getenv("TMPDIR");
   return folder != nullptr && folder[0] != '\0' ? folder : "/tmp";
 }
+
+}  // namespace
 
 int create_temporary_file() {
   std::string name = std::string(temporary_folder()) + "/velmor-print-XXXXXX";

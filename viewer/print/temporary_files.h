@@ -8,10 +8,6 @@
 
 namespace viewer {
 
-// The folder the temporary files go in: TMPDIR when it is set and not
-// empty, else /tmp.
-const char* temporary_folder();
-
 // A new, empty, nameless file open for reading and writing (close on
 // exec), or -1 (errno set) when none can be made.
 int create_temporary_file();
