@@ -7,9 +7,9 @@
 
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 
+#include "name_map.h"
 #include "references/references_rules.h"
 
 namespace analyser {
@@ -26,27 +26,39 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
     store = ReferenceStore{};
     return;
   }
-  std::unordered_map<std::string_view, const TreeEntry*> defined;
+  // Flat maps: every candidate and every call is looked up by name, and
+  // most are misses.
+  NameMap<const TreeEntry*> defined;
   size_t definitions = 0;
   for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
     if (e->kind == DEFN || e->kind == MACRO) ++definitions;
-  defined.reserve(definitions);
+  name_map_reserve(defined, definitions);
   for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
-    if (e->kind == DEFN || e->kind == MACRO) defined.try_emplace(e->name, e);
+    if (e->kind == DEFN || e->kind == MACRO) name_map_add(defined, e->name, e);
+  // The first definition of a name, or null.
+  auto definition_of = [&](std::string_view name) -> const TreeEntry* {
+    const TreeEntry* const* d = name_map_find(defined, name);
+    return d != nullptr ? *d : nullptr;
+  };
   // The tables by name, each name's tables in file order.
-  std::unordered_map<std::string_view, std::vector<int32_t>> tables;
-  tables.reserve(store.tables.size());
-  for (size_t t = 0; t < store.tables.size(); ++t)
-    tables[store.tables[t].name].push_back(static_cast<int32_t>(t));
+  std::vector<std::vector<int32_t>> table_groups;
+  NameMap<uint32_t> tables;
+  name_map_reserve(tables, store.tables.size());
+  for (size_t t = 0; t < store.tables.size(); ++t) {
+    if (name_map_add(tables, store.tables[t].name, static_cast<uint32_t>(table_groups.size())))
+      table_groups.emplace_back();
+    table_groups[*name_map_find(tables, store.tables[t].name)].push_back(static_cast<int32_t>(t));
+  }
   // A name met in `file`: a table of that file first, then a function,
   // then another file's table. -1 and a null name: nothing known.
   auto table_for = [&](std::string_view name, int16_t file, bool function_known) {
-    if (tables.empty()) return -1;
-    auto it = tables.find(name);
-    if (it == tables.end()) return -1;
-    for (int32_t t : it->second)
+    if (tables.count == 0) return -1;
+    const uint32_t* g = name_map_find(tables, name);
+    if (g == nullptr) return -1;
+    const std::vector<int32_t>& group = table_groups[*g];
+    for (int32_t t : group)
       if (store.tables[static_cast<size_t>(t)].file_index == file) return t;
-    return function_known ? -1 : it->second.front();
+    return function_known ? -1 : group.front();
   };
   // Each table's functions, through the tables it names (depth first, in
   // initializer order), each function once and each table once: a table
@@ -76,17 +88,17 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
         continue;
       }
       const std::string& name = table.names[step.next++];
-      auto function = defined.find(name);
-      int32_t inner = table_for(name, table.file_index, function != defined.end());
+      const TreeEntry* function = definition_of(name);
+      int32_t inner = table_for(name, table.file_index, function != nullptr);
       if (inner >= 0) {
         if (visited[static_cast<size_t>(inner)] != walk) {
           visited[static_cast<size_t>(inner)] = walk;
           make_room(path, 1, sizeof(Step));
           path.push_back({inner, 0});
         }
-      } else if (function != defined.end() && seen.insert(function->second->name).second) {
+      } else if (function != nullptr && seen.insert(function->name).second) {
         make_room(out, 1, sizeof(const char*));
-        out.push_back(function->second->name);
+        out.push_back(function->name);
       }
     }
     return out;
@@ -118,24 +130,33 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
     any_made = true;
   };
   // The macros' bodies by serial number, and the macros by name.
-  std::unordered_map<uint32_t, size_t> macro_of_body;
-  std::unordered_map<std::string_view, std::vector<int32_t>> macros;
+  // (A body's serial is at most store.bodies; -1: no macro's body.)
+  std::vector<int32_t> macro_of_body;
+  std::vector<std::vector<int32_t>> macro_groups;
+  NameMap<uint32_t> macros;
+  if (!store.macros.empty()) macro_of_body.assign(static_cast<size_t>(store.bodies) + 1, -1);
   for (size_t m = 0; m < store.macros.size(); ++m) {
-    macro_of_body.emplace(store.macros[m].body, m);
-    macros[store.macros[m].name].push_back(static_cast<int32_t>(m));
+    int32_t& of_body = macro_of_body[store.macros[m].body];
+    if (of_body < 0) of_body = static_cast<int32_t>(m);
+    if (name_map_add(macros, store.macros[m].name, static_cast<uint32_t>(macro_groups.size())))
+      macro_groups.emplace_back();
+    macro_groups[*name_map_find(macros, store.macros[m].name)].push_back(static_cast<int32_t>(m));
   }
+  auto body_macro = [&](uint32_t body) {
+    return body < macro_of_body.size() ? macro_of_body[body] : -1;
+  };
   // First the names in the macros' replacement texts, which stay with the
   // macros; a macro defined again in another branch of an #if in the same
   // file holds the names of every branch, in order.
   if (!macro_of_body.empty()) {
     for (const ReferenceCandidate& c : store.candidates) {
-      auto macro = macro_of_body.find(c.body);
-      if (macro == macro_of_body.end()) continue;
-      auto& names = store.macros[macro->second].names;
+      int32_t macro = body_macro(c.body);
+      if (macro < 0) continue;
+      auto& names = store.macros[static_cast<size_t>(macro)].names;
       make_room(names, 1, sizeof(std::string));
       names.emplace_back(store.text.data() + c.text_offset, c.length);
     }
-    for (auto& [name, group] : macros) {
+    for (const std::vector<int32_t>& group : macro_groups) {
       for (size_t a = 0; a < group.size(); ++a) {
         ReferenceMacro& first = store.macros[static_cast<size_t>(group[a])];
         for (size_t b = a + 1; b < group.size(); ++b) {
@@ -149,11 +170,12 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
   }
   // A name used in `file` that is a macro with a body: that file's first.
   auto macro_for = [&](std::string_view name, int16_t file) {
-    auto it = macros.find(name);
-    if (it == macros.end()) return -1;
-    for (int32_t m : it->second)
+    const uint32_t* g = name_map_find(macros, name);
+    if (g == nullptr) return -1;
+    const std::vector<int32_t>& group = macro_groups[*g];
+    for (int32_t m : group)
       if (store.macros[static_cast<size_t>(m)].file_index == file) return m;
-    return it->second.front();
+    return group.front();
   };
   // Each macro's functions, through the macros and tables it names, each
   // once; a macro met again on the way adds nothing.
@@ -186,14 +208,14 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
         continue;
       }
       const std::string& name = macro.names[step.next++];
-      auto function = defined.find(name);
-      bool is_function = function != defined.end() && function->second->kind == DEFN;
+      const TreeEntry* function = definition_of(name);
+      bool is_function = function != nullptr && function->kind == DEFN;
       int32_t t = table_for(name, macro.file_index, is_function);
       if (t >= 0) {
         for (const char* f : flatten(t)) add(f);
         continue;
       }
-      if (is_function) add(function->second->name);
+      if (is_function) add(function->name);
       int32_t inner = macro_for(name, macro.file_index);
       if (inner >= 0 && macro_visited[static_cast<size_t>(inner)] != macro_walk) {
         macro_visited[static_cast<size_t>(inner)] = macro_walk;
@@ -207,17 +229,17 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
   // object-like macros, whose functions stand at the use.
   std::unordered_set<uint64_t> used;
   for (const ReferenceCandidate& c : store.candidates) {
-    if (!macro_of_body.empty() && macro_of_body.count(c.body) != 0) continue;
+    if (body_macro(c.body) >= 0) continue;
     std::string_view name(store.text.data() + c.text_offset, c.length);
-    auto function = defined.find(name);
-    int32_t t = table_for(name, c.file_index, function != defined.end());
+    const TreeEntry* function = definition_of(name);
+    int32_t t = table_for(name, c.file_index, function != nullptr);
     if (t >= 0) {
       uint64_t key = (static_cast<uint64_t>(c.body) << 32) | static_cast<uint32_t>(t);
       if (!used.insert(key).second) continue;
       for (const char* f : flatten(t)) make_ref(c, f);
-    } else if (function != defined.end()) {
-      make_ref(c, function->second->name);
-    } else if (!macros.empty()) {
+    } else if (function != nullptr) {
+      make_ref(c, function->name);
+    } else if (macros.count != 0) {
       int32_t m = macro_for(name, c.file_index);
       if (m >= 0 && store.macros[static_cast<size_t>(m)].object_like)
         for (const char* f : flatten_macro(m)) make_ref(c, f);
@@ -226,9 +248,9 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
   // A call through a file-scope pointer initialised with a function (a
   // name that no source defines but a table of its file holds) reaches
   // the functions it holds.
-  if (!tables.empty()) {
+  if (tables.count != 0) {
     for (TreeEntry* e = lists.physical_head; e != nullptr; e = e->next) {
-      if (e->kind != CALL || defined.count(e->name) != 0) continue;
+      if (e->kind != CALL || definition_of(e->name) != nullptr) continue;
       int32_t t = table_for(e->name, e->file_index, true);
       if (t < 0) continue;
       for (const char* f : flatten(t)) {
@@ -246,7 +268,7 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
       }
     }
   }
-  if (macros.empty()) {
+  if (macros.count == 0) {
     store = ReferenceStore{};
     return;
   }
