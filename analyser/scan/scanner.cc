@@ -158,7 +158,11 @@ void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists, int16_t fi
     // literals whole: the rules below blank only some of their bytes.
     ReferenceComment comment = REFERENCE_CODE;
     if (s.references != nullptr) {
-      s.references->raw_line = s.line;
+      try {
+        s.references->raw_line = s.line;
+      } catch (const std::bad_alloc&) {
+        out_of_memory();
+      }
       comment = s.comment_depth != 0 ? REFERENCE_BLOCK_COMMENT
                 : s.line_comment     ? REFERENCE_LINE_COMMENT
                                      : REFERENCE_CODE;

@@ -51,18 +51,52 @@ int32_t read_at(SourceReader& reader, int32_t offset, int32_t count, int32_t int
 
 bool is_line_end(unsigned char c) { return c == '\r' || c == '\n'; }
 
-// A larger chunk buffer that keeps the first `keep` bytes of the old one.
-void grow_chunk(SourceReader& reader, int32_t size, int32_t keep) {
-  unsigned char* grown = nullptr;
-  try {
-    grown = new unsigned char[static_cast<size_t>(size)];
-  } catch (const std::bad_alloc&) {
-    fail_closed(reader, "\nUnable to allocate required memory\n");
-  }
+// A larger chunk buffer that keeps the first `keep` bytes of the old one;
+// false (the old one kept) when memory cannot be had.
+bool grow_chunk(SourceReader& reader, int32_t size, int32_t keep) {
+  unsigned char* grown = new (std::nothrow) unsigned char[static_cast<size_t>(size)];
+  if (grown == nullptr) return false;
   std::memcpy(grown, reader.chunk, static_cast<size_t>(keep));
   delete[] reader.chunk;
   reader.chunk = grown;
   reader.buffer_size = size;
+  return true;
+}
+
+// The number of the line that starts at byte `offset` of the file (1 for
+// the first), its line ends counted as the reader takes them.
+int64_t line_number_at(SourceReader& reader, int32_t offset) {
+  int64_t line = 1;
+  unsigned char block[65536];
+  bool after_cr = false;
+  if (std::fseek(reader.handle, 0, SEEK_SET) != 0) return 0;
+  for (int32_t at = 0; at < offset;) {
+    size_t want = static_cast<size_t>(std::min<int32_t>(offset - at, sizeof block));
+    size_t got = std::fread(block, 1, want, reader.handle);
+    if (got == 0) break;
+    for (size_t i = 0; i < got; ++i) {
+      if (block[i] == '\n' && after_cr) {
+        after_cr = false;
+        continue;
+      }
+      after_cr = block[i] == '\r';
+      if (block[i] == '\n' || block[i] == '\r') ++line;
+    }
+    at += static_cast<int32_t>(got);
+  }
+  return line;
+}
+
+// A line too long for the memory at hand: the stop names the file, the
+// line and how far it was read.
+[[noreturn]] void fail_on_long_line(SourceReader& reader, const char* file_name, int32_t start,
+                                    int32_t read) {
+  char reason[128];
+  std::snprintf(reason, sizeof reason,
+                "line %lld is longer than the memory allows (%ld bytes read)",
+                static_cast<long long>(line_number_at(reader, start)), static_cast<long>(read));
+  release_source(reader);
+  report_file_failure_and_exit("\nUnable to allocate required memory\n", file_name, reason);
 }
 
 // The chunk's text ends here: the file is read to its end (or it shrank).
@@ -124,7 +158,11 @@ bool load_source_chunk(SourceReader& reader, const char* file_name) {
     // a long line, and the window doubles until it holds the line's end.
     if (window == rest) return last_chunk(reader, window);
     int32_t grown = static_cast<int32_t>(std::min<int64_t>(rest, int64_t{window} * 2));
-    grow_chunk(reader, grown, window);
+    if (!grow_chunk(reader, grown, window)) {
+      int32_t start = index;  // where the long line begins in the chunk
+      while (start > 0 && !is_line_end(reader.chunk[start - 1])) --start;
+      fail_on_long_line(reader, file_name, reader.chunk_offset + start, window - start);
+    }
     int32_t got = read_at(reader, reader.chunk_offset + window, grown - window, window);
     if (got < grown - window) return last_chunk(reader, window + got);
     window = grown;
@@ -146,7 +184,11 @@ bool read_source_line(SourceReader& reader, std::string& line) {
   if (lf != nullptr) count = static_cast<int32_t>(static_cast<const unsigned char*>(lf) - start);
   const void* cr = std::memchr(start, '\r', static_cast<size_t>(count));
   if (cr != nullptr) count = static_cast<int32_t>(static_cast<const unsigned char*>(cr) - start);
-  line.assign(reinterpret_cast<const char*>(start), static_cast<size_t>(count));
+  try {
+    line.assign(reinterpret_cast<const char*>(start), static_cast<size_t>(count));
+  } catch (const std::bad_alloc&) {
+    fail_closed(reader, "\nUnable to allocate required memory\n");
+  }
   pos += count;
   if (pos < length) {  // stopped at a line end
     if (chunk[pos] == '\r' && pos + 1 < length && chunk[pos + 1] == '\n') ++pos;

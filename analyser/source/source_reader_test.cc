@@ -4,9 +4,11 @@
 #include "source/source_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -39,6 +41,30 @@ std::vector<std::string> read_all(const char* name, std::vector<int32_t>* chunk_
 }
 
 std::vector<std::string> texts(const std::vector<std::string>& lines) { return lines; }
+
+// The address sanitizer's allocator stops the process rather than give
+// null back when memory runs out.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+// Holds this process's address space to what it takes now and `more`.
+void limit_address_space(rlim_t more) {
+  std::ifstream statm("/proc/self/statm");
+  rlim_t pages = 0;
+  statm >> pages;
+  rlimit limit{};
+  limit.rlim_cur = limit.rlim_max = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + more;
+  setrlimit(RLIMIT_AS, &limit);
+}
 
 class SourceReader : public ::testing::Test {
  protected:
@@ -128,6 +154,22 @@ TEST_F(SourceReader, Failures) {
               "Unable to open input source file");
   write_file("empty.c", "");
   EXPECT_EXIT(read_all("empty.c"), ::testing::ExitedWithCode(1), "Input source file is 0 length");
+}
+
+// A line longer than the memory at hand (256 MiB of NUL bytes after two
+// short lines, with 40 MiB to spare): the stop names the file, the line and
+// how much of it was read.
+TEST_F(SourceReader, ALineLongerThanTheMemoryNamesItsFileAndLine) {
+  if (SANITIZED) GTEST_SKIP() << "the sanitizer's allocator does not give null back";
+  write_file("long.c", "a\r\nb\n");
+  ASSERT_EQ(truncate("long.c", int64_t{256} << 20), 0);
+  EXPECT_EXIT(
+      {
+        limit_address_space(rlim_t{40} << 20);
+        read_all("long.c");
+      },
+      ::testing::ExitedWithCode(1),
+      "Unable to allocate required memory\n  long.c: line 3 is longer than the memory allows");
 }
 
 // A source past 2 GiB (a sparse file, so it takes no room) is refused with
