@@ -154,6 +154,25 @@ void put_data(Output& out, const analyser::TreeLists& lists, const analyser::Sou
   out.put("}");
 }
 
+// The bytes that `hex` spells, in base64, as a content security policy
+// wants a digest.
+std::string base64_of_hex(std::string_view hex) {
+  static const char DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  auto nibble = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+  std::string bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes += static_cast<char>(nibble(hex[i]) << 4 | nibble(hex[i + 1]));
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    size_t n = std::min<size_t>(3, bytes.size() - i);
+    uint32_t group = 0;
+    for (size_t k = 0; k < 3; ++k)
+      group = group << 8 | (k < n ? static_cast<uint8_t>(bytes[i + k]) : 0u);
+    for (size_t k = 0; k < 4; ++k) out += k <= n ? DIGITS[(group >> (18 - 6 * k)) & 0x3F] : '=';
+  }
+  return out;
+}
+
 // Writes the markup `PAGE_HTML` with each of its places filled.
 void put_page(Output& out, const std::string& title, const std::function<void()>& data) {
   struct Place {
@@ -165,6 +184,7 @@ void put_page(Output& out, const std::string& title, const std::function<void()>
       {"@STYLE@", [&] { out.put(PAGE_CSS); }},
       {"@DATA@", data},
       {"@SCRIPT@", [&] { out.put(PAGE_JS); }},
+      {"@SCRIPT_HASH@", [&] { out.put(base64_of_hex(PAGE_JS_SHA256)); }},
   };
   std::string_view page = PAGE_HTML;
   for (;;) {

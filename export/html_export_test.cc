@@ -57,6 +57,10 @@ TEST(HtmlExport, OnePageWithItsDataAndNothingToFetch) {
   for (const char* outside : {"http:", "https:", "url(", "<link", "src=", "@import"})
     EXPECT_EQ(page.find(outside), std::string::npos) << outside;
   EXPECT_NE(page.find("content=\"default-src 'none'"), std::string::npos);
+  // Only the page's own script may run: the policy names its digest.
+  size_t digest = page.find("script-src 'sha256-");
+  ASSERT_NE(digest, std::string::npos);
+  EXPECT_EQ(page.substr(digest + 19 + 43, 2), "='");
   EXPECT_NE(page.find("<title>main() in &lt;/script&gt;&lt;script&gt;alert(1)&lt;/script&gt;&amp;"
                       "&quot;.c - Logical Tree</title>"),
             std::string::npos);

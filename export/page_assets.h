@@ -1,6 +1,7 @@
 // The fixed parts of the page that --export html writes, made at build
 // time from export/page/: the markup (with the places @TITLE@, @STYLE@,
-// @DATA@ and @SCRIPT@ to fill), the style and the script.
+// @DATA@, @SCRIPT@ and @SCRIPT_HASH@ to fill), the style, the script, and
+// the SHA-256 digest of the script element's text in hexadecimal.
 #pragma once
 
 namespace exporter {
@@ -8,5 +9,6 @@ namespace exporter {
 extern const char* const PAGE_HTML;
 extern const char* const PAGE_CSS;
 extern const char* const PAGE_JS;
+extern const char* const PAGE_JS_SHA256;
 
 }  // namespace exporter
