@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <gtest/gtest.h>
+
 #include "core_tally.h"
 #include "key_decoder.h"
 #include "key_loop.h"
@@ -19,6 +21,18 @@
 namespace viewer_testing {
 
 namespace {
+
+// Every test starts on pages of 25 rows by 80 columns, whatever size a
+// test before it in the same process gave them: in any order the tests
+// run, each lays out its pages as on its own.
+class FreshPageSize : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { console::set_screen_size(25, 80); }
+};
+
+[[maybe_unused]] const bool fresh_page_size_listens = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshPageSize);
+  return true;
+}();
 
 std::string two_digits(int n) {
   char text[16];
