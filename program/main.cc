@@ -6,6 +6,7 @@
 #include "run/command_line.h"
 #include "run/driver.h"
 #include "export_run.h"
+#include "core_tally.h"
 #include "fatal.h"
 #include "key_loop.h"
 #include "line_lists.h"
@@ -39,7 +40,8 @@ int main(int argc, char** argv) {
     viewer::run_viewer(state);
   else
     std::fputs(analyser::NO_TERMINAL_MESSAGE, stderr);
-  analyser::check_data_files(files.data);
+  analyser::Status still_there = analyser::check_data_files(files.data);
+  if (!still_there.ok()) analyser::end_with(still_there);
   // A report that could not be written (a full device) is a failed run.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) return 1;
   return 0;

@@ -55,16 +55,17 @@ bool data_file_stamp(const char* file_name, Stamp& stamp) {
   return true;
 }
 
-// A source's facts now; a source that cannot be opened is fatal.
-SourceFacts source_now(const char* file_name) {
+// A source's facts now; the stop when it cannot be opened.
+Status source_now(const char* file_name, SourceFacts& facts) {
   int fd = open_regular(file_name);
-  if (fd < 0) report_file_failure_and_exit(STAT_FAILURE, file_name, open_reason());
+  if (fd < 0) return file_stop_status(STAT_FAILURE, file_name, open_reason());
   struct stat st;
   int got = ::fstat(fd, &st);
   int error = errno;
   ::close(fd);
-  if (got != 0) report_file_failure_and_exit(STAT_FAILURE, file_name, std::strerror(error));
-  return facts_of(st);
+  if (got != 0) return file_stop_status(STAT_FAILURE, file_name, std::strerror(error));
+  facts = facts_of(st);
+  return {};
 }
 
 // True when the pair was written by a run with the switches of this one:
@@ -84,67 +85,80 @@ bool same_switches(const SourceSet& set, const StoredFacts& physical, const Stor
   return set.root.empty() || logical.first_name == set.root;
 }
 
-// True when the pair in `found` can be reloaded by this run.
-bool reloadable(const SourceSet& set, DataFileNames& found) {
-  if (!sources_unchanged(set, found)) return false;
+// Whether the pair in `found` can be reloaded by this run, in `reload`.
+Status reloadable(const SourceSet& set, DataFileNames& found, bool& reload) {
+  reload = false;
+  bool unchanged = false;
+  Status status = sources_unchanged(set, found, unchanged);
+  if (!status.ok() || !unchanged) return status;
   StoredFacts& physical = found.physical_facts;
   StoredFacts& logical = found.logical_facts;
   if (!data_file_is_sound(found.physical.c_str(), WhichTree::PHYSICAL, physical) ||
       !data_file_is_sound(found.logical.c_str(), WhichTree::LOGICAL, logical) ||
       !same_names(physical.names, logical.names) || !same_switches(set, physical, logical) ||
       !same_names(set, physical.names))
-    return false;
+    return {};
   // A source whose facts differ from when it was read for these trees was
   // changed, whatever its dates say. (A file of a single record has no
   // room for the digest: its partner's stands for both.)
   uint32_t now = 0;
   bool digest = (physical.has_source_facts || logical.has_source_facts) &&
                 source_facts_digest(set, now);
-  return !(physical.has_source_facts && (!digest || now != physical.source_facts)) &&
-         !(logical.has_source_facts && (!digest || now != logical.source_facts));
+  reload = !(physical.has_source_facts && (!digest || now != physical.source_facts)) &&
+           !(logical.has_source_facts && (!digest || now != logical.source_facts));
+  return {};
 }
 
 }  // namespace
 
-bool sources_unchanged(const SourceSet& set, const DataFileNames& files) {
+Status sources_unchanged(const SourceSet& set, const DataFileNames& files, bool& unchanged) {
+  unchanged = false;
   // Another run in the same folder may replace the pair between two steps:
   // a data file that vanished is no reason to stop, just to analyse.
   Stamp physical, logical;
   if (!data_file_stamp(files.physical.c_str(), physical) ||
       !data_file_stamp(files.logical.c_str(), logical))
-    return false;
+    return {};
   for (int i = 0; i < set.count; ++i) {
-    SourceFacts source = source_now(set.names[i]);
+    SourceFacts source;
+    Status status = source_now(set.names[i], source);
+    if (!status.ok()) return status;
     for (const Stamp& time : {source.modified, source.changed})
-      if (!(time < physical) || !(time < logical)) return false;
+      if (!(time < physical) || !(time < logical)) return {};
   }
-  return true;
+  unchanged = true;
+  return {};
 }
 
-bool needs_analysis(const SourceSet& set, DataFileNames& found) {
+Status needs_analysis(const SourceSet& set, DataFileNames& found, bool& analyse) {
+  analyse = false;
   for (int i = 0; i < set.count; ++i) {
     // A root chosen in a file is in the pair named after that file.
     if (!set.root_file.empty() && set.root_file != set.names[i]) continue;
     FileNamePair names = make_file_names(set.names[i], ".dtp", ".dtl");
     if (!is_regular(names.first) || !is_regular(names.second)) continue;
     found = {names.first, names.second, {}, {}};
-    if (reloadable(set, found)) return false;
+    bool reload = false;
+    Status status = reloadable(set, found, reload);
+    if (!status.ok() || reload) return status;
   }
   found = DataFileNames{};
-  return true;
+  analyse = true;
+  return {};
 }
 
-void check_data_files(const DataFileNames& files) {
+Status check_data_files(const DataFileNames& files) {
   int fd = open_regular(files.physical.c_str());
   if (fd < 0)
-    report_file_failure_and_exit("\nOpen of physical data file failed\n", files.physical.c_str(),
-                                 open_reason());
+    return file_stop_status("\nOpen of physical data file failed\n", files.physical.c_str(),
+                            open_reason());
   ::close(fd);
   fd = open_regular(files.logical.c_str());
   if (fd < 0)
-    report_file_failure_and_exit("\nOpen of logical data file failed\n", files.logical.c_str(),
-                                 open_reason());
+    return file_stop_status("\nOpen of logical data file failed\n", files.logical.c_str(),
+                            open_reason());
   ::close(fd);
+  return {};
 }
 
 }  // namespace analyser

@@ -447,10 +447,14 @@ TEST_F(ChangeDetection, MissingSourceWithDataFiles) {
 TEST_F(ChangeDetection, DataFilesThatVanishedMeanAnalyse) {
   analyser::SourceSet set;
   analyser::add_source_name(set, "prog.c");
-  EXPECT_FALSE(analyser::sources_unchanged(set, {"prog.dtp", "prog.dtl", {}, {}}));
+  bool unchanged = true;
+  EXPECT_TRUE(analyser::sources_unchanged(set, {"prog.dtp", "prog.dtl", {}, {}}, unchanged).ok());
+  EXPECT_FALSE(unchanged);
   EXPECT_TRUE(analysed({"prog.c", "util.c"}));
   std::remove("prog.dtl");
-  EXPECT_FALSE(analyser::sources_unchanged(set, {"prog.dtp", "prog.dtl", {}, {}}));
+  unchanged = true;
+  EXPECT_TRUE(analyser::sources_unchanged(set, {"prog.dtp", "prog.dtl", {}, {}}, unchanged).ok());
+  EXPECT_FALSE(unchanged);
 }
 
 TEST(Stamps, OrderIsSecondsThenNanoseconds) {

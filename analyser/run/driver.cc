@@ -110,7 +110,9 @@ bool prepare_trees(int argc, char** argv, SourceSet& set, TreeLists& lists, RunF
   // The check reads the data files as the reload does: either may find
   // the budget short of what they need.
   set_reading_data_files(true);
-  bool analysis = needs_analysis(set, files.data);
+  bool analysis = true;
+  Status decided = needs_analysis(set, files.data, analysis);
+  if (!decided.ok()) end_with(decided);
   report_executable_core(report);
   if (analysis) {
     set_reading_data_files(false);

@@ -76,7 +76,9 @@ class TimeRule : public ::testing::Test {
     analyser::add_source_name(set, "prog.c");
     analyser::add_source_name(set, "util.c");
     analyser::DataFileNames found;
-    return analyser::needs_analysis(set, found);
+    bool analyse = false;
+    EXPECT_TRUE(analyser::needs_analysis(set, found, analyse).ok());
+    return analyse;
   }
   testing_support::ScratchDir dir;
   analyser::ClockReading system_clock = nullptr;
@@ -160,8 +162,16 @@ TEST(SourceFactsOfTheReading, AReplacementAfterTheReadingIsSeen) {
   analyser::write_data_file("prog.dtp", analyser::WhichTree::PHYSICAL, lists, set, nullptr, &stamp);
   analyser::write_data_file("prog.dtl", analyser::WhichTree::LOGICAL, lists, set, nullptr, &stamp);
   analyser::DataFileNames found;
-  EXPECT_TRUE(analyser::sources_unchanged(set, {"prog.dtp", "prog.dtl", {}, {}}));
-  EXPECT_TRUE(analyser::needs_analysis(set, found));
+  bool unchanged = false, analyse = false;
+  EXPECT_TRUE(analyser::sources_unchanged(set, {"prog.dtp", "prog.dtl", {}, {}}, unchanged).ok());
+  EXPECT_TRUE(unchanged);
+  EXPECT_TRUE(analyser::needs_analysis(set, found, analyse).ok());
+  EXPECT_TRUE(analyse);
+  // A source that is gone: the stop with its name, given back.
+  std::remove("util.c");
+  analyser::Status gone = analyser::needs_analysis(set, found, analyse);
+  EXPECT_EQ(gone.lines,
+            "\nOpen failed on input file in get_time_date\n  util.c: No such file or directory\n");
 }
 
 }  // namespace
