@@ -139,6 +139,11 @@ TEST(HtmlExport, ExcerptsHoldTheLinesAroundEachEntry) {
     for (const std::string& line : run.lines)
       cut |= line == std::string(exporter::EXCERPT_LINE_BYTES, 'x') + "...";
   EXPECT_TRUE(cut);
+  // A line number far past the file's end (a damaged data file) asks for
+  // nothing more.
+  far.physical_head->line = 2000000000;
+  excerpts = exporter::read_excerpts(q, far);
+  EXPECT_FALSE(excerpts[0].empty());
   std::remove("q.c");
   ASSERT_EQ(mkfifo("q.c", 0600), 0);
   excerpts = exporter::read_excerpts(q, far);
