@@ -99,6 +99,7 @@ bool arguments_at(const std::vector<Token>& tokens, size_t open, std::vector<std
 struct Expander {
   ReferenceStore& store;
   std::unordered_map<std::string, std::vector<size_t>> by_name;  // function-like macros
+  std::unordered_map<size_t, std::vector<Token>> tokens;         // each macro's, once
 
   int find(const std::string& name, int16_t file) const {
     auto it = by_name.find(name);
@@ -113,7 +114,9 @@ struct Expander {
   std::vector<Token> expand(size_t m, const std::vector<std::string>& args, int16_t file,
                             int levels, size_t& budget) {
     const ReferenceMacro& macro = store.macros[m];
-    std::vector<Token> raw = tokens_of(macro.text);
+    auto known = tokens.find(m);
+    if (known == tokens.end()) known = tokens.emplace(m, tokens_of(macro.text)).first;
+    const std::vector<Token>& raw = known->second;
     std::vector<Token> put;
     for (size_t i = 0; i < raw.size(); ++i) {
       Token t = raw[i];
@@ -226,7 +229,7 @@ void note_macro_use(ReferenceStore& store, std::string_view name, const char* op
 
 void expand_macro_uses(ReferenceStore& store, TreeLists& lists) {
   if (store.uses.empty() || store.macros.empty()) return;
-  Expander x{store, {}};
+  Expander x{store, {}, {}};
   for (size_t m = 0; m < store.macros.size(); ++m)
     if (!store.macros[m].object_like) x.by_name[store.macros[m].name].push_back(m);
   std::unordered_set<std::string> defined;
