@@ -102,6 +102,8 @@
         rows.delete(Number(gone.dataset.i));
         gone.remove();
       }
+      // A selection inside what closed goes to the node that closed.
+      if (selected > i && selected < end[i]) select(i, false);
     }
   }
   // Opens the ancestors of i, outermost first, so that its row is made.
@@ -200,7 +202,11 @@
   function select(i, scroll) {
     if (i < 0 || i >= n) return;
     reveal(i);
-    if (selected >= 0 && rows.get(selected)) rows.get(selected).classList.remove('selected');
+    const before = rows.get(selected);
+    if (before) {
+      before.classList.remove('selected');
+      before.removeAttribute('aria-selected');
+    }
     selected = i;
     const row = rows.get(i);
     row.classList.add('selected');

@@ -101,6 +101,14 @@ test('the outline opens on the root with its calls, and node by node', async () 
   assert.ok(opened.length > 8);
   await page.keyboard.press('ArrowLeft');
   assert.equal((await rowNames(page)).length, 8);
+  // Closing the root by its triangle takes the selection with it.
+  await page.click('#tree .row .tog');
+  assert.deepEqual(await rowNames(page), ['main']);
+  assert.equal(await selectedName(page), 'main');
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await selectedName(page), 'parse_line');
   // The selected call's source line with the lines around it.
   assert.match(await page.$eval('#source .here', (e) => e.textContent),
                /^23\s+value = parse_line\(line, &failed\);$/);
