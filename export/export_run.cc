@@ -1,5 +1,6 @@
 // The export run: the normal analysis or reload with its report written on
-// standard error, then the JSON or DOT document on standard output, which
+// standard error, then the JSON, DOT or HTML document (of the whole program
+// or, for JSON and DOT, of a part of its call graph) on standard output, which
 // so holds the document alone, or nothing when the analysis stops.
 #include "export_run.h"
 
