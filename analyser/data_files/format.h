@@ -156,8 +156,9 @@ inline bool has_zero_byte(const unsigned char* p, size_t length) {
 // The most bytes one record takes: length, name, zero byte, fields.
 inline constexpr size_t MAX_RECORD = 2 + MAX_NAME + 1 + RECORD_BYTES;
 
-// Lays out the record of `e` in `rec` (MAX_RECORD bytes, zeroed), with
-// `file_flags` in its spare bytes; returns its size.
+// Lays out the record of `e` in `rec` (room for MAX_RECORD bytes, those
+// from the end of the name on zeroed), with `file_flags` in its spare
+// bytes; returns its size.
 size_t encode_record(unsigned char* rec, const TreeEntry* e, unsigned char file_flags);
 
 // One record as parsed, pointing into the file it was read from.

@@ -32,7 +32,9 @@ constexpr size_t IO_BUFFER = 1 << 20;
 
 struct Writer {
   int fd = -1;
+  // IO_BUFFER bytes and room for one more record; `used` of them filled.
   std::vector<unsigned char> buffer;
+  size_t used = 0;
   bool failed = false;
   int error = 0;  // errno of the first failure
   FileHash hash;
@@ -46,28 +48,35 @@ void fail(Writer& w, int error) {
 }
 
 void flush(Writer& w) {
-  hash_feed(w.hash, w.buffer.data(), w.buffer.size());
+  hash_feed(w.hash, w.buffer.data(), w.used);
   size_t done = 0;
-  while (!w.failed && done < w.buffer.size()) {
-    ssize_t n = ::write(w.fd, w.buffer.data() + done, w.buffer.size() - done);
+  while (!w.failed && done < w.used) {
+    ssize_t n = ::write(w.fd, w.buffer.data() + done, w.used - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0)
       fail(w, n < 0 ? errno : ENOSPC);
     else
       done += static_cast<size_t>(n);
   }
-  w.buffer.clear();
+  w.used = 0;
 }
 
+// At most MAX_RECORD bytes at a time.
 inline void put_bytes(Writer& w, const void* data, size_t size) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  w.buffer.insert(w.buffer.end(), p, p + size);
-  if (w.buffer.size() >= IO_BUFFER) flush(w);
+  std::memcpy(w.buffer.data() + w.used, data, size);
+  w.used += size;
+  if (w.used >= IO_BUFFER) flush(w);
 }
 
-void put_entry(Writer& w, const TreeEntry* e, unsigned char file_flags) {
-  unsigned char rec[MAX_RECORD] = {};
-  put_bytes(w, rec, encode_record(rec, e, file_flags));
+// The record laid out in the buffer itself: only the bytes that
+// encode_record leaves as they are (the name's zero byte and the spare
+// bytes it does not fill) are cleared first.
+inline unsigned char* put_entry(Writer& w, const TreeEntry* e, unsigned char file_flags) {
+  unsigned char* rec = w.buffer.data() + w.used;
+  size_t length = std::strlen(e->name);
+  std::memset(rec + 2 + length, 0, 1 + RECORD_BYTES);
+  w.used += encode_record(rec, e, file_flags);
+  return rec;
 }
 
 // Where `name` lives, and its last path component.
@@ -129,7 +138,7 @@ void write_data_file(const char* file_name, WhichTree tree, const TreeLists& lis
     report_file_failure_and_exit(failure, file_name, std::strerror(error));
   }
   try {
-    w.buffer.reserve(IO_BUFFER + 64);
+    w.buffer.resize(IO_BUFFER + MAX_RECORD);
   } catch (const std::bad_alloc&) {
     ::close(w.fd);
     ::unlink(temp.c_str());
@@ -159,14 +168,10 @@ void write_data_file(const char* file_name, WhichTree tree, const TreeLists& lis
                     facts_digest(lists.source_facts, facts);
   if (with_facts) flags |= FILE_SOURCE_FACTS;
   for (const TreeEntry* e = head; e != nullptr; e = e->next) {
-    if (e == head || e != head->next || !with_facts) {
-      put_entry(w, e, e == head ? flags : 0);
-      continue;
-    }
-    unsigned char rec[MAX_RECORD] = {};
-    size_t size = encode_record(rec, e, 0);
-    put_le32(rec + 2 + std::strlen(e->name) + 1 + SPARE_SOURCE_FACTS, facts);
-    put_bytes(w, rec, size);
+    unsigned char* rec = put_entry(w, e, e == head ? flags : 0);
+    if (e == head->next && with_facts)
+      put_le32(rec + 2 + std::strlen(e->name) + 1 + SPARE_SOURCE_FACTS, facts);
+    if (w.used >= IO_BUFFER) flush(w);
   }
   flush(w);
   if (!w.failed && checksum_at >= 0) {
