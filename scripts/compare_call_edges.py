@@ -12,11 +12,13 @@ calls no function of its name). Only calls between functions that the
 named files define count on both sides. An edge is the caller's file, the
 caller's name and the callee's name. Two kinds of edge count neither way:
 one whose every call clang finds is written in a macro's argument, and one
-of velmor's whose every call lies on a line the preprocessor (clang -E with
-the same flags) drops, in a branch clang skips.
+of velmor's alone whose every call lies on a line the preprocessor (clang
+-E with the same flags) drops, in a branch clang skips, or inside the
+parentheses of a function-like macro that the preprocessor knows there
+(the call of `assert(f(x))` that a configuration compiles away).
 
     scripts/compare_call_edges.py --velmor build/velmor --dir PROGRAM \
-        [--cflags "-DX -Iinclude"] [--show N] file.c ...
+        [--cflags "-DX -Iinclude"] [--switches "/HEADERS /I=DIR"] [--show N] file.c ...
 
 The sources are only read: velmor runs on copies in a temporary directory,
 where its data files go. Prints one line:
@@ -28,6 +30,7 @@ their lines. More than 20 files are analysed with /MANY.
 import argparse
 import json
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -174,7 +177,51 @@ def clang_facts(args):
         walk(node.get("inner") or [], caller)
 
     walk(tree, None)
-    return name, definitions, calls, live_lines(directory, cflags, name)
+    return (name, definitions, calls, live_lines(directory, cflags, name),
+            function_macros(directory, cflags, name))
+
+
+def function_macros(directory, cflags, name):
+    """The names of the function-like macros defined at the file's end."""
+    out = subprocess.run(["clang", "-E", "-dM", "-w"] + cflags + [name], cwd=directory,
+                         capture_output=True)
+    names = set()
+    for text in out.stdout.decode(errors="replace").splitlines():
+        m = re.match(r"#define ([A-Za-z_][A-Za-z0-9_]*)\(", text)
+        if m:
+            names.add(m.group(1))
+    return names
+
+
+def in_macro_argument(source_lines, line, callee, macros):
+    """Whether each call of `callee` on `line` (1-based) lies inside the
+    parentheses of one of `macros`, read over that line and the five
+    before it."""
+    first = max(0, line - 6)
+    before = "\n".join(source_lines[first:line - 1])
+    text = before + ("\n" if before else "") + source_lines[line - 1]
+    start = len(text) - len(source_lines[line - 1])
+    found = False
+    for m in re.finditer(r"\b" + re.escape(callee) + r"\s*\(", text):
+        if m.start() < start:
+            continue
+        found = True
+        depth, inside = 0, False
+        for i in range(m.start() - 1, -1, -1):
+            c = text[i]
+            if c == ")":
+                depth += 1
+            elif c == "(":
+                if depth > 0:
+                    depth -= 1
+                    continue
+                word = re.search(r"([A-Za-z_][A-Za-z0-9_]*)\s*$", text[:i])
+                if word and word.group(1) in macros:
+                    inside = True
+                    break
+        if not inside:
+            return False
+    return found
 
 
 def live_lines(directory, cflags, name):
@@ -195,7 +242,7 @@ def live_lines(directory, cflags, name):
     return live
 
 
-def velmor_edges(velmor, directory, names):
+def velmor_edges(velmor, directory, names, extra):
     """(file, caller, callee) -> line, from velmor's export, and the stop
     message when the analysis stopped."""
     edges = {}
@@ -205,7 +252,7 @@ def velmor_edges(velmor, directory, names):
             local = os.path.join(work, n.replace("/", "__"))
             shutil.copyfile(os.path.join(directory, n), local)
             listed.append(os.path.basename(local))
-        switches = ["/BRIEF"] + (["/MANY"] if len(listed) > 20 else [])
+        switches = ["/BRIEF"] + (["/MANY"] if len(listed) > 20 else []) + extra
         out = subprocess.run([velmor, "--export", "json"] + listed + switches, cwd=work,
                              capture_output=True)
         if out.returncode != 0:
@@ -214,7 +261,9 @@ def velmor_edges(velmor, directory, names):
     current = None
     for e in doc["physical"]:
         if e["kind"] == "defn":
-            current = (names[e["file"]], e["name"])
+            # An included file read with /HEADERS keeps its own name.
+            f = e["file"]
+            current = (names[f] if f < len(names) else doc["sources"][f], e["name"])
         elif e["kind"] in ("call", "recur") and current is not None and "through" not in e:
             edges.setdefault((current[0], current[1], e["name"]), []).append(e["line"])
     return edges, None
@@ -227,6 +276,7 @@ def main():
     p.add_argument("--cflags", default="")
     p.add_argument("--name", default=None)
     p.add_argument("--show", type=int, default=0)
+    p.add_argument("--switches", default="", help="more switches for velmor (/HEADERS /I=DIR)")
     p.add_argument("--jobs", type=int, default=6)
     p.add_argument("files", nargs="+")
     a = p.parse_args()
@@ -234,23 +284,31 @@ def main():
     with ProcessPoolExecutor(max_workers=a.jobs) as pool:
         facts = list(pool.map(clang_facts, [(a.dir, cflags, n) for n in a.files]))
     defined = set()
-    for _, definitions, _, _ in facts:
+    for _, definitions, _, _, _ in facts:
         defined |= definitions
     clang = {}
     in_arguments = {}  # edge -> whether every call of it is in a macro's argument
-    live = {}
-    for name, definitions, calls, lines in facts:
+    live, macros = {}, {}
+    for name, definitions, calls, lines, names in facts:
         live[name] = lines
+        macros[name] = names
         for caller, callee, line, in_argument in calls:
             if callee in defined:
                 clang.setdefault((name, caller, callee), line)
                 key = (name, caller, callee)
                 in_arguments[key] = in_arguments.get(key, True) and in_argument
     neutral = {k for k, v in in_arguments.items() if v}
-    velmor, stopped = velmor_edges(os.path.abspath(a.velmor), a.dir, a.files)
+    velmor, stopped = velmor_edges(os.path.abspath(a.velmor), a.dir, a.files, shlex.split(a.switches))
+    sources = {}
     for k, v in velmor.items():
         if not any(line in live.get(k[0], ()) for line in v):
             neutral.add(k)  # only in branches clang skips
+        elif k not in clang and k[2] in defined:
+            if k[0] not in sources:
+                with open(os.path.join(a.dir, k[0]), "rb") as f:
+                    sources[k[0]] = f.read().decode(errors="replace").split("\n")
+            if all(in_macro_argument(sources[k[0]], line, k[2], macros[k[0]]) for line in v):
+                neutral.add(k)  # only in macros' arguments
     velmor = {k: v[0] for k, v in velmor.items() if k[2] in defined and k not in neutral}
     clang = {k: v for k, v in clang.items() if k not in neutral}
     missed = sorted(set(clang) - set(velmor))
