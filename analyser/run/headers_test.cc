@@ -158,6 +158,33 @@ TEST(Headers, TheReportCountsWhatWasReadAndMissed) {
   EXPECT_NE(empty.err.find("/I=: /I= names a folder"), std::string::npos) << empty.err;
 }
 
+// More files than the original layout holds, all but one included, and
+// the folder named in a command file: the wide layout, and a reload.
+TEST(Headers, IncludedFilesPastTwentyTakeTheWideLayout) {
+  testing_support::ScratchDir dir;
+  mkdir("include", 0755);
+  std::string main_text, calls;
+  std::vector<std::string> files = {"main.c"};
+  for (int i = 0; i < 24; ++i) {
+    std::string n = std::to_string(i);
+    main_text += "#include <part" + n + ".h>\n";
+    write_file("include/part" + n + ".h",
+               "static inline int part" + n + "(void) { return " + n + "; }\n");
+    files.push_back("include/part" + n + ".h");
+    calls += "  part" + n + "();\n";
+  }
+  write_file("main.c", main_text + "int main(void)\n{\n" + calls + "}\n");
+  write_file("cmd", "main.c\n/I=include\n");
+  testing_support::wait_past(files);
+  auto first = run_velmor({"@cmd"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.out.find("  Included files read = 24\n"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("  Total number of function definitions = 25\n"), std::string::npos);
+  auto again = run_velmor({"@cmd"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.out.find("  No C files have changed...\n"), std::string::npos) << again.out;
+}
+
 TEST(Headers, AChangedHeaderAnalysesAnew) {
   testing_support::ScratchDir dir;
   write_program();
