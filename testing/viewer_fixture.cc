@@ -26,7 +26,7 @@ namespace {
 // test before it in the same process gave them: in any order the tests
 // run, each lays out its pages as on its own.
 class FreshPageSize : public ::testing::EmptyTestEventListener {
-  void OnTestStart(const ::testing::TestInfo&) override { console::set_screen_size(25, 80); }
+  void OnTestStart(const ::testing::TestInfo&) override { console::reset_screen(); }
 };
 
 [[maybe_unused]] const bool fresh_page_size_listens = [] {
