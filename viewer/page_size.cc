@@ -12,6 +12,8 @@
 namespace viewer {
 
 namespace {
+void lay_out_for_size(ViewerState& state, int old_rows, int old_columns);
+
 void fit_page(ViewerState& state, int view);
 
 using console::ATTR_HIGHLIGHT;
@@ -68,6 +70,15 @@ void follow_screen_size(ViewerState* state) {
   console::set_resize_hook(state != nullptr ? on_resize : nullptr);
 }
 
+namespace {
+
+// What the hook does for one size change: the frame of every page laid
+// out for the new size (function key rows and header across the width, the
+// title's double line carried to the row's end, the separator, prompt and
+// status lines at the last rows with what they showed), and the pages of
+// the views other than the current one fitted and painted. The current
+// view's page rows are left as they are, since a window may be open on
+// them; its page is marked to be painted by repaint_if_resized.
 void lay_out_for_size(ViewerState& state, int old_rows, int old_columns) {
   for (int view = 0; view < VIEWS; ++view) lay_out_frame(state, view, old_rows, old_columns);
   for (int view = 0; view < VIEWS; ++view) {
@@ -77,8 +88,6 @@ void lay_out_for_size(ViewerState& state, int old_rows, int old_columns) {
   }
   state.page_stale = true;
 }
-
-namespace {
 
 // The page of `view` fitted to the current number of page lines: the page
 // top stays, unless the cursor line, on the page, would fall below the

@@ -12,15 +12,6 @@ namespace viewer {
 // following the size). Set while the viewer owns the screen.
 void follow_screen_size(ViewerState* state);
 
-// What the hook does for one size change: the frame of every page laid
-// out for the new size (function key rows and header across the width, the
-// title's double line carried to the row's end, the separator, prompt and
-// status lines at the last rows with what they showed), and the pages of
-// the views other than the current one fitted and painted. The current
-// view's page rows are left as they are, since a window may be open on
-// them; its page is marked to be painted by repaint_if_resized.
-void lay_out_for_size(ViewerState& state, int old_rows, int old_columns);
-
 // Between two keys: when the pages changed size since the current view was
 // painted, fits its page and paints it. Cannot fail.
 void repaint_if_resized(ViewerState& state);

@@ -130,13 +130,13 @@ std::string format_source_line(const TextLine& line) {
   return text;
 }
 
-}  // namespace
-
 std::string format_line(const ViewerState& state, int view, const LineRef& line) {
   if (is_tree_view(view))
     return line.entry ? format_tree_line(*line.entry, state.indent_unit, state.number_width) : "";
   return line.text ? format_source_line(*line.text) : "";
 }
+
+}  // namespace
 
 void write_view_line(const ViewerState& state, int view, uint8_t row, const LineRef& line,
                      uint8_t attribute) {

@@ -69,7 +69,6 @@ std::string fitted_file_name(const std::string& name, size_t width);
 // elsewhere (a brief tree) has " ..." after its name.
 std::string format_tree_line(const analyser::TreeEntry& entry, int indent_unit,
                              int number_width = 5);
-std::string format_line(const ViewerState& state, int view, const LineRef& line);
 
 // Blanks the page rows (4 to 21 of 25) of the view's page and writes the
 // lines from page_top, the cursor line as the bar. Cannot fail.

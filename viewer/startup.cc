@@ -28,8 +28,6 @@ analyser::TreeEntry* first_main(analyser::TreeEntry* head, const analyser::Sourc
   return const_cast<analyser::TreeEntry*>(analyser::find_root(head, set));
 }
 
-}  // namespace
-
 void draw_frame() {
   console::set_video_mode(console::TEXT_MODE);
   for (int view = 0; view < VIEWS; ++view) {
@@ -48,8 +46,6 @@ void draw_frame() {
   console::set_page(0);
   console::set_cursor(0, PROMPT_ROW, 1);
 }
-
-namespace {
 
 void draw_title_box() {
   const char* inner[] = {
@@ -99,6 +95,13 @@ int16_t number_width_for(const analyser::TreeLists& trees) {
   return std::max<int16_t>(width, 5);
 }
 
+namespace {
+
+// Places the two trees' pages on the first entry named main() and the two
+// file views' pages on its line in the loaded lines. Four fatal stops,
+// through abort_viewer: no main() in the Logical Tree, none in the
+// Physical Tree, the Logical Tree main()'s line not in the Logical File's
+// lines, or the Physical Tree main()'s line not in the Physical File's.
 void locate_main(ViewerState& state) {
   analyser::TreeLists& trees = *state.trees;
   analyser::TreeEntry* logical_main = first_main(trees.logical_head, *state.source_set);
@@ -122,6 +125,8 @@ void locate_main(ViewerState& state) {
   state.page_top[PHYSICAL_FILE].text = physical_line;
   state.page_bottom[PHYSICAL_FILE] = bottom_from(PHYSICAL_FILE, state.page_top[PHYSICAL_FILE]);
 }
+
+}  // namespace
 
 void start_viewer(ViewerState& state, analyser::TreeLists& trees, SourceLists& sources,
                   const analyser::SourceSet& set, const char* main_file) {

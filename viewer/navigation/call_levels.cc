@@ -154,8 +154,10 @@ bool level_accepted(const ViewerState& state, const analyser::TreeEntry& line) {
   return level_passes(line.level, state.level_mode, state.selected_level);
 }
 
-}  // namespace
-
+// F10 (F9): the cursor to the next (previous) line; in the Logical Tree to
+// the next one that passes the selection, or back to the last line it
+// stopped at with a message when none does. Crossing the page edge moves
+// the page by a whole page first.
 void next_line(ViewerState& state, int view) {
   if (view == LOGICAL_TREE) {
     move_by_level(state, view, step_forward);
@@ -171,6 +173,8 @@ void previous_line(ViewerState& state, int view) {
   }
   if (step_back(state, view)) paint_page(state, view);
 }
+
+}  // namespace
 
 void call_level_key(ViewerState& state) { select_call_level(state, state.view); }
 

@@ -11,13 +11,6 @@ namespace viewer {
 // only gives its message; the print menu may run it in every view.
 bool select_call_level(ViewerState& state, int view);
 
-// F10 (F9): the cursor to the next (previous) line; in the Logical Tree to
-// the next one that passes the selection, or back to the last line it
-// stopped at with a message when none does. Crossing the page edge moves
-// the page by a whole page first.
-void next_line(ViewerState& state, int view);
-void previous_line(ViewerState& state, int view);
-
 // The key commands: F7, and F9/F10 followed by the page of the cursor when
 // the cursor ended off the page.
 void call_level_key(ViewerState& state);

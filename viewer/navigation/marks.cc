@@ -27,8 +27,8 @@ const char* file_name_of(const ViewerState& state, int view) {
   return view == LOGICAL_FILE ? state.logical_file_name : state.physical_file_name;
 }
 
-}  // namespace
-
+// Stores the current view's page_top in the mark; in a file view also the
+// name of the file it belongs to. Nothing is drawn.
 void mark_page(ViewerState& state, Mark mark) {
   int view = state.view;
   mark_of(state, view, mark) = state.page_top[view];
@@ -38,8 +38,6 @@ void mark_page(ViewerState& state, Mark mark) {
     std::memcpy(stored, file_name_of(state, view), analyser::NAME_BYTES);
   }
 }
-
-namespace {
 
 // Shows the page stored in the mark (the cursor line stays). In a file
 // view whose file is another now: "Different logical file " (or

@@ -7,10 +7,6 @@ namespace viewer {
 
 enum Mark { MARK_A, MARK_B };
 
-// Stores the current view's page_top in the mark; in a file view also the
-// name of the file it belongs to. Nothing is drawn.
-void mark_page(ViewerState& state, Mark mark);
-
 // Forgets the pages of both marks of a view, whose lines are about to be
 // freed; the file each was set in is kept.
 void clear_marks(ViewerState& state, int view);

@@ -85,8 +85,6 @@ void show_view(ViewerState& state, int view, int16_t key) {
   console::set_page(static_cast<uint8_t>(view));
 }
 
-}  // namespace
-
 bool track_logical_file(ViewerState& state) {
   return track_file(state, LOGICAL_FILE, state.cursor_line[LOGICAL_TREE].entry,
                     "Loading Logical Tree Source File ",
@@ -126,6 +124,9 @@ bool track_physical_file(ViewerState& state) {
                     "Unable to find Function Definition in Physical File ");
 }
 
+// One tracking step: 1 Logical Tree to Logical File, 2 to Physical Tree,
+// 3 Physical Tree to Physical File. True when the new cursor line was
+// found; otherwise the step has written its message.
 bool track_view(ViewerState& state, int step) {
   switch (step) {
     case LOGICAL_FILE:
@@ -138,6 +139,8 @@ bool track_view(ViewerState& state, int step) {
       return true;
   }
 }
+
+}  // namespace
 
 void next_view(ViewerState& state) {
   state.f2_step = state.f2_step == 3 ? 0 : state.f2_step + 1;

@@ -15,12 +15,4 @@ void next_view(ViewerState& state);
 // F2 only a message.
 void previous_view(ViewerState& state);
 
-// One tracking step: 1 Logical Tree to Logical File, 2 to Physical Tree,
-// 3 Physical Tree to Physical File. True when the new cursor line was
-// found; otherwise the step has written its message.
-bool track_view(ViewerState& state, int step);
-bool track_logical_file(ViewerState& state);
-bool track_physical_tree(ViewerState& state);
-bool track_physical_file(ViewerState& state);
-
 }  // namespace viewer

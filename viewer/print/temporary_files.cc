@@ -21,8 +21,8 @@ const char* temporary_folder() {
   return folder != nullptr && folder[0] != '\0' ? folder : "/tmp";
 }
 
-}  // namespace
-
+// A new, empty, nameless file open for reading and writing (close on
+// exec), or -1 (errno set) when none can be made.
 int create_temporary_file() {
   std::string name = std::string(temporary_folder()) + "/velmor-print-XXXXXX";
   int fd = mkostemp(name.data(), O_CLOEXEC);
@@ -35,6 +35,8 @@ int create_temporary_file() {
   }
   return fd;
 }
+
+}  // namespace
 
 std::FILE* create_temporary_stream() {
   int fd = create_temporary_file();

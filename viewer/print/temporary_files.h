@@ -8,10 +8,6 @@
 
 namespace viewer {
 
-// A new, empty, nameless file open for reading and writing (close on
-// exec), or -1 (errno set) when none can be made.
-int create_temporary_file();
-
 // The same as a stream ("w+b"), or null.
 std::FILE* create_temporary_stream();
 
