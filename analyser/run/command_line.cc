@@ -134,12 +134,13 @@ Status check_count(const SourceSet& set) {
   return {};
 }
 
-}  // namespace
-
+// The usage stop: USAGE_MESSAGE and "  ARGUMENT: RULE" on the next line.
 Status usage_status(const std::string& argument, const char* rule) {
   std::string shown = argument.empty() ? "\"\"" : text::shown_name(argument);
   return stop_status((std::string(USAGE_MESSAGE) + "  " + shown + ": " + rule + "\n").c_str());
 }
+
+}  // namespace
 
 void usage_error(const std::string& argument, const char* rule) {
   end_with(usage_status(argument, rule));

@@ -21,10 +21,7 @@ namespace analyser {
 
 inline constexpr const char* USAGE_MESSAGE = "\n" VELMOR_USAGE_LINES;
 
-// The usage stop: USAGE_MESSAGE and "  ARGUMENT: RULE" on the next line.
-Status usage_status(const std::string& argument, const char* rule);
-
-// Ends the run with usage_status(argument, rule).
+// Ends the run with USAGE_MESSAGE and "  ARGUMENT: RULE" on the next line.
 [[noreturn]] void usage_error(const std::string& argument, const char* rule);
 
 // When an argument is "--help" (or "-h") or "--version" (the first of them
