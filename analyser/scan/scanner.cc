@@ -67,6 +67,22 @@ void blank_nul_bytes(std::string& line) {
 
 }  // namespace
 
+namespace {
+
+// At the end of a later branch of `g`: the branch that moved the depth
+// most so far.
+void note_branch_end(const ScanState& s, ConditionalGroup& g) {
+  int32_t moved = s.brace_depth - g.depth_at_if;
+  int32_t widest = g.widest_depth - g.depth_at_if;
+  if ((moved < 0 ? -moved : moved) > (widest < 0 ? -widest : widest)) {
+    g.widest_depth = s.brace_depth;
+    g.widest_open_line = s.last_top_open_line;
+    g.widest_region = s.region;
+  }
+}
+
+}  // namespace
+
 void follow_conditional(ScanState& s, const char* line) {
   if (s.reading == EVERY_BRANCH) return;
   const char* p = line;
@@ -94,6 +110,11 @@ void follow_conditional(ScanState& s, const char* line) {
       g.first_branch_open_line = s.last_top_open_line;
       g.first_branch_region = s.region;
       g.has_alternative = true;
+      g.widest_depth = s.brace_depth;
+      g.widest_open_line = s.last_top_open_line;
+      g.widest_region = s.region;
+    } else {
+      note_branch_end(s, g);
     }
     s.brace_depth = g.depth_at_if;
     s.last_top_open_line = g.open_line_at_if;
@@ -101,8 +122,13 @@ void follow_conditional(ScanState& s, const char* line) {
     s.body_next = g.body_next_at_if;
   } else if (w == "endif") {
     if (s.conditionals.empty()) return;
-    const ConditionalGroup& g = s.conditionals.back();
-    if (s.reading == FIRST_BRANCH && g.has_alternative) {
+    ConditionalGroup& g = s.conditionals.back();
+    if (s.reading == WIDEST_BRANCH && g.has_alternative) {
+      note_branch_end(s, g);
+      s.brace_depth = g.widest_depth;
+      s.last_top_open_line = g.widest_open_line;
+      s.region = g.widest_region;
+    } else if (s.reading == FIRST_BRANCH && g.has_alternative) {
       s.brace_depth = g.first_branch_depth;
       s.last_top_open_line = g.first_branch_open_line;
       s.region = g.first_branch_region;
@@ -236,6 +262,15 @@ void drop_entries_after(TreeLists& lists, TreeEntry* mark) {
   }
 }
 
+// The definitions among the entries after `mark` (all, when it is null).
+int32_t definitions_after(const TreeLists& lists, const TreeEntry* mark) {
+  int32_t count = 0;
+  for (const TreeEntry* e = mark != nullptr ? mark->next : lists.physical_head; e != nullptr;
+       e = e->next)
+    if (e->kind == DEFN) ++count;
+  return count;
+}
+
 bool balanced(const ScanState& s) { return s.brace_depth == 0 && s.first_negative_line == 0; }
 
 }  // namespace
@@ -255,11 +290,11 @@ int32_t scan_source_file(const char* file_name, TreeLists& lists, int16_t file_i
   scan_file_once(file_name, state, lists, file_index, total_lines, line_count);
   if (balanced(state)) return 0;
   // The braces do not balance read the first way: the file is read again
-  // counting every branch, then taking each group's other branch, and the
-  // first reading that balances is kept; when none does, the first.
+  // each other way, and of the readings that balance the one that finds
+  // the most definitions is kept; when none does, the first.
   const int32_t depth = state.brace_depth;
   const int32_t hint = brace_hint_line(state);
-  for (BranchReading reading : {EVERY_BRANCH, OTHER_BRANCH, FIRST_BRANCH}) {
+  auto read_again = [&](BranchReading reading) {
     drop_entries_after(lists, mark);
     if (references != nullptr) return_to_mark(*references, reference_mark);
     total_lines = lines_before;
@@ -268,10 +303,23 @@ int32_t scan_source_file(const char* file_name, TreeLists& lists, int16_t file_i
     state.references = references;
     state.includes = includes;
     state.aliases = aliases;
-    state.aliases = aliases;
     scan_file_once(file_name, state, lists, file_index, total_lines, line_count);
-    if (balanced(state)) return 0;
+  };
+  BranchReading best = FIRST_BRANCH;
+  int32_t best_definitions = -1;
+  BranchReading last = FIRST_BRANCH;
+  for (BranchReading reading : {WIDEST_BRANCH, EVERY_BRANCH, OTHER_BRANCH}) {
+    read_again(reading);
+    last = reading;
+    if (!balanced(state)) continue;
+    int32_t definitions = definitions_after(lists, mark);
+    if (definitions > best_definitions) {
+      best = reading;
+      best_definitions = definitions;
+    }
   }
+  if (best != last) read_again(best);
+  if (best != FIRST_BRANCH) return 0;
   if (depth == 0) return 0;  // as balanced as it ever was read
   if (go_on) return hint;
   if (report != nullptr) {

@@ -35,6 +35,11 @@ struct ConditionalGroup {
   uint8_t region_at_if = 0;
   uint8_t first_branch_region = 0;
   bool body_next_at_if = false;
+  // The branch so far that moved the depth most from the depth at #if:
+  // its depth, its open line and its region (WIDEST_BRANCH).
+  int32_t widest_depth = 0;
+  int32_t widest_open_line = 0;
+  uint8_t widest_region = 0;
 };
 
 // Where the current statement stands, for telling a local prototype inside
@@ -56,9 +61,11 @@ enum DirectiveKind : uint8_t {
 // How the braces of an #if group's branches count (a file is read again
 // the next way when its braces do not balance read the way before).
 enum BranchReading : uint8_t {
-  FIRST_BRANCH = 0,  // each branch from the depth at #if; after #endif the first's
-  EVERY_BRANCH = 1,  // every brace counted, the directives aside
-  OTHER_BRANCH = 2,  // as the first, but after #endif the last branch's depth
+  FIRST_BRANCH = 0,   // each branch from the depth at #if; after #endif the first's
+  WIDEST_BRANCH = 1,  // as the first, but after #endif the depth of the branch
+                      // that moved it most (the first of those that tie)
+  EVERY_BRANCH = 2,   // every brace counted, the directives aside
+  OTHER_BRANCH = 3,   // as the first, but after #endif the last branch's depth
 };
 
 // What the outermost open brace belongs to (ScanState.region).
@@ -161,16 +168,19 @@ struct ScanState {
 // Scans one file and appends its entries; adds its lines to `total_lines`
 // and returns its own line count in `line_count`. Adds each entry to the
 // CoreTally. The braces are counted with the first branch of each #if
-// (FIRST_BRANCH); when they do not balance so, the file is read again
-// with EVERY_BRANCH, then OTHER_BRANCH, and the first reading that
-// balances is kept (with its entries alone). When none does, the first
-// reading's entries stay and: with `go_on` the line to look at is
-// returned (the file's open bodies end with it); without, the program
-// stops with the unmatched-braces message (on `report`, the run's report,
-// when given). Returns 0 when the braces balance. Also stops the program
-// when memory or the memory budget runs out, and on every failure of the
-// source reader (load_source_chunk). With `references` each line is also
-// looked at for references to functions (note_references).
+// (FIRST_BRANCH); when they do not balance so (the depth at the end is not
+// 0, or went below 0), the file is read again with WIDEST_BRANCH,
+// EVERY_BRANCH and OTHER_BRANCH, and of the readings that balance the one
+// that finds the most definitions is kept (the earlier of two that tie),
+// with its entries alone: a reading that balances only by chance hides
+// definitions inside bodies. When none does, the first reading's entries
+// stay and: with `go_on` the line to look at is returned (the file's open
+// bodies end with it); without, the program stops with the
+// unmatched-braces message (on `report`, the run's report, when given).
+// Returns 0 when the braces balance. Also stops the program when memory or
+// the memory budget runs out, and on every failure of the source reader
+// (load_source_chunk). With `references` each line is also looked at for
+// references to functions (note_references).
 int32_t scan_source_file(const char* file_name, TreeLists& lists, int16_t file_index,
                          int32_t& total_lines, int32_t& line_count,
                          ReferenceStore* references = nullptr, std::FILE* report = nullptr,

@@ -131,10 +131,18 @@ INSTANTIATE_TEST_SUITE_P(
              "int f(void)\n{\n#ifdef A\n  if (x) {\n    a();\n#else\n  if (y) {\n    b();\n"
              "#endif\n  }\n}\nint g(void) { c(); }\n",
              {"DEFN f 1 0", "CALL a 5 1", "CALL b 8 1", "DEFN g 12 0", "CALL c 12 1"}},
-        Case{"a brace opened in #else, closed under a later #ifndef: every branch counted",
+        Case{"a brace opened in #else, closed under a later #ifndef",
              "int f(void)\n{\n#ifdef S\n  if (x)\n#else\n  if (x) {\n    a();\n#endif\n"
              "    b();\n#ifndef S\n  }\n#endif\n}\nint g(void) { c(); }\n",
              {"DEFN f 1 0", "CALL a 7 1", "CALL b 9 1", "DEFN g 14 0", "CALL c 14 1"}},
+        Case{"each group taking the branch that moves the depth most, where every branch "
+             "counted balances too but hides g and h inside f",
+             "int f(void)\n{\n#ifdef S\n  if (x)\n#else\n  if (x) {\n#endif\n    a();\n"
+             "#ifndef S\n  }\n#endif\n#ifdef T\n  if (y) {\n#else\n  if (z) {\n#endif\n"
+             "    b();\n  }\n}\nint g(void) { c(); }\nint h(void)\n{\n  if (q) {\n#ifdef U\n"
+             "  }\n#else\n  }\n#endif\n}\n",
+             {"DEFN f 1 0", "CALL a 8 1", "CALL b 17 1", "DEFN g 20 0", "CALL c 20 1",
+              "DEFN h 21 0"}},
         Case{
             "the #else branch alone balances: the other branch",
             "#if A\nint f(void) {\n  a();\n#else\nint f(void) {\n  b();\n}\n#endif\n"
