@@ -130,6 +130,7 @@ void append_reference_store(ReferenceStore& into, ReferenceStore& from, TreeEntr
   const uint32_t text_base = static_cast<uint32_t>(into.text.size());
   const uint32_t body_base = into.bodies;
   const size_t table_base = into.tables.size();
+  const size_t candidate_base = into.candidates.size();
   make_room(into.text, from.text.size(), 1);
   make_room(into.candidates, from.candidates.size(), sizeof(ReferenceCandidate));
   make_room(into.tables, from.tables.size(), sizeof(ReferenceTable));
@@ -148,6 +149,14 @@ void append_reference_store(ReferenceStore& into, ReferenceStore& from, TreeEntr
       m.body += body_base;
       into.macros.push_back(std::move(m));
     }
+    make_room(into.uses, from.uses.size(), sizeof(MacroUse));
+    for (MacroUse& u : from.uses) {
+      if (u.body != 0) u.body += body_base;
+      if (u.after == nullptr) u.after = tail;
+      u.candidates_before += candidate_base;
+      into.uses.push_back(std::move(u));
+    }
+    into.pasting.insert(from.pasting.begin(), from.pasting.end());
   } catch (const std::bad_alloc&) {
     out_of_memory();
   }

@@ -302,6 +302,7 @@ Status fill_source_set(int argc, char** argv, SourceSet& set) {
     if (!named.ok()) return named;
   }
   gather_included_files(set);
+  if (set.refs && !set.headers) gather_pasting_macros(set);
   return {};
 }
 

@@ -54,11 +54,15 @@ void scan_ahead(const SourceSet& set, int16_t named, bool refs, TreeLists& lists
       mine.physical_head = mine.physical_tail = nullptr;
       taking.counted = 0;
       try {
-        if (refs) scan.references = std::make_unique<ReferenceStore>();
+        if (refs) {
+          scan.references = std::make_unique<ReferenceStore>();
+          // The macros that paste, as the scan on one processor knows them.
+          scan.references->pasting.insert(set.pasting_macros.begin(), set.pasting_macros.end());
+        }
         int32_t line_count = 0;
-        scan.unmatched_line =
-            scan_source_file(set.names[i], mine, static_cast<int16_t>(i), scan.lines, line_count,
-                             scan.references.get(), nullptr, nullptr, true, &scan.aliases);
+        scan.unmatched_line = scan_source_file(set.names[i], mine, static_cast<int16_t>(i),
+                                               scan.lines, line_count, scan.references.get(),
+                                               nullptr, nullptr, true, &scan.aliases);
         scan.head = mine.physical_head;
         scan.tail = mine.physical_tail;
         scan.counted = taking.counted;
@@ -79,14 +83,16 @@ void scan_ahead(const SourceSet& set, int16_t named, bool refs, TreeLists& lists
 }
 
 bool join_ahead_scan(AheadScans& ahead, int16_t i, TreeLists& lists, ReferenceStore* references,
-                     MacroAliases* aliases, int32_t& total_lines, int32_t& line_count, int32_t& unmatched_line) {
+                     MacroAliases* aliases, int32_t& total_lines, int32_t& line_count,
+                     int32_t& unmatched_line) {
   if (static_cast<size_t>(i) >= ahead.files.size()) return false;
   AheadScan& scan = ahead.files[static_cast<size_t>(i)];
   if (scan.stopped) {
     scan.references.reset();
     return false;
   }
-  if (references != nullptr) append_reference_store(*references, *scan.references, lists.physical_tail);
+  if (references != nullptr)
+    append_reference_store(*references, *scan.references, lists.physical_tail);
   scan.references.reset();
   if (scan.head != nullptr) {
     if (lists.physical_tail == nullptr)

@@ -21,6 +21,7 @@
 #include "run/analysis.h"
 #include "test_support.h"
 #include "threads/worker_threads.h"
+#include "source/include_files.h"
 #include "velmor_runs.h"
 
 namespace {
@@ -98,11 +99,14 @@ std::vector<std::string> generated_program(int files) {
     t += "static void helper(void)\n{\n  puts(\"helper() in a string\");\n  ALIAS" +
          std::to_string(f) + "();\n}\n";
     if (f == 0) t += "int main(void)\n{\n  f1_0();\n  helper();\n  atexit(f2_1);\n}\n";
+    // A macro that pastes, defined in the first file and used in all.
+    if (f == 0) t += "#define PICK(n) n##_3\n";
     for (int i = 0; i < 4; ++i) {
       t += "void f" + std::to_string(f) + "_" + std::to_string(i) + "(void)\n{\n";
       for (int c = 0; c < 2; ++c)
         t += "  f" + std::to_string(next(files)) + "_" + std::to_string(next(4)) + "();\n";
       t += "  helper();\n  CALL" + std::to_string(f) + "(1);\n";
+      if (i == 0) t += "  use(PICK(f" + std::to_string(next(files)) + "));\n";
       if (f % 2 == 1 && i == 0) t += "  hand(first" + std::to_string(f) + ");\n";
       t += "#if A\n  if (x) {\n#else\n  if (y) {\n#endif\n    run(f" + std::to_string(next(files)) +
            "_1);\n  }\n}\n";
@@ -125,6 +129,7 @@ analyser::SourceSet set_of(const std::vector<std::string>& names, bool brief, bo
   set.many = true;
   set.brief = brief;
   set.refs = refs;
+  if (refs) analyser::gather_pasting_macros(set);
   return set;
 }
 
@@ -182,8 +187,8 @@ TEST(FileScans, StopsInTheFilesOrder) {
   std::string big;
   for (int i = 0; i < 60000; ++i) big += "  call" + std::to_string(i % 5000) + "();\n";
   for (int f = 0; f < 8; ++f)
-    write_file("big" + std::to_string(f) + ".c", "void b" + std::to_string(f) + "(void)\n{\n" +
-                                                      big + "}\n");
+    write_file("big" + std::to_string(f) + ".c",
+               "void b" + std::to_string(f) + "(void)\n{\n" + big + "}\n");
   for (int f = 0; f < 8; ++f) args.push_back("big" + std::to_string(f) + ".c");
   setenv("VELMOR_MEMORY", "16M", 1);
   auto short_one = run_on("1", args);

@@ -152,6 +152,11 @@ std::string find_included_file(const SourceSet& set, const std::string& includer
   return "";
 }
 
+void gather_pasting_macros(SourceSet& set) {
+  set.pasting_macros.clear();
+  for (int16_t i = 0; i < set.count; ++i) includes_of(set.names[i], set.pasting_macros);
+}
+
 void gather_included_files(SourceSet& set) {
   if (!set.headers) return;
   set.named = set.count;

@@ -35,4 +35,8 @@ std::string find_included_file(const SourceSet& set, const std::string& includer
 // without /HEADERS.
 void gather_included_files(SourceSet& set);
 
+// Without /HEADERS but with /REFS: the named sources read for the macros
+// that paste (set.pasting_macros), as gather_included_files reads them.
+void gather_pasting_macros(SourceSet& set);
+
 }  // namespace analyser
