@@ -43,8 +43,14 @@ int main() {
   double expand = bench::seconds_since(expand_start);
   long nodes = bench::logical_nodes(lists);
   auto write_start = std::chrono::steady_clock::now();
-  analyser::write_data_file("brief_bench.dtp", analyser::WhichTree::PHYSICAL, lists, set);
-  analyser::write_data_file("brief_bench.dtl", analyser::WhichTree::LOGICAL, lists, set);
+  if (analyser::Status w =
+          analyser::write_data_file("brief_bench.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+      !w.ok())
+    analyser::end_with(w);
+  if (analyser::Status w =
+          analyser::write_data_file("brief_bench.dtl", analyser::WhichTree::LOGICAL, lists, set);
+      !w.ok())
+    analyser::end_with(w);
   double write = bench::seconds_since(write_start);
   long marked = 0;
   for (auto* e = lists.logical_head; e; e = e->next) marked += e->body_elsewhere;

@@ -49,8 +49,14 @@ int main() {
       nodes, expand, nodes / expand / 1e6, expand * 1e9 / nodes, user * 1e9 / nodes);
 
   start = std::chrono::steady_clock::now();
-  analyser::write_data_file("expansion_bench.dtp", analyser::WhichTree::PHYSICAL, lists, set);
-  analyser::write_data_file("expansion_bench.dtl", analyser::WhichTree::LOGICAL, lists, set);
+  if (analyser::Status w = analyser::write_data_file("expansion_bench.dtp",
+                                                     analyser::WhichTree::PHYSICAL, lists, set);
+      !w.ok())
+    analyser::end_with(w);
+  if (analyser::Status w = analyser::write_data_file("expansion_bench.dtl",
+                                                     analyser::WhichTree::LOGICAL, lists, set);
+      !w.ok())
+    analyser::end_with(w);
   double write = bench::seconds_since(start);
   double mb = (file_size("expansion_bench.dtp") + file_size("expansion_bench.dtl")) / 1e6;
   std::printf("write: %.1f MB in %.3f s = %.0f MB/s\n", mb, write, mb / write);

@@ -91,8 +91,14 @@ long analyse(const std::string& text) {
   bench::expand_quietly(lists, set, table);
   long records = bench::logical_nodes(lists);
   for (auto* e = lists.physical_head; e; e = e->next) ++records;
-  analyser::write_data_file("reload_bench.dtp", analyser::WhichTree::PHYSICAL, lists, set);
-  analyser::write_data_file("reload_bench.dtl", analyser::WhichTree::LOGICAL, lists, set);
+  if (analyser::Status w =
+          analyser::write_data_file("reload_bench.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+      !w.ok())
+    analyser::end_with(w);
+  if (analyser::Status w =
+          analyser::write_data_file("reload_bench.dtl", analyser::WhichTree::LOGICAL, lists, set);
+      !w.ok())
+    analyser::end_with(w);
   return records;
 }
 

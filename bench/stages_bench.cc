@@ -73,9 +73,14 @@ int main(int argc, char** argv) {
     for (const analyser::TreeEntry* n = lists.logical_head; n != nullptr; n = n->next) ++nodes;
     // Both data files, as the analysis writes them after the expansion.
     start = std::chrono::steady_clock::now();
-    analyser::write_data_file("stages_bench.dtp", analyser::WhichTree::PHYSICAL, lists, set);
-    analyser::write_data_file("stages_bench.dtl", analyser::WhichTree::LOGICAL, lists, set,
-                              "stages_bench.dtp");
+    if (analyser::Status w = analyser::write_data_file("stages_bench.dtp",
+                                                       analyser::WhichTree::PHYSICAL, lists, set);
+        !w.ok())
+      analyser::end_with(w);
+    if (analyser::Status w = analyser::write_data_file(
+            "stages_bench.dtl", analyser::WhichTree::LOGICAL, lists, set, "stages_bench.dtp");
+        !w.ok())
+      analyser::end_with(w);
     double w = seconds_since(start);
     ::unlink("stages_bench.dtp");
     ::unlink("stages_bench.dtl");

@@ -43,9 +43,12 @@ void check_entries(const analyser::TreeEntry* head, int file_count) {
 void check_round_trip(const analyser::TreeLists& lists, const analyser::SourceSet& set) {
   std::string physical = scratch_dir() + "/t.dtp";
   std::string logical = scratch_dir() + "/t.dtl";
-  analyser::write_data_file(physical.c_str(), analyser::WhichTree::PHYSICAL, lists, set);
-  analyser::write_data_file(logical.c_str(), analyser::WhichTree::LOGICAL, lists, set,
-                            physical.c_str());
+  if (!analyser::write_data_file(physical.c_str(), analyser::WhichTree::PHYSICAL, lists, set)
+           .ok() ||
+      !analyser::write_data_file(logical.c_str(), analyser::WhichTree::LOGICAL, lists, set,
+                                 physical.c_str())
+           .ok())
+    broken("the trees could not be written");
   analyser::StoredFacts facts;
   if (!analyser::data_file_is_sound(physical.c_str(), analyser::WhichTree::PHYSICAL, facts))
     broken("written physical data file judged damaged");

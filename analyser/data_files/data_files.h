@@ -14,16 +14,17 @@
 namespace analyser {
 
 // Writes one data file through a temporary file renamed into place; a
-// failure is fatal with the tree's create message and leaves no file: that
-// one, nor `partner` (the other data file of the pair) when given; the
+// failure gives back the stop with the tree's create message (the caller
+// ends the run with it or reads it) and leaves no file: that one, nor
+// `partner` (the other data file of the pair) when given; the
 // message names the file and the system's reason. The digest of the
 // sources' facts is that of `lists.source_facts` (none when they are not
 // all known). When `stamp` is given it becomes the file's modification
 // time. Leftover
 // temporary files of earlier runs that no longer live are removed.
-void write_data_file(const char* file_name, WhichTree tree, const TreeLists& lists,
-                     const SourceSet& set, const char* partner = nullptr,
-                     const Stamp* stamp = nullptr);
+[[nodiscard]] Status write_data_file(const char* file_name, WhichTree tree, const TreeLists& lists,
+                                     const SourceSet& set, const char* partner = nullptr,
+                                     const Stamp* stamp = nullptr);
 
 // Builds the Physical Tree from the file, linked both ways, and replaces
 // the SourceSet names; adds the entries to the CoreTally. With `checked`

@@ -37,8 +37,8 @@ using testing_support::describe;
 using testing_support::read_file;
 
 TEST_F(DataFiles, RoundTripKeepsEntriesAndNames) {
-  analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
-  analyser::write_data_file("p.dtl", analyser::WhichTree::LOGICAL, lists, set);
+  ASSERT_TRUE(analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set).ok());
+  ASSERT_TRUE(analyser::write_data_file("p.dtl", analyser::WhichTree::LOGICAL, lists, set).ok());
   analyser::TreeLists back;
   analyser::SourceSet names;
   names.count = 3;
@@ -61,7 +61,7 @@ TEST_F(DataFiles, RoundTripKeepsEntriesAndNames) {
   // Writing the reloaded trees again gives the same bytes.
   // (with the sources' facts of the reading they were made from)
   back.source_facts = lists.source_facts;
-  analyser::write_data_file("q.dtp", analyser::WhichTree::PHYSICAL, back, names);
+  ASSERT_TRUE(analyser::write_data_file("q.dtp", analyser::WhichTree::PHYSICAL, back, names).ok());
   EXPECT_EQ(read_file("q.dtp"), read_file("p.dtp"));
 }
 
@@ -82,8 +82,9 @@ TEST_F(DataFiles, WideNameSlots) {
     wide.many = true;
     wide.no_recursion_check = true;
     for (const std::string& name : c.extra) analyser::add_source_name(wide, name.c_str());
-    analyser::write_data_file("w.dtp", analyser::WhichTree::PHYSICAL, lists, wide);
-    analyser::write_data_file("w.dtl", analyser::WhichTree::LOGICAL, lists, wide);
+    ASSERT_TRUE(
+        analyser::write_data_file("w.dtp", analyser::WhichTree::PHYSICAL, lists, wide).ok());
+    ASSERT_TRUE(analyser::write_data_file("w.dtl", analyser::WhichTree::LOGICAL, lists, wide).ok());
     std::string bytes = read_file("w.dtp");
     size_t first = 2 + c.width * static_cast<size_t>(wide.count);
     EXPECT_EQ(bytes.substr(first, 6), std::string("\x04\x00main", 6)) << c.width;
@@ -107,12 +108,12 @@ TEST_F(DataFiles, WideNameSlots) {
     EXPECT_EQ(names.names.text, wide.names.text);
   }
   // Without /MANY the slots stay 40 bytes wide.
-  analyser::write_data_file("n.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+  ASSERT_TRUE(analyser::write_data_file("n.dtp", analyser::WhichTree::PHYSICAL, lists, set).ok());
   EXPECT_EQ(read_file("n.dtp").substr(2 + 3 * 40, 6), std::string("\x04\x00main", 6));
 }
 
 TEST_F(DataFiles, Layout) {
-  analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+  ASSERT_TRUE(analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set).ok());
   std::string bytes = read_file("p.dtp");
   ASSERT_GT(bytes.size(), 122u);
   EXPECT_EQ(bytes.substr(0, 2), std::string("\x03\x00", 2));
@@ -140,8 +141,8 @@ TEST(LongSources, LineNumbersPast32767RoundTrip) {
   testing_support::analyse_files({{"big.c", testing_support::long_program()}}, lists);
   analyser::SourceSet set;
   analyser::add_source_name(set, "big.c");
-  analyser::write_data_file("big.dtp", analyser::WhichTree::PHYSICAL, lists, set);
-  analyser::write_data_file("big.dtl", analyser::WhichTree::LOGICAL, lists, set);
+  ASSERT_TRUE(analyser::write_data_file("big.dtp", analyser::WhichTree::PHYSICAL, lists, set).ok());
+  ASSERT_TRUE(analyser::write_data_file("big.dtl", analyser::WhichTree::LOGICAL, lists, set).ok());
   auto reload = [](analyser::TreeLists& back, analyser::SourceSet& names) {
     ASSERT_TRUE(analyser::read_physical_data_file("big.dtp", back, names).ok());
     analyser::IndexTable table;
@@ -178,7 +179,7 @@ TEST(LongSources, LineNumbersPast32767RoundTrip) {
 
 TEST_F(DataFiles, DamagedFilesAreNotSound) {
   using analyser::WhichTree;
-  analyser::write_data_file("p.dtp", WhichTree::PHYSICAL, lists, set);
+  ASSERT_TRUE(analyser::write_data_file("p.dtp", WhichTree::PHYSICAL, lists, set).ok());
   const std::string tagged = read_file("p.dtp");
   const std::string plain = without_tags(tagged);
   analyser::StoredFacts facts;
@@ -255,8 +256,8 @@ TEST(LongNames, SixtyCharactersRoundTripWhole) {
   analyser::add_source_name(set, "l.c");
   EXPECT_EQ(describe(lists.logical_head),
             (std::vector<std::string>{"DEFN main 1 0", "CALL " + name + " 3 1", "CALL g 7 2"}));
-  analyser::write_data_file("l.dtp", analyser::WhichTree::PHYSICAL, lists, set);
-  analyser::write_data_file("l.dtl", analyser::WhichTree::LOGICAL, lists, set);
+  ASSERT_TRUE(analyser::write_data_file("l.dtp", analyser::WhichTree::PHYSICAL, lists, set).ok());
+  ASSERT_TRUE(analyser::write_data_file("l.dtl", analyser::WhichTree::LOGICAL, lists, set).ok());
   analyser::StoredFacts facts;
   ASSERT_TRUE(analyser::data_file_is_sound("l.dtp", analyser::WhichTree::PHYSICAL, facts));
   analyser::TreeLists back;
@@ -275,8 +276,8 @@ TEST(LongNames, SixtyCharactersRoundTripWhole) {
 // A reload that cannot be used (here: past the memory budget) deletes the
 // pair, so that the next run analyses anew instead of stopping again.
 TEST_F(DataFiles, UnusableReloadDeletesThePair) {
-  analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
-  analyser::write_data_file("p.dtl", analyser::WhichTree::LOGICAL, lists, set);
+  ASSERT_TRUE(analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set).ok());
+  ASSERT_TRUE(analyser::write_data_file("p.dtl", analyser::WhichTree::LOGICAL, lists, set).ok());
   auto reload_over_budget = [] {
     analyser::discard_on_fatal("p.dtp", "p.dtl");
     analyser::core().budget_bytes = 40;
@@ -296,8 +297,8 @@ TEST_F(DataFiles, UnusableReloadDeletesThePair) {
 TEST_F(DataFiles, BriefAndMarksRoundTrip) {
   set.brief = true;
   lists.logical_head->next->body_elsewhere = true;
-  analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
-  analyser::write_data_file("p.dtl", analyser::WhichTree::LOGICAL, lists, set);
+  ASSERT_TRUE(analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set).ok());
+  ASSERT_TRUE(analyser::write_data_file("p.dtl", analyser::WhichTree::LOGICAL, lists, set).ok());
   analyser::StoredFacts facts;
   ASSERT_TRUE(analyser::data_file_is_sound("p.dtl", analyser::WhichTree::LOGICAL, facts));
   EXPECT_TRUE(facts.brief);
@@ -320,8 +321,8 @@ TEST_F(DataFiles, BriefAndMarksRoundTrip) {
 TEST_F(DataFiles, CallTargetsRoundTrip) {
   lists.physical_head->next->target = analyser::CALLS_MEMBER;
   lists.logical_head->next->target = analyser::CALLS_MACRO;
-  analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
-  analyser::write_data_file("p.dtl", analyser::WhichTree::LOGICAL, lists, set);
+  ASSERT_TRUE(analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set).ok());
+  ASSERT_TRUE(analyser::write_data_file("p.dtl", analyser::WhichTree::LOGICAL, lists, set).ok());
   analyser::TreeLists back;
   analyser::SourceSet names;
   ASSERT_TRUE(analyser::read_physical_data_file("p.dtp", back, names).ok());
@@ -340,7 +341,7 @@ TEST_F(DataFiles, RefsSwitchAndEntriesRoundTrip) {
   lists.physical_head->next->kind = analyser::REF;
   for (bool refs : {true, false}) {
     set.refs = refs;
-    analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+    ASSERT_TRUE(analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set).ok());
     analyser::StoredFacts facts;
     ASSERT_TRUE(analyser::data_file_is_sound("p.dtp", analyser::WhichTree::PHYSICAL, facts));
     EXPECT_EQ(facts.refs, refs);

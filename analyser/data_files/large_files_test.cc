@@ -52,8 +52,8 @@ class LargeDataFiles : public ::testing::Test {
     testing_support::analyse_files(large_program(), lists);
     analyser::add_source_name(set, "one.c");
     analyser::add_source_name(set, "two.c");
-    analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
-    analyser::write_data_file("p.dtl", analyser::WhichTree::LOGICAL, lists, set);
+    ASSERT_TRUE(analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set).ok());
+    ASSERT_TRUE(analyser::write_data_file("p.dtl", analyser::WhichTree::LOGICAL, lists, set).ok());
   }
   testing_support::ScratchDir dir;
   analyser::TreeLists lists;
@@ -126,8 +126,8 @@ TEST_F(LargeDataFiles, ReadInPiecesTheyGiveTheTreesOfOneReading) {
     }
   // (with the sources' facts of the reading they were made from)
   back.source_facts = lists.source_facts;
-  analyser::write_data_file("q.dtp", analyser::WhichTree::PHYSICAL, back, names);
-  analyser::write_data_file("q.dtl", analyser::WhichTree::LOGICAL, back, names);
+  ASSERT_TRUE(analyser::write_data_file("q.dtp", analyser::WhichTree::PHYSICAL, back, names).ok());
+  ASSERT_TRUE(analyser::write_data_file("q.dtl", analyser::WhichTree::LOGICAL, back, names).ok());
   EXPECT_EQ(read_file("q.dtp"), read_file("p.dtp"));
   EXPECT_EQ(read_file("q.dtl"), read_file("p.dtl"));
 }

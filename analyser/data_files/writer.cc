@@ -123,8 +123,8 @@ int create_temporary(const char* file_name, std::string& temp) {
 
 }  // namespace
 
-void write_data_file(const char* file_name, WhichTree tree, const TreeLists& lists,
-                     const SourceSet& set, const char* partner, const Stamp* stamp) {
+Status write_data_file(const char* file_name, WhichTree tree, const TreeLists& lists,
+                       const SourceSet& set, const char* partner, const Stamp* stamp) {
   const char* failure = tree == WhichTree::PHYSICAL ? "\nCreate of physical data file open failed\n"
                                                     : "\nCreate of logical data file open failed\n";
   remove_stale_temporaries(file_name);
@@ -135,14 +135,14 @@ void write_data_file(const char* file_name, WhichTree tree, const TreeLists& lis
     int error = errno;
     ::unlink(file_name);
     if (partner != nullptr) ::unlink(partner);
-    report_file_failure_and_exit(failure, file_name, std::strerror(error));
+    return file_stop_status(failure, file_name, std::strerror(error));
   }
   try {
     w.buffer.resize(IO_BUFFER + MAX_RECORD);
   } catch (const std::bad_alloc&) {
     ::close(w.fd);
     ::unlink(temp.c_str());
-    out_of_memory();
+    return memory_status();
   }
   hash_start(w.hash, tree);
   unsigned char header[2];
@@ -189,8 +189,9 @@ void write_data_file(const char* file_name, WhichTree tree, const TreeLists& lis
     ::unlink(temp.c_str());
     ::unlink(file_name);
     if (partner != nullptr) ::unlink(partner);
-    report_file_failure_and_exit(failure, file_name, std::strerror(w.error));
+    return file_stop_status(failure, file_name, std::strerror(w.error));
   }
+  return {};
 }
 
 }  // namespace analyser

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core_tally.h"
 #include "data_files/data_files.h"
 #include "data_files/data_files_fixture.h"
 #include "test_support.h"
@@ -41,12 +42,12 @@ TEST_F(DataFiles, LeftoverTemporaryFilesNeverStopAWrite) {
   std::string mine = "p.dtp.tmp" + std::to_string(getpid());
   testing_support::write_file("p.dtp.tmp" + std::to_string(gone), "old");
   testing_support::write_file(mine, "old");
-  analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+  ASSERT_TRUE(analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set).ok());
   EXPECT_TRUE(temporaries("p.dtp").empty());
   ASSERT_EQ(mkdir(mine.c_str(), 0755), 0);
   std::string before = read_file("p.dtp");
   std::remove("p.dtp");
-  analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+  ASSERT_TRUE(analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set).ok());
   EXPECT_EQ(read_file("p.dtp"), before);
   EXPECT_EQ(temporaries("p.dtp"), std::vector<std::string>{mine});
 }
@@ -54,7 +55,7 @@ TEST_F(DataFiles, LeftoverTemporaryFilesNeverStopAWrite) {
 TEST_F(DataFiles, WritingReplacesLinksNotTheirTargets) {
   testing_support::write_file("target", "keep");
   ASSERT_EQ(symlink("target", "p.dtp"), 0);
-  analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+  ASSERT_TRUE(analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set).ok());
   EXPECT_EQ(read_file("target"), "keep");
   struct stat st;
   ASSERT_EQ(lstat("p.dtp", &st), 0);
@@ -63,23 +64,25 @@ TEST_F(DataFiles, WritingReplacesLinksNotTheirTargets) {
 
 TEST_F(DataFiles, FailedCreateIsReported) {
   // A directory stands where the file must go; the pair's other file goes.
-  analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+  ASSERT_TRUE(analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set).ok());
   ASSERT_EQ(mkdir("p.dtl", 0755), 0);
-  EXPECT_EXIT(analyser::write_data_file("p.dtl", analyser::WhichTree::LOGICAL, lists, set, "p.dtp"),
-              ::testing::ExitedWithCode(1),
-              "Create of logical data file open failed\n  p.dtl: Is a directory\n");
+  analyser::Status failed =
+      analyser::write_data_file("p.dtl", analyser::WhichTree::LOGICAL, lists, set, "p.dtp");
+  EXPECT_EQ(failed.lines, "\nCreate of logical data file open failed\n  p.dtl: Is a directory\n");
   EXPECT_TRUE(temporaries("p.dtl").empty()) << "temporary file left";
   EXPECT_FALSE(testing_support::file_exists("p.dtp"));
 }
 
 TEST_F(DataFiles, FailedWriteIsReportedAndLeavesNoFile) {
-  analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+  ASSERT_TRUE(analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set).ok());
   auto write_limited = [&] {
     signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit;
     limit.rlim_cur = limit.rlim_max = 100;
     setrlimit(RLIMIT_FSIZE, &limit);
-    analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+    analyser::Status failed =
+        analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set);
+    if (!failed.ok()) analyser::end_with(failed);
   };
   EXPECT_EXIT(write_limited(), ::testing::ExitedWithCode(1),
               "Create of physical data file open failed\n  p.dtp: File too large\n");

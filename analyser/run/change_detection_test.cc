@@ -239,8 +239,9 @@ TEST_F(ChangeDetection, UnusableDataFilesAreDeleted) {
   analyser::add_source_name(set, "prog.c");
   analyser::add_source_name(set, "util.c");
   wait_past({"prog.c", "util.c"});
-  analyser::write_data_file("prog.dtp", analyser::WhichTree::PHYSICAL, lists, set);
-  analyser::write_data_file("prog.dtl", analyser::WhichTree::LOGICAL, lists, set);
+  ASSERT_TRUE(
+      analyser::write_data_file("prog.dtp", analyser::WhichTree::PHYSICAL, lists, set).ok());
+  ASSERT_TRUE(analyser::write_data_file("prog.dtl", analyser::WhichTree::LOGICAL, lists, set).ok());
   auto r = run_velmor({"prog.c", "util.c"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, std::string("\nUnable to find main()\n") + analyser::ANALYSE_ANEW_MESSAGE);

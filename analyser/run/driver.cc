@@ -49,12 +49,15 @@ void analyse(SourceSet& set, TreeLists& lists, RunFiles& files, std::FILE* repor
   std::fprintf(report, "  Creating startup Physical Tree file %s\n",
                text::shown_name(files.data.physical).c_str());
   std::fflush(report);
-  write_data_file(files.data.physical.c_str(), WhichTree::PHYSICAL, lists, set, nullptr, &began);
+  Status written = write_data_file(files.data.physical.c_str(), WhichTree::PHYSICAL, lists, set,
+                                   nullptr, &began);
+  if (!written.ok()) end_with(written);
   std::fprintf(report, "  Creating startup Logical Tree file %s\n",
                text::shown_name(files.data.logical).c_str());
   std::fflush(report);
-  write_data_file(files.data.logical.c_str(), WhichTree::LOGICAL, lists, set,
-                  files.data.physical.c_str(), &began);
+  written = write_data_file(files.data.logical.c_str(), WhichTree::LOGICAL, lists, set,
+                            files.data.physical.c_str(), &began);
+  if (!written.ok()) end_with(written);
   // The warnings of the scan once more, where the report ends.
   if (!warnings.empty()) {
     std::fputc('\n', report);

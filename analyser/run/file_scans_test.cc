@@ -53,8 +53,12 @@ Outcome analyse_on(int processors, const analyser::SourceSet& set) {
   out.physical = testing_support::describe(lists.physical_head);
   out.logical = testing_support::describe(lists.logical_head);
   const analyser::Stamp stamp{1700000000, 0};
-  analyser::write_data_file("out.dtp", analyser::WhichTree::PHYSICAL, lists, set, nullptr, &stamp);
-  analyser::write_data_file("out.dtl", analyser::WhichTree::LOGICAL, lists, set, "out.dtp", &stamp);
+  EXPECT_TRUE(analyser::write_data_file("out.dtp", analyser::WhichTree::PHYSICAL, lists, set,
+                                        nullptr, &stamp)
+                  .ok());
+  EXPECT_TRUE(analyser::write_data_file("out.dtl", analyser::WhichTree::LOGICAL, lists, set,
+                                        "out.dtp", &stamp)
+                  .ok());
   out.physical_file = read_file("out.dtp");
   out.logical_file = read_file("out.dtl");
   analyser::set_worker_limit(0);

@@ -59,7 +59,7 @@ TEST(MemorySetting, DefaultBudgetTable) {
   const std::string NONE = "9223372036854771712\n";  // version 1's "no limit"
   struct {
     const char* what;
-    std::string cgroup;                                // proc/self/cgroup
+    std::string cgroup;                                      // proc/self/cgroup
     std::vector<std::pair<std::string, std::string>> files;  // under sys/fs/cgroup
     int64_t group_limit;
     int64_t budget;

@@ -159,8 +159,12 @@ TEST(SourceFactsOfTheReading, AReplacementAfterTheReadingIsSeen) {
   analyser::add_source_name(set, "util.c");
   wait_past({"prog.c", "util.c"});
   analyser::Stamp stamp = analyser::data_files_clock();
-  analyser::write_data_file("prog.dtp", analyser::WhichTree::PHYSICAL, lists, set, nullptr, &stamp);
-  analyser::write_data_file("prog.dtl", analyser::WhichTree::LOGICAL, lists, set, nullptr, &stamp);
+  ASSERT_TRUE(analyser::write_data_file("prog.dtp", analyser::WhichTree::PHYSICAL, lists, set,
+                                        nullptr, &stamp)
+                  .ok());
+  ASSERT_TRUE(analyser::write_data_file("prog.dtl", analyser::WhichTree::LOGICAL, lists, set,
+                                        nullptr, &stamp)
+                  .ok());
   analyser::DataFileNames found;
   bool unchanged = false, analyse = false;
   EXPECT_TRUE(analyser::sources_unchanged(set, {"prog.dtp", "prog.dtl", {}, {}}, unchanged).ok());

@@ -226,10 +226,16 @@ TEST(ExpansionReference, SameTreesAndDataFilesAsThePlainWay) {
     };
     fill(physical, false);
     fill(expected, true);
-    analyser::write_data_file("real.dtl", analyser::WhichTree::LOGICAL, lists, set);
-    analyser::write_data_file("plain.dtl", analyser::WhichTree::LOGICAL, plain_lists, set);
-    analyser::write_data_file("real.dtp", analyser::WhichTree::PHYSICAL, lists, set);
-    analyser::write_data_file("plain.dtp", analyser::WhichTree::PHYSICAL, plain_lists, set);
+    ASSERT_TRUE(
+        analyser::write_data_file("real.dtl", analyser::WhichTree::LOGICAL, lists, set).ok());
+    ASSERT_TRUE(
+        analyser::write_data_file("plain.dtl", analyser::WhichTree::LOGICAL, plain_lists, set)
+            .ok());
+    ASSERT_TRUE(
+        analyser::write_data_file("real.dtp", analyser::WhichTree::PHYSICAL, lists, set).ok());
+    ASSERT_TRUE(
+        analyser::write_data_file("plain.dtp", analyser::WhichTree::PHYSICAL, plain_lists, set)
+            .ok());
     ASSERT_EQ(testing_support::read_file("real.dtl"), testing_support::read_file("plain.dtl"));
     ASSERT_EQ(testing_support::read_file("real.dtp"), testing_support::read_file("plain.dtp"));
   }
