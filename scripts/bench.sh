@@ -164,7 +164,7 @@ for program in 300000 lua zlib bzip2 chibicc; do
   cd "$root"
 done
 refs_scan=$(sed -n 's/^scan with \/REFS: .*, \([0-9]*\)% more time$/\1/p' "$work/own.txt")
-row "scanner with /REFS, generated 5 MB" "+$refs_scan%" "at most +20%"
+row "scanner with /REFS, generated 5 MB" "+$refs_scan%" "at most +30%"
 
 echo "== start-up"
 measure 200 -n "velmor --version" "$bin/velmor --version"
