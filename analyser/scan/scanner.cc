@@ -283,6 +283,7 @@ int32_t scan_source_file(const char* file_name, TreeLists& lists, int16_t file_i
   ReferenceMark reference_mark;
   if (references != nullptr) reference_mark = mark_references(*references);
   const int32_t lines_before = total_lines;
+  const size_t aliases_before = aliases != nullptr ? aliases->list.size() : 0;
   ScanState state;
   state.references = references;
   state.includes = includes;
@@ -297,6 +298,9 @@ int32_t scan_source_file(const char* file_name, TreeLists& lists, int16_t file_i
   auto read_again = [&](BranchReading reading) {
     drop_entries_after(lists, mark);
     if (references != nullptr) return_to_mark(*references, reference_mark);
+    if (aliases != nullptr)
+      aliases->list.erase(aliases->list.begin() + static_cast<std::ptrdiff_t>(aliases_before),
+                          aliases->list.end());
     total_lines = lines_before;
     state = ScanState{};
     state.reading = reading;
