@@ -81,6 +81,8 @@ CallGraph build_call_graph(const analyser::TreeLists& lists, const analyser::Sou
     }
     bool reference = e->kind == analyser::REF;
     if (current < 0 || !(is_call(*e) || reference)) continue;
+    // A file starts outside every function.
+    if (e->file_index != graph.functions[current].definition->file_index) continue;
     if (reference) {
       if (referred[current].insert(e->name).second)
         graph.functions[current].refs.push_back(e->name);

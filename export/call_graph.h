@@ -41,9 +41,10 @@ struct CallGraph {
 // Builds the graph. A function's calls are the CALL and RECUR entries of its
 // body run, its refs the REF entries (a reference is an edge as a call is,
 // for what main() reaches too); in detail: the calls are those of its
-// body run (the entries up to the next definition, as the Logical Tree
-// expands them); a call names the definition resolve_call gives (the one
-// in the caller's own file first), as the expansion does; a name with no
+// body run (the entries up to the next definition, of its own file, as the
+// Logical Tree expands them); a call names the definition resolve_entry
+// gives (none for a member call or a hiding macro; else the one in the
+// caller's own file first), as the expansion does; a name with no
 // definition names the first macro of that name, else it is external. The
 // names point into `lists`, which must outlive the graph. Stops the program
 // when its table of definitions cannot be made.

@@ -146,16 +146,17 @@ class Owners : public ::testing::Test {
 };
 
 TEST_F(Owners, NothingIsChargedToAFunctionOfAnotherFile) {
-  // b.c begins with braces that are no body and a head the rules cannot
-  // read: nothing of it goes to a.c's last function.
+  // b.c begins with a macro, braces that are no body and a head the rules
+  // cannot read: nothing of it goes to a.c's last function.
   std::vector<std::string> physical;
   auto logical = logical_tree(
       {{"a.c", "int main(void)\n{\n  last();\n}\nvoid last(void)\n{\n  done();\n}\n"},
        {"b.c",
-        "struct s {\n  FIELD(x);\n};\nstatic int t[] = { A(1) };\nYY_DECL\n{\n  lex();\n}\n"}},
+        "#define B(x) (x)\nstruct s {\n  FIELD(x);\n};\nstatic int t[] = { A(1) };\nYY_DECL\n"
+        "{\n  lex();\n}\n"}},
       &physical);
   EXPECT_EQ(physical, (Entries{"DEFN main 1 0", "CALL last 3 1", "DEFN last 5 0", "CALL done 7 1",
-                               "DEFN YY_DECL 5 0", "CALL lex 7 1"}));
+                               "MACRO B 1 0", "DEFN YY_DECL 6 0", "CALL lex 8 1"}));
   EXPECT_EQ(logical, (Entries{"DEFN main 1 0", "CALL last 3 1", "CALL done 7 2"}));
 }
 

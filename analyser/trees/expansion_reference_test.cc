@@ -46,10 +46,14 @@ std::vector<Plain> plain_expansion(std::vector<Plain>& physical) {
   std::vector<Plain> tree;
   size_t start = 0;
   while (!is_main(physical[start])) ++start;
-  for (size_t i = start; i < physical.size(); ++i) {
-    if (i != start && physical[i].kind == analyser::DEFN) break;
+  // A body is the entries up to the next definition, of its own file.
+  auto in_body = [&physical](size_t i, size_t definition) {
+    return physical[i].kind != analyser::DEFN &&
+           physical[i].file_index == physical[definition].file_index;
+  };
+  tree.push_back(physical[start]);
+  for (size_t i = start + 1; i < physical.size() && in_body(i, start); ++i)
     tree.push_back(physical[i]);
-  }
   for (int16_t level = 1;; ++level) {
     std::vector<Plain> next;
     bool expanded = false;
@@ -60,12 +64,12 @@ std::vector<Plain> plain_expansion(std::vector<Plain>& physical) {
                   ? -1
                   : definition_for(physical, node.name, node.file_index);
       if (d < 0 || d + 1 >= static_cast<int>(physical.size()) ||
-          physical[static_cast<size_t>(d) + 1].kind == analyser::DEFN)
+          !in_body(static_cast<size_t>(d) + 1, static_cast<size_t>(d)))
         continue;
       expanded = true;
       size_t cursor = next.size() - 1;
       for (size_t i = static_cast<size_t>(d) + 1;
-           i < physical.size() && physical[i].kind != analyser::DEFN; ++i) {
+           i < physical.size() && in_body(i, static_cast<size_t>(d)); ++i) {
         Plain& e = physical[i];
         // The callers: for each lower level, walk back to the nearest
         // node of that level that is no macro.
@@ -158,6 +162,9 @@ std::vector<std::string> random_program(std::mt19937& rng) {
     if (pick(8) == 0)  // a second definition of the same name in this file
       out += "f" + std::to_string(pick(functions)) + "()\n{\n  f0();\n}\n";
   }
+  // A file may begin with a macro: it belongs to no function.
+  for (size_t i = 1; i < text.size(); ++i)
+    if (pick(3) == 0) text[i] = "#define Q" + std::to_string(i) + "(a) (a)\n" + text[i];
   return text;
 }
 

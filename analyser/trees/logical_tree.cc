@@ -151,8 +151,11 @@ void index_physical_tree(Expansion& x) {
       }
       last_of_name[at] = id;
       x.sources.back().definition = own;
-    } else if (x.definitions.size() > 1) {
-      // Entries up to the next definition are the body of the last one.
+    } else if (x.definitions.size() > 1 &&
+               x.definitions.back().body_first + x.definitions.back().body_count == index &&
+               e->file_index == x.definitions.back().file_index) {
+      // Entries up to the next definition are the body of the last one,
+      // those of its own file only: a file starts outside every function.
       ++x.definitions.back().body_count;
     }
   }
@@ -258,13 +261,14 @@ std::string expand_main(Expansion& x, const SourceSet& set) {
   std::string main_source = set.names[main_entry->file_index];
   lists.logical_head = lists.logical_tail = nullptr;
   size_t stop = static_cast<size_t>(first) + 1;
-  while (stop < x.sources.size() && x.sources[stop].entry->kind != DEFN) ++stop;
+  while (stop < x.sources.size() && x.sources[stop].entry->kind != DEFN &&
+         x.sources[stop].entry->file_index == main_entry->file_index)
+    ++stop;
   resolve_range(x, first, static_cast<int32_t>(stop));
   // The callers of the run's level 1 nodes: main at level 0, if it counts.
   TreeEntry* root = nullptr;
-  for (size_t i = static_cast<size_t>(first); i < x.sources.size(); ++i) {
+  for (size_t i = static_cast<size_t>(first); i < stop; ++i) {
     const TreeEntry* e = x.sources[i].entry;
-    if (i != static_cast<size_t>(first) && e->kind == DEFN) break;
     TreeEntry* node = new_node(x, counted_entry_bytes(std::strlen(e->name)),
                                static_cast<int32_t>(i), e->level, e->kind,
                                e->level == 1 ? root : nullptr);
