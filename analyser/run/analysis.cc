@@ -66,7 +66,7 @@ IndexTable scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* repor
   // Under /MANY the named files are scanned side by side first, each then
   // joined in its turn.
   AheadScans ahead;
-  scan_ahead(set, named, set.refs, lists, ahead);
+  scan_ahead(set, named, set.refs, lists, ahead, followed);
   auto scan_one = [&](int16_t i, bool included) {
     if (report != nullptr) {
       std::fprintf(report, "  Processing %s\n", text::shown_name(set.names[i]).c_str());
@@ -78,7 +78,8 @@ IndexTable scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* repor
     int32_t line = 0;
     if (included)
       scan_included_file(includes, i, lists, total_lines, line_count, store, kept);
-    else if (!join_ahead_scan(ahead, i, lists, store, kept, total_lines, line_count, line))
+    else if (!join_ahead_scan(ahead, i, lists, store, kept, total_lines, line_count, line,
+                              followed))
       line = scan_source_file(set.names[i], lists, i, total_lines, line_count, store, report,
                               followed, set.many, kept);
     if (line != 0) {

@@ -27,9 +27,9 @@ void throw_worker_stop(int) { throw WorkerStop{}; }
 
 }  // namespace
 
-void scan_ahead(const SourceSet& set, int16_t named, bool refs, TreeLists& lists,
-                AheadScans& ahead) {
-  if (!set.many || set.headers || named < 2) return;
+void scan_ahead(const SourceSet& set, int16_t named, bool refs, TreeLists& lists, AheadScans& ahead,
+                const IncludeScan* includes) {
+  if (!set.many || (set.headers && includes == nullptr) || named < 2) return;
   int workers = std::min<int>(usable_processors(), named);
   if (workers < 2) return;
   try {
@@ -47,6 +47,18 @@ void scan_ahead(const SourceSet& set, int16_t named, bool refs, TreeLists& lists
     mine.shared = &taking;
     FatalHandler before = current_fatal_handler();
     set_fatal_handler(throw_worker_stop);
+    // With /HEADERS: the run's lookup, and the files each scan meets.
+    IncludeScan worker_includes;
+    IncludeScan* followed = nullptr;
+    bool unready = false;
+    if (set.headers) {
+      try {
+        begin_worker_include_scan(worker_includes, *includes);
+        followed = &worker_includes;
+      } catch (const WorkerStop&) {
+        unready = true;  // every file is then scanned in its turn
+      }
+    }
     for (;;) {
       int i = next_file.fetch_add(1, std::memory_order_relaxed);
       if (i >= named) break;
@@ -60,9 +72,17 @@ void scan_ahead(const SourceSet& set, int16_t named, bool refs, TreeLists& lists
           scan.references->pasting.insert(set.pasting_macros.begin(), set.pasting_macros.end());
         }
         int32_t line_count = 0;
+        if (unready) throw WorkerStop{};
+        if (followed != nullptr) {
+          for (int16_t f : worker_includes.queue)
+            worker_includes.wanted[static_cast<size_t>(f)] = 0;
+          worker_includes.queue.clear();
+          worker_includes.reading.clear();
+        }
         scan.unmatched_line = scan_source_file(set.names[i], mine, static_cast<int16_t>(i),
                                                scan.lines, line_count, scan.references.get(),
-                                               nullptr, nullptr, true, &scan.aliases);
+                                               nullptr, followed, true, &scan.aliases);
+        if (followed != nullptr) scan.included = worker_includes.queue;
         scan.head = mine.physical_head;
         scan.tail = mine.physical_tail;
         scan.counted = taking.counted;
@@ -84,7 +104,7 @@ void scan_ahead(const SourceSet& set, int16_t named, bool refs, TreeLists& lists
 
 bool join_ahead_scan(AheadScans& ahead, int16_t i, TreeLists& lists, ReferenceStore* references,
                      MacroAliases* aliases, int32_t& total_lines, int32_t& line_count,
-                     int32_t& unmatched_line) {
+                     int32_t& unmatched_line, IncludeScan* includes) {
   if (static_cast<size_t>(i) >= ahead.files.size()) return false;
   AheadScan& scan = ahead.files[static_cast<size_t>(i)];
   if (scan.stopped) {
@@ -110,6 +130,7 @@ bool join_ahead_scan(AheadScans& ahead, int16_t i, TreeLists& lists, ReferenceSt
     for (MacroAlias& a : scan.aliases.list) aliases->list.push_back(std::move(a));
   }
   scan.aliases = MacroAliases{};
+  if (includes != nullptr) join_include_queue(*includes, scan.included);
   core().physical_tree_bytes += scan.counted;
   for (const TreeLists& shelf : ahead.shelves) {
     const SourceFacts& facts = shelf.source_facts[static_cast<size_t>(i)];

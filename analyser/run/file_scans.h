@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "references/references.h"
+#include "scan/included_files.h"
 #include "scan/object_macros.h"
 #include "source_set.h"
 #include "trees.h"
@@ -24,11 +25,12 @@ struct AheadScan {
   int32_t unmatched_line = 0;  // what scan_source_file returned
   bool stopped = false;        // a stop was met: the file is scanned in its turn
   std::unique_ptr<ReferenceStore> references;
-  MacroAliases aliases;  // the object-like macros it keeps, in order
+  MacroAliases aliases;           // the object-like macros it keeps, in order
+  std::vector<int16_t> included;  // with /HEADERS: the files it includes at file scope
 };
 
 struct AheadScans {
-  std::vector<AheadScan> files;  // by file index; empty: nothing scanned ahead
+  std::vector<AheadScan> files;    // by file index; empty: nothing scanned ahead
   std::vector<TreeLists> shelves;  // each worker's pools and facts
 };
 
@@ -40,8 +42,10 @@ struct AheadScans {
 // is only marked. The entries live in `lists`' pools from then on. Stops
 // the program with the memory message when the pieces' records cannot be
 // had.
-void scan_ahead(const SourceSet& set, int16_t named, bool refs, TreeLists& lists,
-                AheadScans& ahead);
+// With /HEADERS the files read in place are read there too, through
+// `includes` (the run's lookup), and those included at file scope noted.
+void scan_ahead(const SourceSet& set, int16_t named, bool refs, TreeLists& lists, AheadScans& ahead,
+                const IncludeScan* includes = nullptr);
 
 // Joins file `i`'s entries to the end of the Physical Tree, its references
 // to `references` and its macros to `aliases` (when given), its counted bytes to the CoreTally, its
@@ -49,7 +53,9 @@ void scan_ahead(const SourceSet& set, int16_t named, bool refs, TreeLists& lists
 // would have; `line_count` is its lines and the return value what
 // scan_source_file would have returned. False, with nothing joined, when
 // the file was not scanned ahead or met a stop: the caller scans it.
+// With `includes` the files it included at file scope join the queue.
 bool join_ahead_scan(AheadScans& ahead, int16_t i, TreeLists& lists, ReferenceStore* references,
-                     MacroAliases* aliases, int32_t& total_lines, int32_t& line_count, int32_t& unmatched_line);
+                     MacroAliases* aliases, int32_t& total_lines, int32_t& line_count,
+                     int32_t& unmatched_line, IncludeScan* includes = nullptr);
 
 }  // namespace analyser

@@ -105,6 +105,9 @@ std::vector<std::string> generated_program(int files) {
     if (f == 0) t += "int main(void)\n{\n  f1_0();\n  helper();\n  atexit(f2_1);\n}\n";
     // A macro that pastes, defined in the first file and used in all.
     if (f == 0) t += "#define PICK(n) n##_3\n";
+    // Headers: one included by every file, a table read in place.
+    t += "#include \"common.h\"\n";
+    if (f % 5 == 2) t += "static const handler cmds[] = {\n#include \"cmds.def\"\n};\n";
     for (int i = 0; i < 4; ++i) {
       t += "void f" + std::to_string(f) + "_" + std::to_string(i) + "(void)\n{\n";
       for (int c = 0; c < 2; ++c)
@@ -121,6 +124,9 @@ std::vector<std::string> generated_program(int files) {
     // Braces that balance no way the #if branches are read: a warning.
     if (f == 11) t += "void unbalanced(void)\n{\n  if (x) {\n  f0_1();\n}\n";
     std::string name = "g" + std::to_string(f) + ".c";
+    write_file("common.h",
+               "#define TWICE(x) f1_2(x)\nstatic inline int shared(void) { f0_3(); }\n");
+    write_file("cmds.def", "  f1_1, f2_2,\n");
     write_file(name, t);
     names.push_back(name);
   }
@@ -137,6 +143,12 @@ analyser::SourceSet set_of(const std::vector<std::string>& names, bool brief, bo
   return set;
 }
 
+analyser::SourceSet with_headers(analyser::SourceSet set) {
+  set.headers = true;
+  analyser::gather_included_files(set);
+  return set;
+}
+
 TEST(FileScans, SideBySideAsOnOneProcessor) {
   testing_support::ScratchDir dir;
   std::vector<std::string> generated = generated_program(30);
@@ -149,6 +161,8 @@ TEST(FileScans, SideBySideAsOnOneProcessor) {
     for (bool brief : {false, true}) {
       std::string what = std::string(refs ? "/REFS " : "") + (brief ? "/BRIEF " : "");
       expect_same_on_many(set_of(generated, brief, refs), "generated " + what);
+      expect_same_on_many(with_headers(set_of(generated, brief, refs)),
+                          "generated /HEADERS " + what);
       expect_same_on_many(set_of(examples, brief, refs), "examples " + what);
     }
   }

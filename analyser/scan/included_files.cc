@@ -63,11 +63,34 @@ void begin_include_scan(IncludeScan& scan, const SourceSet& set) {
   }
 }
 
+void begin_worker_include_scan(IncludeScan& scan, const IncludeScan& run) {
+  scan.set = run.set;
+  scan.shared_links = &run.links;
+  try {
+    scan.wanted.assign(run.wanted.size(), 0);
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  }
+}
+
+void join_include_queue(IncludeScan& run, const std::vector<int16_t>& met) {
+  for (int16_t file : met) {
+    if (run.wanted[static_cast<size_t>(file)]) continue;
+    run.wanted[static_cast<size_t>(file)] = 1;
+    try {
+      run.queue.push_back(file);
+    } catch (const std::bad_alloc&) {
+      out_of_memory();
+    }
+  }
+}
+
 int16_t included_file(const IncludeScan& scan, int16_t file_index, const char* line) {
   IncludedName included;
   if (!parse_include_line(line, std::strlen(line), included)) return -1;
-  auto it = scan.links.find(link_key(file_index, (included.quoted ? '"' : '<') + included.name));
-  return it == scan.links.end() ? -1 : it->second;
+  const auto& links = scan.shared_links != nullptr ? *scan.shared_links : scan.links;
+  auto it = links.find(link_key(file_index, (included.quoted ? '"' : '<') + included.name));
+  return it == links.end() ? -1 : it->second;
 }
 
 void follow_include(IncludeScan& scan, ScanState& s, int16_t file, TreeLists& lists,

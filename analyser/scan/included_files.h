@@ -25,6 +25,10 @@ struct IncludeScan {
   // The file each include found, by the including file and the name as
   // written (see IncludeLink).
   std::unordered_map<std::string, int16_t> links;
+  // A worker's scan looks the includes up in the run's own (`links` of
+  // the IncludeScan it was made from) and only notes, in `queue`, the
+  // files it meets at file scope, each once, for the run to join.
+  const std::unordered_map<std::string, int16_t>* shared_links = nullptr;
   // The included files met at file scope, in the order met, each once.
   std::vector<uint8_t> wanted;
   std::vector<int16_t> queue;
@@ -34,6 +38,13 @@ struct IncludeScan {
 
 // Prepares the lookup of the includes that gather_included_files noted.
 void begin_include_scan(IncludeScan& scan, const SourceSet& set);
+
+// A worker's scan of named files that shares `run`'s lookup.
+void begin_worker_include_scan(IncludeScan& scan, const IncludeScan& run);
+
+// The files a worker's scan met at file scope (`met`, in order) join the
+// run's queue, those already queued aside.
+void join_include_queue(IncludeScan& run, const std::vector<int16_t>& met);
 
 // At a directive line of file `file_index`: the file it includes, or -1.
 int16_t included_file(const IncludeScan& scan, int16_t file_index, const char* line);
