@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "file_output.h"
 #include "page_assets.h"
 #include "source_excerpts.h"
 #include "utf8_text.h"
@@ -20,27 +21,13 @@ namespace {
 
 using analyser::TreeEntry;
 
-// Collects the page and hands it to the file in large pieces.
-struct Output {
-  std::FILE* file;
-  std::string buffer;
-  bool failed = false;
+using Output = FileOutput;
 
-  void flush() {
-    if (!buffer.empty() && std::fwrite(buffer.data(), 1, buffer.size(), file) != buffer.size())
-      failed = true;
-    buffer.clear();
-  }
-  void put(std::string_view text) {
-    buffer += text;
-    if (buffer.size() >= (1u << 16)) flush();
-  }
-  void number(long value) { put(std::to_string(value)); }
-  // A JSON string of `bytes` (made valid UTF-8), safe inside <script>.
-  void string(std::string_view bytes) {
-    put(script_safe_json(nlohmann::json(as_valid_utf8(bytes)).dump()));
-  }
-};
+void put_number(Output& out, long value) { out.put(std::to_string(value)); }
+// A JSON string of `bytes` (made valid UTF-8), safe inside <script>.
+void put_string(Output& out, std::string_view bytes) {
+  out.put(script_safe_json(nlohmann::json(as_valid_utf8(bytes)).dump()));
+}
 
 // Writes `"key": [item, item, ...]` with `item(i)` writing the i-th one.
 template <typename Item>
@@ -59,7 +46,7 @@ void put_numbers(Output& out, const std::vector<int32_t>& numbers) {
   out.put("[");
   for (size_t i = 0; i < numbers.size(); ++i) {
     if (i > 0) out.put(",");
-    out.number(numbers[i]);
+    put_number(out, numbers[i]);
   }
   out.put("]");
 }
@@ -108,15 +95,15 @@ void put_data(Output& out, const analyser::TreeLists& lists, const analyser::Sou
   used_in.resize(names.names.size());
 
   out.put("{\"root\": ");
-  out.string(analyser::root_name(set));
+  put_string(out, analyser::root_name(set));
   put_list(out, "files", static_cast<size_t>(set.count),
-           [&](size_t i) { out.string(set.names[i]); });
-  put_list(out, "names", names.names.size(), [&](size_t i) { out.string(names.names[i]); });
-  put_list(out, "level", nodes.size(), [&](size_t i) { out.number(nodes[i]->level); });
-  put_list(out, "kind", nodes.size(), [&](size_t i) { out.number(nodes[i]->kind); });
-  put_list(out, "name", nodes.size(), [&](size_t i) { out.number(names.id(nodes[i]->name)); });
-  put_list(out, "file", nodes.size(), [&](size_t i) { out.number(nodes[i]->file_index); });
-  put_list(out, "line", nodes.size(), [&](size_t i) { out.number(nodes[i]->line); });
+           [&](size_t i) { put_string(out, set.names[i]); });
+  put_list(out, "names", names.names.size(), [&](size_t i) { put_string(out, names.names[i]); });
+  put_list(out, "level", nodes.size(), [&](size_t i) { put_number(out, nodes[i]->level); });
+  put_list(out, "kind", nodes.size(), [&](size_t i) { put_number(out, nodes[i]->kind); });
+  put_list(out, "name", nodes.size(), [&](size_t i) { put_number(out, names.id(nodes[i]->name)); });
+  put_list(out, "file", nodes.size(), [&](size_t i) { put_number(out, nodes[i]->file_index); });
+  put_list(out, "line", nodes.size(), [&](size_t i) { put_number(out, nodes[i]->line); });
   std::vector<int32_t> seen;
   for (size_t i = 0; i < nodes.size(); ++i)
     if (nodes[i]->body_elsewhere) seen.push_back(static_cast<int32_t>(i));
@@ -125,11 +112,11 @@ void put_data(Output& out, const analyser::TreeLists& lists, const analyser::Sou
   put_list(out, "functions", graph.functions.size(), [&](size_t i) {
     const TreeEntry& d = *graph.functions[i].definition;
     out.put("[");
-    out.number(names.id(d.name));
+    put_number(out, names.id(d.name));
     out.put(",");
-    out.number(d.file_index);
+    put_number(out, d.file_index);
     out.put(",");
-    out.number(d.line);
+    put_number(out, d.line);
     out.put("]");
   });
   put_list(out, "calls", calls.size(), [&](size_t i) { put_numbers(out, calls[i]); });
@@ -141,7 +128,7 @@ void put_data(Output& out, const analyser::TreeLists& lists, const analyser::Sou
     for (size_t r = 0; r < excerpts[file].size(); ++r) {
       const ExcerptRun& run = excerpts[file][r];
       out.put(r > 0 ? ",[" : "[");
-      out.number(run.first_line);
+      put_number(out, run.first_line);
       out.put(",[");
       for (size_t l = 0; l < run.lines.size(); ++l) {
         if (l > 0) out.put(",");
@@ -251,9 +238,7 @@ bool write_html(std::FILE* file, const analyser::TreeLists& lists, const analyse
   if (root != nullptr && root->file_index >= 0 && root->file_index < set.count)
     title += " in " + std::string(set.names[root->file_index]);
   put_page(out, title, [&] { put_data(out, lists, set, graph); });
-  out.flush();
-  if (std::fflush(file) != 0 || std::ferror(file)) out.failed = true;
-  return !out.failed;
+  return out.finish();
 }
 
 }  // namespace exporter

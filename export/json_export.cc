@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "file_output.h"
 #include "utf8_text.h"
 
 namespace exporter {
@@ -23,22 +24,7 @@ using Json = nlohmann::ordered_json;  // keeps the fields in written order
 // holds.
 bool body_shown_elsewhere(const TreeEntry& e) { return e.body_elsewhere; }
 
-// Collects the output and hands it to the file in large pieces.
-struct Output {
-  std::FILE* file;
-  std::string buffer;
-  bool failed = false;
-
-  void flush() {
-    if (!buffer.empty() && std::fwrite(buffer.data(), 1, buffer.size(), file) != buffer.size())
-      failed = true;
-    buffer.clear();
-  }
-  void put(const std::string& text) {
-    buffer += text;
-    if (buffer.size() >= (1u << 16)) flush();
-  }
-};
+using Output = FileOutput;
 
 std::string dump(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -160,9 +146,7 @@ bool write_json(std::FILE* out_file, const analyser::TreeLists& lists,
   }
   functions.close(true);
   out.put("}\n");
-  out.flush();
-  if (std::fflush(out_file) != 0 || std::ferror(out_file)) out.failed = true;
-  return !out.failed;
+  return out.finish();
 }
 
 bool write_json_part(std::FILE* out_file, const analyser::SourceSet& set, const CallGraph& graph,
@@ -230,9 +214,7 @@ bool write_json_part(std::FILE* out_file, const analyser::SourceSet& set, const 
                    {"count", cut.count}});
   cuts.close(true);
   out.put("}\n");
-  out.flush();
-  if (std::fflush(out_file) != 0 || std::ferror(out_file)) out.failed = true;
-  return !out.failed;
+  return out.finish();
 }
 
 }  // namespace exporter
