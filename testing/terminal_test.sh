@@ -65,6 +65,15 @@ wait_for() {
   return 1
 }
 
+# Waits until row N reads exactly the text, at most 5 s.
+wait_row() {
+  for _ in $(seq 1 100); do
+    [ "$(row "$1")" = "$2" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
 # Starts the pane running a shell command.
 start_pane() {
   tm new-session -d -s "$PANE" -x 80 -y 25 "$1"

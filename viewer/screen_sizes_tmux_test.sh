@@ -12,14 +12,6 @@ long="report_$(printf 'x%.0s' $(seq 1 140))_total"
 printf '%s\n' 'int main()' '{' "  $long();" '}' "int $long() { return 0; }" > long.c
 wait_past long.c
 
-# Waits until row N reads exactly the text, at most 5 s.
-wait_row() {
-  for _ in $(seq 1 100); do
-    [ "$(row "$1")" = "$2" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
 double_line() { printf '═%.0s' $(seq 1 "$1"); }
 
 # The screen of an 80 by 25 run, to compare with later.

@@ -29,15 +29,6 @@ wait_for "FUNCTION DEFN  S+" || fail "Scroll Lock on not shown"
 tm send-keys -t run C-s
 wait_for "FUNCTION DEFN  S-" || fail "Scroll Lock off not shown"
 
-# Waits until row N reads exactly the text, at most 5 s.
-wait_row() {
-  for _ in $(seq 1 100); do
-    [ "$(row "$1")" = "$2" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
 # PgDn pages by 18 lines, Home comes back to the cursor's page.
 tm send-keys -t run NPage
 wait_row 4 "27                              IS_BLANK" || fail "PgDn: row 4 is '$(row 4)'"
