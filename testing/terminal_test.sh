@@ -80,6 +80,15 @@ start_pane() {
   tm set-option -t "$PANE" status off >/dev/null
 }
 
+# Runs a shell command in the pane: started, or restarted in place.
+run_in_pane() {
+  if tm has-session -t "$PANE" 2>/dev/null; then
+    tm respawn-pane -k -t "$PANE" "$1"
+  else
+    start_pane "$1"
+  fi
+}
+
 # Whether the pane shows the alternate screen: "1" or "0".
 alternate_on() { tm display-message -p -t "$PANE" '#{alternate_on}'; }
 
@@ -96,11 +105,7 @@ start_recorded() {
   local tag="$1"
   local run="ulimit -c 0; TERM=screen; export TERM; stty -g > $work/$tag.before;"
   run+=" $2; s=\$?; stty -g > $work/$tag.after; echo \"status=\$s\"; sleep 60"
-  if tm has-session -t "$PANE" 2>/dev/null; then
-    tm respawn-pane -k -t "$PANE" "$run"
-  else
-    start_pane "$run"
-  fi
+  run_in_pane "$run"
 }
 
 # Checks that the command started as TAG ended with STATUS and gave the

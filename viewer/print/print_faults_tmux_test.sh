@@ -50,11 +50,7 @@ start_print() {
 start_viewer() {
   local run="$1 TERM=screen; export TERM; VELMOR_PRINTER='sh $work/printer.sh';"
   run+=" export VELMOR_PRINTER; $velmor $sources; echo \"status=\$?\"; sleep 60"
-  if tm has-session -t "$PANE" 2>/dev/null; then
-    tm respawn-pane -k -t "$PANE" "$run"
-  else
-    start_pane "$run"
-  fi
+  run_in_pane "$run"
   wait_for "13      main" || give_up "the viewer did not start: $(screen_text | tail -n 5)"
   tm send-keys -t "$PANE" '*'
   wait_for "Enter selection number or ESC to exit menu:" || give_up "no print menu"
