@@ -85,6 +85,8 @@ Sources numbered_program(int count) {
   return {{"lines.c", text}};
 }
 
+std::string double_line(int n) { return std::string(n, static_cast<char>(205)); }
+
 void ViewerTest::SetUp() {
   stop_watching();
   console::reset_screen();

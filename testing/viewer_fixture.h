@@ -34,6 +34,10 @@ Sources two_file_program(int calls = 30);
 // line `count` closes it.
 Sources numbered_program(int count);
 
+// The frames' double line (character 205 of the viewer's code page), `n`
+// characters of it.
+std::string double_line(int n);
+
 class ViewerTest : public ::testing::Test {
  public:
   void SetUp() override;

@@ -17,15 +17,8 @@
 namespace {
 
 using namespace viewer;
+using viewer_testing::double_line;
 using viewer_testing::ViewerTest;
-
-const std::string DOUBLE(1, static_cast<char>(205));
-
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
 
 class PageSize : public ViewerTest {
  protected:
@@ -67,11 +60,11 @@ TEST_F(PageSize, LargerPagesUseEveryRowAndColumn) {
     EXPECT_EQ(large[2].substr(0, 45), small[2].substr(0, 45));
     EXPECT_EQ(large[2].substr(45, wider), std::string(wider, ' '));
     EXPECT_EQ(large[2].substr(45 + wider), small[2].substr(45));
-    EXPECT_EQ(large[3], small[3] + repeat(DOUBLE, wider));
+    EXPECT_EQ(large[3], small[3] + double_line(wider));
     EXPECT_EQ(page_numbers(0).size(), 18u);  // the fixture's rows 4 to 21
     for (int r = 4; r < size.rows - 3; ++r) EXPECT_EQ(first_number(0, r), r - 3) << r;
     EXPECT_EQ(bottom_number(0), size.rows - 7);
-    EXPECT_EQ(large[size.rows - 3], repeat(DOUBLE, size.columns));
+    EXPECT_EQ(large[size.rows - 3], double_line(size.columns));
     EXPECT_EQ(row_trimmed(0, size.rows - 2), ">");
     EXPECT_EQ(row_trimmed(0, size.rows - 1), "Status:");
     // A page down goes on by the larger page.
@@ -139,7 +132,7 @@ TEST_F(PageSize, AWindowsPromptMovesWithTheFoot) {
   EXPECT_EQ(row_trimmed(0, 38), ">Press ESC to exit");
   EXPECT_EQ(row_trimmed(0, 10), "a window's line");  // the current page waits
   EXPECT_EQ(row_trimmed(0, 23), "");
-  EXPECT_EQ(row_text(0, 37), repeat(DOUBLE, 120));
+  EXPECT_EQ(row_text(0, 37), double_line(120));
   uint8_t row, column;
   console::get_cursor(0, row, column);
   EXPECT_EQ(row, 38);

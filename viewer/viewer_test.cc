@@ -25,14 +25,7 @@ using namespace viewer;
 using console::ATTR_HIGHLIGHT;
 using console::ATTR_NORMAL;
 using console::screen;
-
-const std::string DOUBLE(1, static_cast<char>(205));
-
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
+using viewer_testing::double_line;
 
 const char* const PROGRAM =
     "/* a small program */\n"       // 1
@@ -54,11 +47,10 @@ TEST_F(Viewer, FrameOfTheFourPages) {
   start();
   const char* titles[] = {"LOGICAL TREE", "LOGICAL FILE", "PHYSICAL TREE", "PHYSICAL FILE"};
   for (int page = 0; page < 4; ++page) {
-    EXPECT_EQ(row_text(page, 3),
-              repeat(DOUBLE, 30) + titles[page] +
-                  repeat(DOUBLE, 50 - static_cast<int>(std::strlen(titles[page]))))
+    EXPECT_EQ(row_text(page, 3), double_line(30) + titles[page] +
+                                     double_line(50 - static_cast<int>(std::strlen(titles[page]))))
         << page;
-    EXPECT_EQ(row_text(page, 22), repeat(DOUBLE, 80));
+    EXPECT_EQ(row_text(page, 22), double_line(80));
     EXPECT_EQ(row_text(page, 23), ">" + std::string(79, ' '));
     EXPECT_EQ(row_text(page, 24), "Status:" + std::string(73, ' '));
     EXPECT_TRUE(row_all(page, 2, ATTR_HIGHLIGHT)) << page;
