@@ -3,7 +3,8 @@
 # undefined-behaviour sanitizers) in build-fuzz/ and runs all of them side
 # by side for the given number of seconds each (default 60), from seed
 # corpora in fuzz/corpus/ (the scanner and the line counter also start from
-# examples/). What a run learns is kept in build-fuzz/corpus/ for the next.
+# examples/; the scanner's two gears from the scanner's seeds). What a run
+# learns is kept in build-fuzz/corpus/ for the next.
 #
 #   scripts/fuzz.sh [seconds]    fuzz; 0 seconds: the smoke run, every
 #                                target once over its seeds, no fuzzing
@@ -17,7 +18,7 @@ case "$seconds" in
   ''|*[!0-9]*) echo "usage: scripts/fuzz.sh [seconds]" >&2; exit 2 ;;
 esac
 scripts/setup.sh
-targets=(scanner data_file command_file line_counter key_decoder)
+targets=(scanner scanner_gears data_file command_file line_counter key_decoder)
 dir=build-fuzz
 cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMOR_FUZZ=ON -DVELMOR_TESTS=OFF \
@@ -28,13 +29,16 @@ cmake --build "$dir" "${build_targets[@]}"
 
 # Longest input per target: sources and texts past one chunk or block of
 # their readers, terminal input that fits in a pipe.
-declare -A max_len=([scanner]=70000 [data_file]=70000 [command_file]=4096
+declare -A max_len=([scanner]=70000 [scanner_gears]=70000 [data_file]=70000 [command_file]=4096
                     [line_counter]=40000 [key_decoder]=4096)
 seeds() {
-  echo "fuzz/corpus/$1"
-  case "$1" in scanner|line_counter) echo examples ;; esac
+  case "$1" in
+    scanner_gears) echo fuzz/corpus/scanner; echo examples ;;
+    scanner|line_counter) echo "fuzz/corpus/$1"; echo examples ;;
+    *) echo "fuzz/corpus/$1" ;;
+  esac
 }
-# A smaller quarantine keeps five sanitized processes within memory.
+# A smaller quarantine keeps six sanitized processes within memory.
 export ASAN_OPTIONS="quarantine_size_mb=64:${ASAN_OPTIONS:-}"
 
 logs="$dir/fuzz-logs"

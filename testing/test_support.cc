@@ -121,16 +121,23 @@ std::vector<std::string> describe(const analyser::TreeEntry* head) {
   return out;
 }
 
-std::vector<std::string> scan_text(const std::string& text) {
-  write_file("t.c", text);
-  analyser::TreeLists lists;
-  int32_t total = 0;
-  int32_t count = 0;
-  analyser::scan_source_file("t.c", lists, 0, total, count);
-  return describe(lists.physical_head);
+namespace {
+
+// Runs `scan` in each gear of the scanner: every text a test scans holds
+// the fast gear to the byte-at-a-time one, entry for entry.
+template <typename Scan>
+std::vector<std::string> in_both_gears(const Scan& scan) {
+  const analyser::ScanGear chosen = analyser::scan_gear();
+  analyser::use_scan_gear(analyser::ScanGear::BYTES);
+  std::vector<std::string> bytes = scan();
+  analyser::use_scan_gear(analyser::ScanGear::RUNS);
+  std::vector<std::string> runs = scan();
+  analyser::use_scan_gear(chosen);
+  EXPECT_EQ(bytes, runs) << "the scanner's gears made different entries";
+  return chosen == analyser::ScanGear::BYTES ? bytes : runs;
 }
 
-std::vector<std::string> scan_with_references(
+std::vector<std::string> scan_references_once(
     const std::vector<std::pair<std::string, std::string>>& files) {
   analyser::TreeLists lists;
   analyser::ReferenceStore references;
@@ -151,6 +158,24 @@ std::vector<std::string> scan_with_references(
       out[n++] += " @" + std::to_string(e->file_index);
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<std::string> scan_text(const std::string& text) {
+  write_file("t.c", text);
+  return in_both_gears([] {
+    analyser::TreeLists lists;
+    int32_t total = 0;
+    int32_t count = 0;
+    analyser::scan_source_file("t.c", lists, 0, total, count);
+    return describe(lists.physical_head);
+  });
+}
+
+std::vector<std::string> scan_with_references(
+    const std::vector<std::pair<std::string, std::string>>& files) {
+  return in_both_gears([&files] { return scan_references_once(files); });
 }
 
 std::string long_program(int lines) {

@@ -49,7 +49,8 @@ void write_source(const std::string& path, const std::string& content);
 std::vector<std::string> describe(const analyser::TreeEntry* head);
 
 // Scans `text` as the single source file "t.c" (written in the current
-// directory) and describes the Physical Tree it gives.
+// directory) and describes the Physical Tree it gives. Each text is scanned
+// in both of the scanner's gears, and the test fails where they differ.
 std::vector<std::string> scan_text(const std::string& text);
 
 // A program of `lines` lines (40,000 at least): main() on line 1 calls
@@ -80,7 +81,8 @@ std::string analyse_files(const std::vector<std::pair<std::string, std::string>>
                           bool brief = false, bool refs = false);
 
 // Scans the given files (written in the current directory, in this order)
-// with references followed, and describes the Physical Tree they give.
+// with references followed, and describes the Physical Tree they give (in
+// both gears of the scanner, as scan_text).
 std::vector<std::string> scan_with_references(
     const std::vector<std::pair<std::string, std::string>>& files);
 

@@ -152,8 +152,14 @@ void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists, int16_t fi
   do {
     int16_t included = -1;  // the file this line includes (/HEADERS)
     s.line_start = reader.position;
-    more = read_source_line(reader, s.line);
-    blank_nul_bytes(s.line);
+    if (s.gear == ScanGear::RUNS) {
+      bool nul_seen = false;
+      more = read_source_line_runs(reader, s.line, nul_seen);
+      if (nul_seen) blank_nul_bytes(s.line);
+    } else {
+      more = read_source_line(reader, s.line);
+      blank_nul_bytes(s.line);
+    }
     reset_line_fields(s);
     bool spliced_before = s.spliced;
     s.spliced = !s.line.empty() && s.line.back() == '\\';

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "references/references.h"
+#include "scan/byte_runs.h"
 #include "source/source_reader.h"
 #include "trees.h"
 
@@ -83,6 +84,9 @@ enum FileScopeMark : uint8_t {
 
 struct ScanState {
   BranchReading reading = FIRST_BRANCH;
+  // How the lines are walked: the gear set for the process when the scan
+  // began (both gears make the same entries).
+  ScanGear gear = scan_gear();
   // Carried from line to line.
   int32_t line_number = 0;
   int16_t comment_depth = 0;  // 1 inside a block comment

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "scan/byte_runs.h"
 #include "scan/name_tables.h"
 #include "scan/scanner_rules.h"
 
@@ -129,6 +130,53 @@ bool equals_ignoring_case(const char* name, const char* word) {
   return *name == '\0';
 }
 
+// An "e", "E", "o" or "O" outside joins the name; "case" and "goto" are
+// words only where the name ends (`next` is no name character): "gotostat"
+// and "case_insensitive" are names.
+void take_eo_char(ScanState& s, char c, char next) {
+  take_identifier_char(s, c);
+  if (s.name_length == 4 && !is_name_char(static_cast<unsigned char>(next))) {
+    if ((c == 'e' || c == 'E') && equals_ignoring_case(s.name, "case")) {
+      s.case_seen = 1;
+      empty_name(s);
+    } else if ((c == 'o' || c == 'O') && equals_ignoring_case(s.name, "goto")) {
+      s.goto_seen = 1;
+      empty_name(s);
+    }
+  }
+  s.after_blank = 0;
+  s.digit_start = 0;
+}
+
+// The fast gear's name: the letters from `col` to `end` (no name character
+// there) outside, as the byte-at-a-time rules would take them one by one.
+// Once a name is under way (no blank before, no number) its letters join it
+// in one copy while it stays within MAX_NAME.
+void take_name_run(ScanState& s, const char* line, int32_t col, int32_t end) {
+  for (; col < end; ++col) {
+    int32_t n = end - col;
+    if (!s.after_blank && !s.digit_start && s.name_length > 0 && !is_digit(s.name[0]) &&
+        s.name_length + n <= MAX_NAME) {
+      std::memcpy(s.name + s.name_length, line + col, static_cast<size_t>(n));
+      s.name_length = static_cast<int16_t>(s.name_length + n);
+      s.name[s.name_length] = '\0';
+      char last = line[end - 1];
+      // The last letter, if an "e" or "o", may end "case" or "goto".
+      if (s.name_length == 4 && class_of(last) == C_EO) {
+        s.name_length = 3;
+        s.name[3] = '\0';
+        take_eo_char(s, last, line[end]);
+      }
+      return;
+    }
+    char c = line[col];
+    if (class_of(c) == C_EO)
+      take_eo_char(s, c, line[col + 1]);
+    else
+      take_identifier_char(s, c);
+  }
+}
+
 // Characters that do nothing inside a comment or literal but be blanked
 // (letters, digits, blanks, characters of no rule) or stay (e E o O, #).
 inline bool plain_inside(uint8_t k) {
@@ -160,10 +208,18 @@ void end_word(ScanState& s) {
 
 void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists, int16_t file_index) {
   char* line = s.line.data();
+  const int32_t length = static_cast<int32_t>(s.line.size());
   for (int col = 0; line[col] != '\0'; ++col) {
     // A comment is a blank to C: what it holds changes nothing, up to the
     // end of a block comment, or of the line for "//".
     if (s.comment_depth != 0) {
+      if (s.gear == ScanGear::RUNS) {
+        int32_t end = blank_comment_body(line, col, length);
+        if (end < 0) break;
+        s.comment_depth = 0;
+        col = end - 1;
+        continue;
+      }
       while (line[col] != '\0' && !(line[col] == '*' && line[col + 1] == '/')) blank(s, col++);
       if (line[col] == '\0') break;
       blank(s, col);
@@ -172,6 +228,10 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists, int16
       continue;
     }
     if (s.line_comment) {
+      if (s.gear == ScanGear::RUNS) {
+        std::memset(line + col, ' ', static_cast<size_t>(length - col));
+        break;
+      }
       while (line[col] != '\0') blank(s, col++);
       break;
     }
@@ -182,7 +242,12 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists, int16
     // nothing else changing: taken here in a tight loop, and the character
     // that ends the run goes on to the rules.
     if (in) {
-      if (plain_inside(k)) {
+      if (plain_inside(k) && s.gear == ScanGear::RUNS) {
+        col = take_literal_run(line, col);
+        c = line[col];
+        k = class_of(c);
+        if (c == '\0') break;
+      } else if (plain_inside(k)) {
         do {
           if (k != C_EO && k != C_HASH) blank(s, col);
           c = line[++col];
@@ -190,6 +255,11 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists, int16
         } while (c != '\0' && plain_inside(k));
         if (c == '\0') break;
       }
+    } else if ((k == C_IDENT || k == C_EO) && s.gear == ScanGear::RUNS) {
+      int32_t end = name_run_end(line, col);
+      take_name_run(s, line, col, end);
+      col = end - 1;
+      continue;
     } else if (k == C_IDENT) {
       do {
         take_identifier_char(s, c);
@@ -289,20 +359,7 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists, int16
         break;
       case C_EO:
         if (in) break;
-        take_identifier_char(s, c);
-        // "case" and "goto" are words only where the name ends: "gotostat"
-        // and "case_insensitive" are names.
-        if (s.name_length == 4 && !is_name_char(static_cast<unsigned char>(line[col + 1]))) {
-          if ((c == 'e' || c == 'E') && equals_ignoring_case(s.name, "case")) {
-            s.case_seen = 1;
-            empty_name(s);
-          } else if ((c == 'o' || c == 'O') && equals_ignoring_case(s.name, "goto")) {
-            s.goto_seen = 1;
-            empty_name(s);
-          }
-        }
-        s.after_blank = 0;
-        s.digit_start = 0;
+        take_eo_char(s, c, line[col + 1]);
         break;
       case C_LBRACE:
       case C_RBRACE:

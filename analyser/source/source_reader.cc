@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "fatal.h"
+#include "source/line_stops.h"
 #include "source/regular_files.h"
 #include "source/source_facts.h"
 
@@ -190,6 +191,28 @@ bool read_source_line(SourceReader& reader, std::string& line) {
     fail_closed(reader, "\nUnable to allocate required memory\n");
   }
   pos += count;
+  if (pos < length) {  // stopped at a line end
+    if (chunk[pos] == '\r' && pos + 1 < length && chunk[pos + 1] == '\n') ++pos;
+    ++pos;
+  }
+  reader.position = pos;
+  return pos < length;
+}
+
+bool read_source_line_runs(SourceReader& reader, std::string& line, bool& nul_seen) {
+  const unsigned char* chunk = reader.chunk;
+  int32_t length = reader.chunk_length;
+  int32_t pos = reader.position;
+  nul_seen = false;
+  size_t end = static_cast<size_t>(pos);
+  for (;;) {
+    end += find_line_stop(chunk + end, static_cast<size_t>(length) - end);
+    if (end == static_cast<size_t>(length) || chunk[end] != '\0') break;
+    nul_seen = true;
+    ++end;
+  }
+  line.assign(reinterpret_cast<const char*>(chunk + pos), end - static_cast<size_t>(pos));
+  pos = static_cast<int32_t>(end);
   if (pos < length) {  // stopped at a line end
     if (chunk[pos] == '\r' && pos + 1 < length && chunk[pos + 1] == '\n') ++pos;
     ++pos;

@@ -47,6 +47,10 @@ bool load_source_chunk(SourceReader& reader, const char* file_name);
 // True when the chunk holds more bytes after this line.
 bool read_source_line(SourceReader& reader, std::string& line);
 
+// read_source_line in whole runs of bytes: the same line, and whether it
+// holds a NUL byte (`nul_seen`), found in the one pass that finds its end.
+bool read_source_line_runs(SourceReader& reader, std::string& line, bool& nul_seen);
+
 // Frees the chunk buffer and closes the file if still open.
 void release_source(SourceReader& reader);
 

@@ -1,0 +1,104 @@
+// The fast gear's runs: a comment's body found with memchr (which the C
+// library does with the widest vector instructions the processor has) and
+// blanked with memset; a literal's plain bytes and a name's letters read
+// through one table, four bytes to a step.
+#include "scan/byte_runs.h"
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+namespace analyser {
+
+namespace {
+
+ScanGear first_gear() {
+  const char* text = std::getenv("VELMOR_SCAN_GEAR");
+  return text != nullptr && std::strcmp(text, "bytes") == 0 ? ScanGear::BYTES : ScanGear::RUNS;
+}
+
+std::atomic<ScanGear>& gear_setting() {
+  static std::atomic<ScanGear> gear{first_gear()};
+  return gear;
+}
+
+// What a byte is to the runs: a name's letter, and inside a literal a byte
+// no rule takes (blanked, or kept as it is).
+enum RunClass : uint8_t {
+  RUN_STOP = 0,       // a byte with a rule of its own inside a literal, or NUL
+  RUN_BLANKED = 1,    // a plain byte inside a literal, blanked
+  RUN_KEPT = 2,       // "#" inside a literal: plain, kept
+  RUN_NAME = 4,       // a letter, digit or underscore (blanked inside a literal)
+  RUN_NAME_KEPT = 8,  // e E o O: a name's letter, kept inside a literal
+};
+
+constexpr std::array<uint8_t, 256> make_run_classes() {
+  std::array<uint8_t, 256> t{};
+  for (int c = 1; c < 256; ++c) t[c] = RUN_BLANKED;
+  for (char c : {'!', '%',  '&', '+', ',', '-', '<', '=', '>', '^', '|', '~',
+                 '?', '\'', '"', '/', '*', '{', '}', '(', ')', ';', ':', '\\'})
+    t[static_cast<uint8_t>(c)] = RUN_STOP;
+  t['#'] = RUN_KEPT;
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = RUN_NAME | RUN_BLANKED;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = RUN_NAME | RUN_BLANKED;
+  for (int c = '0'; c <= '9'; ++c) t[c] = RUN_NAME | RUN_BLANKED;
+  t['_'] = RUN_NAME | RUN_BLANKED;
+  for (char c : {'e', 'E', 'o', 'O'}) t[static_cast<uint8_t>(c)] = RUN_NAME | RUN_NAME_KEPT;
+  return t;
+}
+
+constexpr std::array<uint8_t, 256> RUN_CLASS = make_run_classes();
+
+inline uint8_t run_class(char c) { return RUN_CLASS[static_cast<uint8_t>(c)]; }
+
+}  // namespace
+
+void use_scan_gear(ScanGear gear) { gear_setting().store(gear, std::memory_order_relaxed); }
+
+ScanGear scan_gear() { return gear_setting().load(std::memory_order_relaxed); }
+
+namespace scanning {
+
+int32_t blank_comment_body(char* line, int32_t from, int32_t length) {
+  int32_t at = from;
+  for (;;) {
+    const void* star = std::memchr(line + at, '*', static_cast<size_t>(length - at));
+    if (star == nullptr) {
+      std::memset(line + from, ' ', static_cast<size_t>(length - from));
+      return -1;
+    }
+    at = static_cast<int32_t>(static_cast<const char*>(star) - line);
+    if (line[at + 1] == '/') {
+      std::memset(line + from, ' ', static_cast<size_t>(at + 2 - from));
+      return at + 2;
+    }
+    ++at;
+  }
+}
+
+int32_t take_literal_run(char* line, int32_t from) {
+  int32_t i = from;
+  for (;;) {
+    uint8_t k = run_class(line[i]);
+    if (k == RUN_STOP) return i;
+    if (k & RUN_BLANKED) line[i] = ' ';
+    ++i;
+  }
+}
+
+int32_t name_run_end(const char* line, int32_t from) {
+  int32_t i = from;
+  // Four bytes a step: most names are longer than one.
+  for (;;) {
+    if (!(run_class(line[i]) & RUN_NAME)) return i;
+    if (!(run_class(line[i + 1]) & RUN_NAME)) return i + 1;
+    if (!(run_class(line[i + 2]) & RUN_NAME)) return i + 2;
+    if (!(run_class(line[i + 3]) & RUN_NAME)) return i + 3;
+    i += 4;
+  }
+}
+
+}  // namespace scanning
+
+}  // namespace analyser

@@ -1,0 +1,43 @@
+// The scanner's fast gear: whole runs of bytes that the rules would take one
+// at a time with nothing but the bytes changing (a comment's body, the plain
+// bytes of a literal, the letters of a name), found and taken in one step,
+// with SSE2 where the processor has it (every x86-64) and eight bytes to a
+// word elsewhere. The byte-at-a-time gear stays the reference: both make
+// the same entries and the same line buffer, byte for byte.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace analyser {
+
+// How the scanner walks a line: BYTES, one byte and one rule at a time (the
+// reference); RUNS, whole runs of bytes at once where the rules allow.
+enum class ScanGear : uint8_t { BYTES, RUNS };
+
+// The gear of every scan from now on (a process-wide setting, read as each
+// file's scan starts). The first gear is RUNS, or BYTES when the
+// environment's VELMOR_SCAN_GEAR is "bytes".
+void use_scan_gear(ScanGear gear);
+ScanGear scan_gear();
+
+namespace scanning {
+
+// Inside a block comment at `from` of a NUL-terminated line of `length`
+// bytes: blanks the comment's bytes up to and including its "*/" and
+// returns the index after it, or blanks the rest of the line and returns
+// -1 when the comment goes on past the line's end.
+int32_t blank_comment_body(char* line, int32_t from, int32_t length);
+
+// Inside a literal at `from`: blanks the run of bytes that no rule takes
+// (letters, digits, blanks, bytes of no rule; "e", "E", "o", "O" and "#"
+// stay as they are) and returns the index of the first byte after the run
+// (a NUL at the line's end stops it).
+int32_t take_literal_run(char* line, int32_t from);
+
+// The index of the first byte at or after `from` that is no letter, digit
+// or underscore.
+int32_t name_run_end(const char* line, int32_t from);
+
+}  // namespace scanning
+
+}  // namespace analyser
