@@ -22,6 +22,26 @@
 #include "scan/scanner.h"
 #include "source_set.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMOR_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMOR_TEST_ASAN 1
+#endif
+#endif
+#ifdef VELMOR_TEST_ASAN
+namespace {
+const pid_t test_process = getpid();
+}  // namespace
+
+// Asked by the leak checker as a process ends: off in a child forked by a
+// death test. Such a child ends in the middle of a test, and the worker
+// threads of the process it was forked from are not in it: the checker,
+// failing to stop them, would write so on standard error, among what the
+// death test reads.
+extern "C" int __lsan_is_turned_off() { return getpid() != test_process; }
+#endif
+
 namespace testing_support {
 
 namespace {
