@@ -3,6 +3,7 @@
 // without the report.
 #include "test_support.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -30,6 +31,10 @@
 #endif
 #endif
 #ifdef VELMOR_TEST_ASAN
+// The sanitizer's runtime: empties the quarantine of freed blocks and gives
+// their pages back to the system.
+extern "C" void __sanitizer_purge_allocator();
+
 namespace {
 const pid_t test_process = getpid();
 }  // namespace
@@ -48,9 +53,17 @@ namespace {
 
 // Every test starts from the tally a fresh process has, whatever the tests
 // before it in the same process counted: a test's memory stop then comes
-// where its own trees put it, in any order the tests run.
+// where its own trees put it, in any order the tests run. The budget also
+// holds the process's resident size, so the memory earlier tests freed is
+// given back first (the address sanitizer keeps up to 256 MB of freed
+// blocks in quarantine, which alone would spend the budget).
 class FreshCoreTally : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override {
+#ifdef VELMOR_TEST_ASAN
+    __sanitizer_purge_allocator();
+#else
+    malloc_trim(0);
+#endif
     analyser::core() = analyser::CoreTally{};
   }
 };
