@@ -24,7 +24,7 @@ const char* skip_blanks(const char* p) {
 
 }  // namespace
 
-void note_object_macro(MacroAliases& aliases, const char* hash, int16_t file_index) {
+void note_object_macro(MacroAliases& aliases, const char* hash, int16_t file_index, int32_t line) {
   const char* p = skip_blanks(hash + 1);
   if (std::strncmp(p, "define", 6) != 0) return;
   p = skip_blanks(p + 6);
@@ -48,13 +48,31 @@ void note_object_macro(MacroAliases& aliases, const char* hash, int16_t file_ind
   if (parens != 0 || !(*p == '\0' || (p[0] == '/' && (p[1] == '*' || p[1] == '/')))) return;
   if (replacement == macro) return;
   try {
-    aliases.list.push_back({std::string(macro), std::string(replacement), file_index});
+    aliases.list.push_back({std::string(macro), std::string(replacement), file_index, line});
   } catch (const std::bad_alloc&) {
     out_of_memory();
   }
 }
 
-void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool calls) {
+void note_macro_undef(MacroAliases& aliases, const char* hash, int16_t file_index, int32_t line) {
+  if (aliases.list.empty()) return;
+  const char* p = skip_blanks(hash + 1);
+  if (std::strncmp(p, "undef", 5) != 0 || is_name_char(static_cast<unsigned char>(p[5]))) return;
+  p = skip_blanks(p + 5);
+  const char* name = p;
+  while (is_name_char(static_cast<unsigned char>(*p))) ++p;
+  std::string_view macro(name, static_cast<size_t>(p - name));
+  if (macro.empty()) return;
+  // The file's macros are the last ones kept: the latest of the name ends.
+  for (auto a = aliases.list.rbegin(); a != aliases.list.rend() && a->file_index == file_index; ++a)
+    if (a->undef_line == INT32_MAX && a->name == macro) {
+      a->undef_line = line;
+      return;
+    }
+}
+
+void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool calls,
+                          int16_t first_included) {
   if (aliases.list.empty()) return;
   // Every CALL entry is looked up below: flat maps, a miss in one probe.
   NameMap<const char*> defined;
@@ -63,22 +81,47 @@ void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool ca
       if (e->kind == DEFN || e->kind == MACRO) name_map_add(defined, e->name, e->name);
   };
   define_all();
-  // Definitions written with a macro's name take the name it stands for;
-  // the macro's text is kept in the alias, which outlives the trees' use
-  // of it only through the copy made in the names' pool.
-  NameMap<const MacroAlias*> renamed;
-  for (const MacroAlias& a : aliases.list)
-    if (name_map_find(defined, a.name) != nullptr && name_map_find(defined, a.target) == nullptr)
-      name_map_add(renamed, a.name, &a);
-  if (renamed.count != 0) {
+  // Definitions written with a macro's name take the name it stands for
+  // where the macro stands; the macro's text is kept in the alias, which
+  // outlives the trees' use of it only through the copy made in the
+  // names' pool.
+  std::vector<std::vector<const MacroAlias*>> renaming;
+  NameMap<uint32_t> renaming_by_name;
+  for (const MacroAlias& a : aliases.list) {
+    if (name_map_find(defined, a.name) == nullptr || name_map_find(defined, a.target) != nullptr)
+      continue;
+    const uint32_t* g = name_map_find(renaming_by_name, a.name);
+    if (g != nullptr) {
+      renaming[*g].push_back(&a);
+      continue;
+    }
+    name_map_add(renaming_by_name, a.name, static_cast<uint32_t>(renaming.size()));
+    renaming.push_back({&a});
+  }
+  auto stands_at = [first_included](const MacroAlias& a, const TreeEntry& e) {
+    if (a.file_index >= first_included) return true;
+    return a.file_index == e.file_index && a.line < e.line && e.line < a.undef_line;
+  };
+  bool renamed = false;
+  if (!renaming.empty()) {
     for (TreeEntry* e = lists.physical_head; e != nullptr; e = e->next) {
       if (e->kind != DEFN) continue;
-      const MacroAlias* const* r = name_map_find(renamed, e->name);
+      const uint32_t* g = name_map_find(renaming_by_name, e->name);
+      if (g == nullptr) continue;
+      const MacroAlias* r = nullptr;
+      for (const MacroAlias* a : renaming[*g])
+        if (stands_at(*a, *e)) {
+          r = a;
+          break;
+        }
       if (r == nullptr) continue;
-      const char* name = pool_copy_name(lists.names, (*r)->target.c_str(), (*r)->target.size());
+      const char* name = pool_copy_name(lists.names, r->target.c_str(), r->target.size());
       if (name == nullptr) out_of_memory();
       e->name = name;
+      renamed = true;
     }
+  }
+  if (renamed) {
     defined = NameMap<const char*>{};
     define_all();
   }

@@ -3,6 +3,7 @@
 // of the function it names (with /REFS the look for references follows
 // every name a macro's text holds).
 #pragma once
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ struct MacroAlias {
   std::string name;
   std::string target;
   int16_t file_index = 0;
+  int32_t line = 0;                // the "#define" line
+  int32_t undef_line = INT32_MAX;  // the "#undef" that ends it in its file
 };
 
 struct MacroAliases {
@@ -23,15 +26,23 @@ struct MacroAliases {
 
 // At a "#define" line (`hash` at its "#"): an object-like macro whose
 // replacement text is one name (in parentheses or not) is kept.
-void note_object_macro(MacroAliases& aliases, const char* hash, int16_t file_index);
+void note_object_macro(MacroAliases& aliases, const char* hash, int16_t file_index, int32_t line);
+
+// At any other directive's line: an "#undef" of a kept macro ends it, in its
+// own file, at that line.
+void note_macro_undef(MacroAliases& aliases, const char* hash, int16_t file_index, int32_t line);
 
 // After every file is scanned: a definition written with a macro's name
 // (`int emit(int x) {` under `#define emit emit_checked`) defines the
-// function the macro names, when no source defines that name otherwise.
+// function the macro names, when no source defines that name otherwise,
+// where the macro stands: in its own file between its "#define" and its
+// "#undef", and, for a macro of an included file (a file index from
+// `first_included` on), in every file.
 // With `calls`, each call of a name that no source defines but that a kept
 // macro stands for becomes a call of the function it names (through
 // macros that name macros); a macro defined in several branches of an #if
 // gives a call of each branch's function, in order.
-void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool calls);
+void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool calls,
+                          int16_t first_included);
 
 }  // namespace analyser

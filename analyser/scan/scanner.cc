@@ -180,7 +180,9 @@ void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists, int16_t fi
           if (s.includes != nullptr && s.directive == OTHER_DIRECTIVE)
             included = included_file(*s.includes, file_index, p);
           if (s.aliases != nullptr && s.directive == DEFINE_DIRECTIVE)
-            note_object_macro(*s.aliases, p, file_index);
+            note_object_macro(*s.aliases, p, file_index, s.line_number);
+          else if (s.aliases != nullptr)
+            note_macro_undef(*s.aliases, p, file_index, s.line_number);
         }
       }
     }
