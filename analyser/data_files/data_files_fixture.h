@@ -10,6 +10,7 @@
 
 #include "data_files/data_files.h"
 #include "test_support.h"
+#include "trees/index_table.h"
 
 namespace data_files_testing {
 
@@ -49,6 +50,16 @@ inline std::string without_tags(std::string bytes) {
   for (size_t at : record_offsets(bytes))
     bytes.replace(at + analyser::SPARE_TAG, 12, std::string(12, '\0'));
   return bytes;
+}
+
+// Reads a pair back as a reload does: the Physical Tree from STEM.dtp
+// into `back` (the names into `names`), its index table, then the Logical
+// Tree from STEM.dtl. Callers wrap it in ASSERT_NO_FATAL_FAILURE.
+inline void read_back(const std::string& stem, analyser::TreeLists& back,
+                      analyser::SourceSet& names, analyser::IndexTable& table) {
+  ASSERT_TRUE(analyser::read_physical_data_file((stem + ".dtp").c_str(), back, names).ok());
+  ASSERT_TRUE(analyser::build_index_table(back, table));
+  ASSERT_TRUE(analyser::read_logical_data_file((stem + ".dtl").c_str(), back, names, table).ok());
 }
 
 }  // namespace data_files_testing

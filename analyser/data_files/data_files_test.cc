@@ -30,6 +30,7 @@ namespace {
 
 using data_files_testing::DataFiles;
 using data_files_testing::PROGRAM;
+using data_files_testing::read_back;
 using data_files_testing::record_offsets;
 using data_files_testing::without_tags;
 
@@ -43,10 +44,8 @@ TEST_F(DataFiles, RoundTripKeepsEntriesAndNames) {
   analyser::SourceSet names;
   names.count = 3;
   names.names.text = {"three.c", "one.c", "two.c"};  // another order: the stored wins
-  ASSERT_TRUE(analyser::read_physical_data_file("p.dtp", back, names).ok());
   analyser::IndexTable table;
-  ASSERT_TRUE(analyser::build_index_table(back, table));
-  ASSERT_TRUE(analyser::read_logical_data_file("p.dtl", back, names, table).ok());
+  ASSERT_NO_FATAL_FAILURE(read_back("p", back, names, table));
   EXPECT_EQ(describe(back.physical_head), describe(lists.physical_head));
   EXPECT_EQ(describe(back.logical_head), describe(lists.logical_head));
   EXPECT_STREQ(names.names[0], "one.c");
@@ -99,10 +98,8 @@ TEST_F(DataFiles, WideNameSlots) {
     }
     analyser::TreeLists back;
     analyser::SourceSet names;
-    ASSERT_TRUE(analyser::read_physical_data_file("w.dtp", back, names).ok());
     analyser::IndexTable table;
-    ASSERT_TRUE(analyser::build_index_table(back, table));
-    ASSERT_TRUE(analyser::read_logical_data_file("w.dtl", back, names, table).ok());
+    ASSERT_NO_FATAL_FAILURE(read_back("w", back, names, table));
     EXPECT_EQ(describe(back.physical_head), describe(lists.physical_head));
     EXPECT_EQ(describe(back.logical_head), describe(lists.logical_head));
     EXPECT_EQ(names.names.text, wide.names.text);
@@ -144,10 +141,8 @@ TEST(LongSources, LineNumbersPast32767RoundTrip) {
   ASSERT_TRUE(analyser::write_data_file("big.dtp", analyser::WhichTree::PHYSICAL, lists, set).ok());
   ASSERT_TRUE(analyser::write_data_file("big.dtl", analyser::WhichTree::LOGICAL, lists, set).ok());
   auto reload = [](analyser::TreeLists& back, analyser::SourceSet& names) {
-    ASSERT_TRUE(analyser::read_physical_data_file("big.dtp", back, names).ok());
     analyser::IndexTable table;
-    ASSERT_TRUE(analyser::build_index_table(back, table));
-    ASSERT_TRUE(analyser::read_logical_data_file("big.dtl", back, names, table).ok());
+    ASSERT_NO_FATAL_FAILURE(read_back("big", back, names, table));
   };
   analyser::TreeLists back;
   analyser::SourceSet names = set;
@@ -262,10 +257,8 @@ TEST(LongNames, SixtyCharactersRoundTripWhole) {
   ASSERT_TRUE(analyser::data_file_is_sound("l.dtp", analyser::WhichTree::PHYSICAL, facts));
   analyser::TreeLists back;
   analyser::SourceSet names;
-  ASSERT_TRUE(analyser::read_physical_data_file("l.dtp", back, names).ok());
   analyser::IndexTable table;
-  ASSERT_TRUE(analyser::build_index_table(back, table));
-  ASSERT_TRUE(analyser::read_logical_data_file("l.dtl", back, names, table).ok());
+  ASSERT_NO_FATAL_FAILURE(read_back("l", back, names, table));
   EXPECT_EQ(describe(back.physical_head), describe(lists.physical_head));
   EXPECT_EQ(describe(back.logical_head), describe(lists.logical_head));
   EXPECT_EQ(analyser::find_definition(name.c_str(), table)->name, back.logical_head->next->name);
@@ -304,10 +297,8 @@ TEST_F(DataFiles, BriefAndMarksRoundTrip) {
   EXPECT_TRUE(facts.brief);
   analyser::TreeLists back;
   analyser::SourceSet names;
-  ASSERT_TRUE(analyser::read_physical_data_file("p.dtp", back, names).ok());
   analyser::IndexTable table;
-  ASSERT_TRUE(analyser::build_index_table(back, table));
-  ASSERT_TRUE(analyser::read_logical_data_file("p.dtl", back, names, table).ok());
+  ASSERT_NO_FATAL_FAILURE(read_back("p", back, names, table));
   std::vector<bool> marks;
   for (auto* node = back.logical_head; node; node = node->next)
     marks.push_back(node->body_elsewhere);
@@ -325,10 +316,8 @@ TEST_F(DataFiles, CallTargetsRoundTrip) {
   ASSERT_TRUE(analyser::write_data_file("p.dtl", analyser::WhichTree::LOGICAL, lists, set).ok());
   analyser::TreeLists back;
   analyser::SourceSet names;
-  ASSERT_TRUE(analyser::read_physical_data_file("p.dtp", back, names).ok());
   analyser::IndexTable table;
-  ASSERT_TRUE(analyser::build_index_table(back, table));
-  ASSERT_TRUE(analyser::read_logical_data_file("p.dtl", back, names, table).ok());
+  ASSERT_NO_FATAL_FAILURE(read_back("p", back, names, table));
   EXPECT_EQ(describe(back.physical_head), describe(lists.physical_head));
   EXPECT_EQ(describe(back.logical_head), describe(lists.logical_head));
   EXPECT_NE(describe(back.physical_head).at(1).find(" member"), std::string::npos);
