@@ -12,11 +12,14 @@ FileNamePair make_file_names(const char* name, const char* first_ext, const char
   const char* dot = std::strrchr(name, '.');
   if (dot == nullptr) report_and_exit("\nFile must have an extension\n");
   std::string stem(name, static_cast<size_t>(dot - name));
-  if (stem.size() > 40) stem.resize(40);
+  // The folders go first, whatever their length: a long path cut to 40
+  // characters before its last separator would leave a folder's piece.
   size_t sep = stem.find_last_of("/\\");
   if (sep != std::string::npos) {
     stem = stem.substr(sep + 1);
     if (stem.size() > 15) stem.resize(15);
+  } else if (stem.size() > 40) {
+    stem.resize(40);
   }
   return {stem + first_ext, stem + second_ext};
 }

@@ -11,9 +11,8 @@ struct FileNamePair {
 };
 
 // The stem of `name` with each extension appended. The stem is the text
-// before the last "." cut to 40 characters; when that holds a "/" or "\",
-// only what follows the last of them, cut to 15 characters (so a name
-// without a folder keeps a stem of up to 40). A name without a "." is the
+// before the last "."; when that holds a "/" or "\", only what follows the
+// last of them, cut to 15 characters, else the whole text cut to 40. A name without a "." is the
 // fatal "File must have an extension"; nothing else can fail.
 FileNamePair make_file_names(const char* name, const char* first_ext, const char* second_ext);
 

@@ -19,6 +19,10 @@ TEST(MakeFileNames, StemInTheCurrentDirectory) {
       {"a.b/prog.c", "prog.dtp", "prog.dtl"},
       {"dir/abcdefghijklmnopqrst.c", "abcdefghijklmno.dtp", "abcdefghijklmno.dtl"},
       {"prog.dtp", "prog.dtp", "prog.dtl"},
+      {"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrst.c", "abcdefghijklmnopqrstuvwxyzabcd"
+       "efghijklmn.dtp", "abcdefghijklmnopqrstuvwxyzabcdefghijklmn.dtl"},
+      // A path longer than 40 characters still gives its file's stem.
+      {"/work/thirdparty/linux-source-6.1/init/main.c", "main.dtp", "main.dtl"},
   };
   for (const auto& c : cases) {
     auto names = analyser::make_file_names(c.name, ".dtp", ".dtl");
