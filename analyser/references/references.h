@@ -121,6 +121,9 @@ struct ReferenceStore {
   std::vector<ReferenceMacro> macros;
   // The macros that paste ("##") by name, and the uses worth expanding.
   std::unordered_set<std::string> pasting;
+  // The same, as every named file gives them, shared by the stores of the
+  // files scanned side by side rather than copied into each (null: none).
+  const std::unordered_set<std::string>* shared_pasting = nullptr;
   std::vector<MacroUse> uses;
   // Each table's place in `tables` by its name and file.
   std::unordered_map<std::string, size_t> table_index;

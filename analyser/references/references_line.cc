@@ -41,6 +41,15 @@ inline bool is_name_char(char c) { return (BYTES[static_cast<uint8_t>(c)] & NAME
 
 inline bool is_blank(char c) { return byte_class(c) == BLANK; }
 
+// True when `name` is a macro that pastes, of the store's own or of the
+// files' shared list.
+bool pastes(const ReferenceStore& store, std::string_view name) {
+  if (store.pasting.empty() && store.shared_pasting == nullptr) return false;
+  std::string key(name);
+  return store.pasting.count(key) != 0 ||
+         (store.shared_pasting != nullptr && store.shared_pasting->count(key) != 0);
+}
+
 }  // namespace
 
 void note_references(ReferenceStore& store, const char* line, ReferenceComment comment,
@@ -123,8 +132,7 @@ void note_references(ReferenceStore& store, const char* line, ReferenceComment c
                                 (last_token == State::START ||
                                  (last_token == State::PUNCT &&
                                   (last_punct == ';' || last_punct == '}' || last_punct == ')')));
-        if ((in_a_body && !store.pasting.empty() && store.pasting.count(std::string(name)) != 0) ||
-            starts_statement)
+        if ((in_a_body && pastes(store, name)) || starts_statement)
           note_macro_use(store, name, line + k, line_number, place, !in_a_body);
       }
       if (define_name_next) {

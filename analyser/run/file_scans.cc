@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <new>
+#include <string>
+#include <unordered_set>
 
 #include "core_tally.h"
 #include "fatal.h"
@@ -40,6 +42,16 @@ void scan_ahead(const SourceSet& set, int16_t named, bool refs, TreeLists& lists
   } catch (const std::bad_alloc&) {
     out_of_memory();
   }
+  // One list of the macros that paste for every file's store: a copy in
+  // each of many thousands of files would not fit the budget.
+  std::unordered_set<std::string> pasting;
+  if (refs) {
+    try {
+      pasting.insert(set.pasting_macros.begin(), set.pasting_macros.end());
+    } catch (const std::bad_alloc&) {
+      out_of_memory();
+    }
+  }
   std::atomic<int> next_file{0};
   auto work = [&](int piece, int) {
     TreeLists& mine = ahead.shelves[static_cast<size_t>(piece)];
@@ -69,7 +81,7 @@ void scan_ahead(const SourceSet& set, int16_t named, bool refs, TreeLists& lists
         if (refs) {
           scan.references = std::make_unique<ReferenceStore>();
           // The macros that paste, as the scan on one processor knows them.
-          scan.references->pasting.insert(set.pasting_macros.begin(), set.pasting_macros.end());
+          scan.references->shared_pasting = &pasting;
         }
         int32_t line_count = 0;
         if (unready) throw WorkerStop{};
