@@ -175,18 +175,16 @@ bool load_source_chunk(SourceReader& reader, const char* file_name) {
   return true;
 }
 
-bool read_source_line(SourceReader& reader, std::string& line) {
+namespace {
+
+// Copies the `count` bytes at the reader's position into `line` and moves
+// past them and the line end after them; true when the chunk holds more.
+bool take_line(SourceReader& reader, std::string& line, int32_t count) {
   const unsigned char* chunk = reader.chunk;
   int32_t length = reader.chunk_length;
   int32_t pos = reader.position;
-  const unsigned char* start = chunk + pos;
-  int32_t count = length - pos;
-  const void* lf = std::memchr(start, '\n', static_cast<size_t>(count));
-  if (lf != nullptr) count = static_cast<int32_t>(static_cast<const unsigned char*>(lf) - start);
-  const void* cr = std::memchr(start, '\r', static_cast<size_t>(count));
-  if (cr != nullptr) count = static_cast<int32_t>(static_cast<const unsigned char*>(cr) - start);
   try {
-    line.assign(reinterpret_cast<const char*>(start), static_cast<size_t>(count));
+    line.assign(reinterpret_cast<const char*>(chunk + pos), static_cast<size_t>(count));
   } catch (const std::bad_alloc&) {
     fail_closed(reader, "\nUnable to allocate required memory\n");
   }
@@ -199,26 +197,31 @@ bool read_source_line(SourceReader& reader, std::string& line) {
   return pos < length;
 }
 
+}  // namespace
+
+bool read_source_line(SourceReader& reader, std::string& line) {
+  const unsigned char* start = reader.chunk + reader.position;
+  int32_t count = reader.chunk_length - reader.position;
+  const void* lf = std::memchr(start, '\n', static_cast<size_t>(count));
+  if (lf != nullptr) count = static_cast<int32_t>(static_cast<const unsigned char*>(lf) - start);
+  const void* cr = std::memchr(start, '\r', static_cast<size_t>(count));
+  if (cr != nullptr) count = static_cast<int32_t>(static_cast<const unsigned char*>(cr) - start);
+  return take_line(reader, line, count);
+}
+
 bool read_source_line_runs(SourceReader& reader, std::string& line, bool& nul_seen) {
   const unsigned char* chunk = reader.chunk;
-  int32_t length = reader.chunk_length;
-  int32_t pos = reader.position;
+  const size_t length = static_cast<size_t>(reader.chunk_length);
+  const size_t pos = static_cast<size_t>(reader.position);
   nul_seen = false;
-  size_t end = static_cast<size_t>(pos);
+  size_t end = pos;
   for (;;) {
-    end += find_line_stop(chunk + end, static_cast<size_t>(length) - end);
-    if (end == static_cast<size_t>(length) || chunk[end] != '\0') break;
+    end += find_line_stop(chunk + end, length - end);
+    if (end == length || chunk[end] != '\0') break;
     nul_seen = true;
     ++end;
   }
-  line.assign(reinterpret_cast<const char*>(chunk + pos), end - static_cast<size_t>(pos));
-  pos = static_cast<int32_t>(end);
-  if (pos < length) {  // stopped at a line end
-    if (chunk[pos] == '\r' && pos + 1 < length && chunk[pos + 1] == '\n') ++pos;
-    ++pos;
-  }
-  reader.position = pos;
-  return pos < length;
+  return take_line(reader, line, static_cast<int32_t>(end - pos));
 }
 
 SourceReader::~SourceReader() { release_source(*this); }
