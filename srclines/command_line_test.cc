@@ -16,10 +16,11 @@ struct Answer {
 };
 
 // Runs srclines with `args` (plain words) through the shell, standard
-// error joined to standard output.
+// error joined to standard output. The program's path is quoted: the build
+// may lie under a folder with a blank in its name.
 Answer run(const std::string& args) {
   Answer a;
-  std::string command = std::string(SRCLINES_BINARY) + " " + args + " 2>&1 </dev/null";
+  std::string command = "'" + std::string(SRCLINES_BINARY) + "' " + args + " 2>&1 </dev/null";
   std::FILE* p = popen(command.c_str(), "r");
   if (p == nullptr) return a;
   char buffer[4096];

@@ -263,7 +263,8 @@ TEST_F(ChangeDetection, FifosAreRefused) {
 }
 
 TEST_F(ChangeDetection, UnwritableReportFails) {
-  std::string command = std::string(VELMOR_BINARY) + " prog.c util.c >/dev/full 2>/dev/null";
+  // (the program's path quoted: the build may lie under a folder with a blank)
+  std::string command = "'" + std::string(VELMOR_BINARY) + "' prog.c util.c >/dev/full 2>/dev/null";
   int status = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
