@@ -3,7 +3,10 @@
 # 80 by 25; keys go in with send-keys, the screen comes back with
 # capture-pane.
 set -u
-demo=$(realpath "$1")
+# The demo's path, and the same as a word of the commands the pane's shell
+# runs (quoted: the build may lie under a folder with a blank).
+demo_path=$(realpath "$1")
+demo=$(printf '%q' "$demo_path")
 PANE=demo
 . "$(dirname "$0")/../testing/terminal_test.sh"
 
@@ -89,7 +92,7 @@ screen_text | grep -qF "PAGE 0" && fail "pages still on the screen"
 tm respawn-pane -k -t demo \
   "TERM=screen; export TERM; $demo $work/keys2.log; echo \"status=\$?\"; sleep 60"
 wait_for "PAGE 0" || give_up "second run did not start"
-pkill -TERM -f "^$demo $work/keys2.log"
+pkill -TERM -f "^$demo_path $work/keys2.log"
 wait_for "status=143" || fail "SIGTERM: $(screen_text | tail -n 3)"
 screen_text | grep -qF "PAGE 0" && fail "pages still shown after SIGTERM"
 
@@ -110,7 +113,7 @@ tm respawn-pane -k -t demo "TERM=screen; export TERM; PS1='shell> ' bash --norc 
 wait_for "shell>" || fail "no shell"
 tm send-keys -t demo "$demo $work/keys4.log" Enter
 wait_for "PAGE 0" || give_up "fourth run did not start"
-pkill -TSTP -f "^$demo $work/keys4.log"
+pkill -TSTP -f "^$demo_path $work/keys4.log"
 wait_for "Stopped" || fail "SIGTSTP did not suspend"
 screen_text | grep -qF "PAGE 0" && fail "pages shown while suspended"
 tm send-keys -t demo fg Enter

@@ -5,7 +5,10 @@
 # before it started, the alternate screen is left and the exit status is
 # the signal's.
 set -u
-demo=$(realpath "$1")
+# The demo's path, and the same as a word of the commands the pane's shell
+# runs (quoted: the build may lie under a folder with a blank).
+demo_path=$(realpath "$1")
+demo=$(printf '%q' "$demo_path")
 PANE=restore
 . "$(dirname "$0")/../testing/terminal_test.sh"
 

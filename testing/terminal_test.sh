@@ -30,10 +30,13 @@ copy_examples() {
 }
 # The sample program's sources, in the order the viewer tests name them.
 EXAMPLE_SOURCES="calc.c lexer.c parser.c report.c"
-# The viewer tests' start: velmor from $1 (into $velmor), the sample
-# program copied from folder $2 into the work folder, which is entered.
+# The viewer tests' start: velmor from $1, the sample program copied from
+# folder $2 into the work folder, which is entered. $velmor_path is the
+# program's path, $velmor the same as a word of the commands the panes'
+# shells run (quoted: the build may lie under a folder with a blank).
 use_examples() {
-  velmor=$(realpath "$1")
+  velmor_path=$(realpath "$1")
+  velmor=$(printf '%q' "$velmor_path")
   examples=$(realpath "$2")
   copy_examples "$examples"
 }

@@ -10,7 +10,7 @@ use_examples "$1" "$2"
 sources=$EXAMPLE_SOURCES
 # The data files first, without a terminal, so that the runs below only
 # reload and write nothing but the listings.
-$velmor $sources </dev/null >/dev/null 2>&1
+"$velmor_path" $sources </dev/null >/dev/null 2>&1
 [ -s calc.dtl ] || give_up "no data files"
 # The print command: notes its own process and one it starts, takes the
 # listing and waits for ever.
