@@ -63,7 +63,7 @@ void called_by_window(ViewerState& state) {
   uint8_t page = state.view;
   open_list_window(page, TITLE_CALLED_BY, "Press ESC to exit CALLED BY ");
   if (search_called_by(page, state)) {
-    wait_whole_key();
+    close_list(page);
     blank_prompt_and_status(page);
   }
   redraw_view(state, state.view);

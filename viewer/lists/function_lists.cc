@@ -210,7 +210,7 @@ void list_functions(ViewerState& state) {
     list_calls_by_file(page, state);
   else
     list_calls_by_level(page, state);
-  wait_whole_key();
+  close_list(page);
   blank_prompt_and_status(page);
   redraw_view(state, state.view);
 }

@@ -67,6 +67,54 @@ TEST_F(FunctionLists, FirstPageHoldsThirtyFourNamesInTwoColumns) {
   EXPECT_EQ(row_trimmed(0, 23), ">Press ESC to exit");
 }
 
+// main and f01 to f(count - 1), one per line.
+std::string definitions(int count) {
+  std::string text = "int main(void) { return 0; }\n";
+  for (int i = 1; i < count; ++i) text += "int " + numbered("f", i) + "(void) { return 0; }\n";
+  return text;
+}
+
+// A page laid out at 120 by 40 (64 names) and the terminal made 80 by 25
+// while it waits: the page shows its first 34 names in the two columns of
+// 80, and Enter shows the 30 it no longer holds before the list goes on.
+TEST_F(FunctionLists, AResizeWhileAPageWaitsKeepsEveryName) {
+  start({{"big.c", definitions(100)}});
+  console::set_screen_size(40, 120);
+  open("Press ESC to exit DEFINITIONS BY FILE ");
+  console::script_resize(25, 80);
+  keys({ENTER_KEY, ESC_KEY});  // the rest of the page, then no next page
+  list_definitions_by_file(0, state);
+  EXPECT_TRUE(keys_used());
+  EXPECT_EQ(row_trimmed(0, 4), "big.c  function and label list:");
+  EXPECT_EQ(row_text(0, 5),
+            numbered("f", 34) + std::string(37, ' ') + numbered("f", 51) + std::string(37, ' '));
+  EXPECT_EQ(row_trimmed(0, 17).substr(40), numbered("f", 63));
+  EXPECT_EQ(row_trimmed(0, 18), numbered("f", 47));
+  EXPECT_EQ(row_trimmed(0, 21), numbered("f", 50));
+  EXPECT_EQ(row_trimmed(0, 23), ">Press ESC to exit");
+}
+
+// The last page of a list made smaller asks for the names it lost before
+// the key that closes the list; made larger, it lays them out again wider.
+TEST_F(FunctionLists, TheLastPageFollowsAResize) {
+  start({{"big.c", forty_definitions()}});
+  console::set_screen_size(40, 120);
+  open("Press ESC to exit DEFINITIONS BY FILE ");
+  list_definitions_by_file(0, state);
+  EXPECT_EQ(row_trimmed(0, 5).substr(60), numbered("f", 31));
+  console::script_resize(25, 80);
+  keys({ENTER_KEY});
+  console::script_resize(40, 120);
+  keys({ESC_KEY});
+  close_list(0);
+  EXPECT_TRUE(keys_used());
+  EXPECT_EQ(row_trimmed(0, 4), "big.c  function and label list:");
+  EXPECT_EQ(row_trimmed(0, 5), numbered("f", 33));
+  EXPECT_EQ(row_trimmed(0, 11), numbered("f", 39));
+  EXPECT_EQ(row_trimmed(0, 12), "");
+  EXPECT_EQ(row_trimmed(0, 38), ">Press ESC to exit");
+}
+
 TEST_F(FunctionLists, EachFileOnAPageOfItsOwn) {
   start({{"one.c",
           "int main(void) { a(); a(); b(); main(); }\nint a(void) { b(); b(); }\n"

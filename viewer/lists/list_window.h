@@ -35,8 +35,15 @@ void open_list_window(uint8_t page, int title, const char* exit_text);
 
 // The question between two pages on the prompt line. Enter: the names of
 // the page are blanked, "Press ESC to exit " is shown and the answer is
-// true. Any other key: "Press ESC to exit " and false. Never fails.
+// true; after a resize to a page that holds fewer names than it showed, the
+// rest come first on pages of their own, each with the question. Any other key: "Press ESC to exit
+// " and false. Never fails.
 bool ask_next_page(uint8_t page);
+
+// The wait for the key that closes a list at its end. A resize while the
+// list's last page is up lays its names out for the new size; when the page
+// then holds fewer than it showed, Enter shows the rest first. Never fails.
+void close_list(uint8_t page);
 
 // Writes one step of a list. With n 0 the heading (for `entry`, which may
 // be none for the headings that name no file); with n 1 to list_page_entries() the entry's

@@ -86,7 +86,7 @@ void string_found_in_window(ViewerState& state) {
   open_list_window(page, TITLE_CALLED_BY, "Press ESC to exit STRING FOUND IN ");
   const char* message = search_string_found_in(page, state);
   show_status(page, message);
-  wait_whole_key();
+  close_list(page);
   blank_prompt_and_status(page);
   redraw_view(state, state.view);
 }
