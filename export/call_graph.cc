@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "fatal.h"
+#include "trees/call_rule.h"
 #include "trees/index_table.h"
 
 namespace exporter {
@@ -56,19 +57,21 @@ void mark_reachable(CallGraph& graph, int32_t start) {
 CallGraph build_call_graph(const analyser::TreeLists& lists, const analyser::SourceSet& set) {
   CallGraph graph;
   std::unordered_map<const TreeEntry*, int32_t> function_of;
-  std::unordered_map<std::string_view, const TreeEntry*> macro_definitions;
+  // Each name's macros in Physical Tree order: a file's own #define of a
+  // name (a MIN of each file) is the one its calls use, as for functions.
+  std::unordered_map<std::string_view, std::vector<const TreeEntry*>> macro_definitions;
   for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
     if (e->kind == analyser::DEFN) {
       function_of.try_emplace(e, static_cast<int32_t>(graph.functions.size()));
       graph.functions.push_back(GraphFunction{e, {}, {}, {}, false});
     } else if (e->kind == analyser::MACRO) {
-      macro_definitions.try_emplace(e->name, e);
+      macro_definitions[e->name].push_back(e);
     }
   analyser::IndexTable definitions;
   if (!analyser::build_index_table(lists, definitions))
     analyser::report_and_exit(analyser::INDEX_FAILED_MESSAGE);
 
-  std::unordered_map<std::string_view, int32_t> macro_index;
+  std::unordered_map<const TreeEntry*, int32_t> macro_index;
   std::unordered_map<std::string_view, int32_t> external_index;
   std::unordered_map<uint64_t, size_t> edge_index;
   std::vector<std::unordered_set<std::string_view>> called(graph.functions.size());
@@ -97,7 +100,13 @@ CallGraph build_call_graph(const analyser::TreeLists& lists, const analyser::Sou
       callee = function_of.at(def);
     } else if (macro != macro_definitions.end()) {
       kind = CalleeKind::MACRO;
-      callee = index_of(macro_index, graph.macros, e->name, macro->second);
+      const std::vector<const TreeEntry*>& list = macro->second;
+      size_t chosen = analyser::definition_for_call(
+          size_t{0}, list.size(), e->file_index, [&](size_t d) { return list[d]->file_index; },
+          [&](size_t d) { return d + 1; });
+      auto [at, added] = macro_index.try_emplace(list[chosen], graph.macros.size());
+      if (added) graph.macros.push_back(list[chosen]);
+      callee = at->second;
     } else {
       kind = CalleeKind::EXTERNAL;
       callee = index_of(external_index, graph.externals, e->name, e->name);

@@ -106,4 +106,25 @@ TEST(CallGraph, SameNamedStaticFunctionsOfTwoFilesAreCalledByNameOnce) {
   EXPECT_TRUE(g.functions[3].reachable);  // b.c's step, through other
 }
 
+// Each file's own #define of a name is the macro its calls use; a file
+// without one uses the first, as a call of a function does.
+TEST(CallGraph, SameNamedMacrosOfTwoFilesAreEachFilesOwn) {
+  testing_support::ScratchDir dir;
+  analyser::TreeLists lists;
+  const std::string min = "#define MIN(a, b) ((a) < (b) ? (a) : (b))\n";
+  testing_support::analyse_files({{"a.c", min + "int main(void)\n{\n  return MIN(1, two());\n}\n"},
+                                  {"b.c", min + "int two(void)\n{\n  return MIN(2, three());\n}\n"},
+                                  {"c.c", "int three(void)\n{\n  return MIN(3, 4);\n}\n"}},
+                                 lists);
+  exporter::CallGraph g = exporter::build_call_graph(lists);
+  EXPECT_EQ(edges_of(g), (std::vector<std::string>{"main->MIN", "main->two", "two->MIN",
+                                                   "two->three", "three->MIN"}));
+  ASSERT_EQ(g.macros.size(), 2u);
+  EXPECT_EQ(g.macros[0]->file_index, 0);
+  EXPECT_EQ(g.macros[1]->file_index, 1);
+  EXPECT_EQ(g.edges[0].callee, 0);
+  EXPECT_EQ(g.edges[2].callee, 1);
+  EXPECT_EQ(g.edges[4].callee, 0);
+}
+
 }  // namespace
