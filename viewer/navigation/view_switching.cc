@@ -99,7 +99,7 @@ bool track_physical_tree(ViewerState& state) {
     return false;
   }
   // The definition the Logical Tree expanded under this line, else the
-  // first macro of that name.
+  // macro of that name in the line's own file, else the first one.
   if (state.definitions.entries.empty() &&
       !analyser::build_index_table(*state.trees, state.definitions)) {
     shown_status("Unable to create physical tree index table ");
@@ -107,9 +107,16 @@ bool track_physical_tree(ViewerState& state) {
   }
   // A call through a member goes to no function or macro of its name.
   analyser::TreeEntry* found = analyser::resolve_entry(*e, state.definitions);
-  for (analyser::TreeEntry* p = state.trees->physical_head;
-       found == nullptr && e->target != analyser::CALLS_MEMBER && p != nullptr; p = p->next)
-    if (p->kind == analyser::MACRO && std::strcmp(p->name, e->name) == 0) found = p;
+  if (found == nullptr && e->target != analyser::CALLS_MEMBER) {
+    analyser::TreeEntry* first = nullptr;
+    for (analyser::TreeEntry* p = state.trees->physical_head; found == nullptr && p != nullptr;
+         p = p->next) {
+      if (p->kind != analyser::MACRO || std::strcmp(p->name, e->name) != 0) continue;
+      if (first == nullptr) first = p;
+      if (p->file_index == e->file_index) found = p;
+    }
+    if (found == nullptr) found = first;
+  }
   state.cursor_line[PHYSICAL_TREE].entry = found;
   if (found == nullptr) {
     shown_status("Unable to find Function Macro or Definition in Physical Tree ");

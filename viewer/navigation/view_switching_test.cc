@@ -211,7 +211,8 @@ TEST_F(ViewSwitching, ShiftF2ReturnsWithoutTracking) {
 
 // The Physical Tree cursor goes to the definition the Logical Tree
 // expanded under the line: the caller's own file's, before a macro or
-// another file's definition of the name; a macro when nothing defines it.
+// another file's definition of the name; a macro when nothing defines it,
+// the caller's own file's first.
 TEST_F(ViewSwitching, TheDefinitionTheTreeExpandedIsTaken) {
   start({{"m.c",
           "#define work(x) (x)\nint main()\n{\n  work(1);\n  idle(1);\n}\n"
@@ -247,6 +248,27 @@ TEST_F(ViewSwitching, TheDefinitionTheTreeExpandedIsTaken) {
     EXPECT_EQ(found->file_index, e->file_index);
     EXPECT_EQ(found->line, e->file_index == 0 ? 6 : 5);
   }
+
+  // A macro of one name in two files (each its own LOG): each call's own
+  // file's, and the first for a file that defines none.
+  restart();
+  start({{"m.c", "#define LOG(x) (x)\nint main()\n{\n  LOG(1);\n  other();\n  last();\n}\n"},
+         {"o.c", "#define LOG(x) (x)\nint other(void)\n{\n  LOG(2);\n}\n"},
+         {"p.c", "int last(void)\n{\n  LOG(3);\n}\n"}});
+  int calls = 0;
+  for (analyser::TreeEntry* e = trees.logical_head; e; e = e->next) {
+    if (std::strcmp(e->name, "LOG") != 0) continue;
+    ++calls;
+    state.cursor_line[LOGICAL_TREE].entry = e;
+    state.view = LOGICAL_TREE;
+    state.f2_step = 0;
+    press({console::SCAN_F2, console::SCAN_F2});
+    ASSERT_EQ(state.view, PHYSICAL_TREE);
+    const analyser::TreeEntry* found = state.cursor_line[PHYSICAL_TREE].entry;
+    EXPECT_EQ(found->kind, analyser::MACRO);
+    EXPECT_EQ(found->file_index, e->file_index == 1 ? 1 : 0) << e->file_index;
+  }
+  EXPECT_EQ(calls, 3);
 }
 
 }  // namespace
