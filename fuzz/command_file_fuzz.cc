@@ -1,7 +1,8 @@
 // Fuzz target: how velmor is told its sources. An input whose first byte is
 // even is a command file ("@" and its name); otherwise the rest is a
-// command line, its arguments separated by zero bytes. Refusals are fatal
-// stops; anything accepted must fill the SourceSet within its limits.
+// command line, its arguments separated by zero bytes. Refusals are read
+// as the Status they give back; anything accepted must fill the SourceSet
+// within its limits.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -61,13 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   analyser::SourceSet set;
-  // A refusal comes back as a value; the stops that a build's list or
-  // the look for included files make are still caught as thrown.
-  bool accepted = false;
-  bool normal = fuzzing::guarded([&] {
-    accepted = analyser::fill_source_set(static_cast<int>(words.size()), argv.data(), set).ok();
-  });
-  accepted = accepted && normal;
+  // Every refusal comes back as a value: a stop of its own here ends the
+  // process, a finding.
+  bool accepted = analyser::fill_source_set(static_cast<int>(words.size()), argv.data(), set).ok();
   if (accepted) {
     if (set.count == 0 && !set.no_recursion_check) broken("nothing named");
     check_set(set);

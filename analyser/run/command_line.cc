@@ -134,16 +134,11 @@ Status check_count(const SourceSet& set) {
   return {};
 }
 
-// The usage stop: USAGE_MESSAGE and "  ARGUMENT: RULE" on the next line.
+}  // namespace
+
 Status usage_status(const std::string& argument, const char* rule) {
   std::string shown = argument.empty() ? "\"\"" : text::shown_name(argument);
   return stop_status((std::string(USAGE_MESSAGE) + "  " + shown + ": " + rule + "\n").c_str());
-}
-
-}  // namespace
-
-void usage_error(const std::string& argument, const char* rule) {
-  end_with(usage_status(argument, rule));
 }
 
 bool print_help_or_version(int argc, char** argv) {
@@ -294,13 +289,10 @@ Status read_command_file(int argc, char** argv, SourceSet& set) {
 
 Status fill_source_set(int argc, char** argv, SourceSet& set) {
   if (argc < 2) return usage_status("velmor", "name at least one source file or @cmdfile");
-  if (is_compile_commands(argv[1])) {
-    read_compile_commands(argc, argv, set);
-  } else {
-    Status named = contains(argv[1], "@") ? read_command_file(argc, argv, set)
-                                          : parse_command_line(argc, argv, set);
-    if (!named.ok()) return named;
-  }
+  Status named = is_compile_commands(argv[1]) ? read_compile_commands(argc, argv, set)
+                 : contains(argv[1], "@")     ? read_command_file(argc, argv, set)
+                                              : parse_command_line(argc, argv, set);
+  if (!named.ok()) return named;
   gather_included_files(set);
   if (set.refs && !set.headers) gather_pasting_macros(set);
   return {};

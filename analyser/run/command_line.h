@@ -21,8 +21,8 @@ namespace analyser {
 
 inline constexpr const char* USAGE_MESSAGE = "\n" VELMOR_USAGE_LINES;
 
-// Ends the run with USAGE_MESSAGE and "  ARGUMENT: RULE" on the next line.
-[[noreturn]] void usage_error(const std::string& argument, const char* rule);
+// The usage stop: USAGE_MESSAGE and "  ARGUMENT: RULE" on the next line.
+Status usage_status(const std::string& argument, const char* rule);
 
 // When an argument is "--help" (or "-h") or "--version" (the first of them
 // counts), prints the help text or the version on standard output and
@@ -33,10 +33,9 @@ bool print_help_or_version(int argc, char** argv);
 
 // Fills `set` from the program's arguments (argv[1] onwards), choosing the
 // command file when the first argument holds "@". Every refusal of the
-// command line or a command file is given back: a usage error
-// (usage_status), "Too many .c files", and a command file that does not
-// open (with its name and the system's reason). A build's list of files
-// and the look for included files still stop the program themselves.
+// command line, a command file or a build's list of files is given back:
+// a usage error (usage_status), "Too many .c files", and a command file
+// that does not open (with its name and the system's reason).
 [[nodiscard]] Status fill_source_set(int argc, char** argv, SourceSet& set);
 
 }  // namespace analyser

@@ -361,6 +361,17 @@ TEST(SourceSetFromArguments, RefusalsAreGivenBack) {
   argv = {words[0].data(), words[1].data()};
   EXPECT_EQ(analyser::fill_source_set(2, argv.data(), set).lines,
             "\nUnable to open command file\n  missing: No such file or directory\n");
+  // A build's list of files gives its refusals back the same way.
+  words = {"velmor", "@gone.json"};
+  argv = {words[0].data(), words[1].data()};
+  EXPECT_EQ(analyser::fill_source_set(2, argv.data(), set).lines,
+            "\nUnable to open command file\n  gone.json: No such file or directory\n");
+  testing_support::write_file("list.json", "[]\n");
+  words = {"velmor", "@list.json"};
+  argv = {words[0].data(), words[1].data()};
+  EXPECT_EQ(analyser::fill_source_set(2, argv.data(), set).lines,
+            std::string(analyser::USAGE_MESSAGE) +
+                "  list.json: line 1, column 1: no entry names a .c file\n");
 }
 
 }  // namespace

@@ -212,11 +212,11 @@ BuildList read_build_list(const std::string& text, const std::string& current_di
   return list;
 }
 
-void read_compile_commands(int argc, char** argv, SourceSet& set) {
+Status read_compile_commands(int argc, char** argv, SourceSet& set) {
   const char* file_name = std::strrchr(argv[1], '@') + 1;
   std::FILE* f = fopen_regular(file_name);
   if (f == nullptr)
-    report_file_failure_and_exit("\nUnable to open command file\n", file_name, open_reason());
+    return file_stop_status("\nUnable to open command file\n", file_name, open_reason());
   std::string text;
   char block[65536];
   size_t got;
@@ -225,20 +225,20 @@ void read_compile_commands(int argc, char** argv, SourceSet& set) {
   char cwd[4096];
   std::string current = ::getcwd(cwd, sizeof cwd) != nullptr ? cwd : "";
   BuildList list = read_build_list(text, current);
-  if (!list.fault.empty()) usage_error(file_name, list.fault.c_str());
+  if (!list.fault.empty()) return usage_status(file_name, list.fault.c_str());
   for (int i = 2; i < argc; ++i) {
     if (!is_switch_word(argv[i]))
-      usage_error(argv[i], "only switches may follow a build's list of files");
+      return usage_status(argv[i], "only switches may follow a build's list of files");
     for (int k = 2; k < i; ++k)
       if (std::strcmp(argv[k], argv[i]) == 0 && std::strncmp(argv[i], "/I=", 3) != 0)
-        usage_error(argv[i], "the switch may be given once");
+        return usage_status(argv[i], "the switch may be given once");
     if (std::strncmp(argv[i], "/I=", 3) == 0 && argv[i][3] == '\0')
-      usage_error(argv[i], "/I= names a folder: at least one character, at most 255");
+      return usage_status(argv[i], "/I= names a folder: at least one character, at most 255");
   }
   for (const std::string& source : list.sources) {
     if (source.size() > static_cast<size_t>(MAX_MANY_NAME))
-      usage_error(source, "a source name has at most 255 characters");
-    if (!add_source_name(set, source.c_str())) report_and_exit("\nToo many .c files\n");
+      return usage_status(source, "a source name has at most 255 characters");
+    if (!add_source_name(set, source.c_str())) return stop_status("\nToo many .c files\n");
   }
   for (const std::string& folder : list.folders) {
     set.headers = true;
@@ -250,6 +250,7 @@ void read_compile_commands(int argc, char** argv, SourceSet& set) {
   if (set.count > MAX_SOURCES) set.many = true;
   for (const std::string& name : set.names.text)
     if (name.size() > static_cast<size_t>(NAME_SLOT - 1)) set.many = true;
+  return {};
 }
 
 }  // namespace analyser

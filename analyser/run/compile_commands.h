@@ -6,6 +6,7 @@
 #pragma once
 #include <string>
 
+#include "fatal.h"
 #include "source_set.h"
 
 namespace analyser {
@@ -33,9 +34,9 @@ struct BuildList {
 BuildList read_build_list(const std::string& text, const std::string& current_dir);
 
 // Fills `set` from argv[1] ("@" and the JSON file's name) and the switches
-// after it. A file that does not open stops as a command file does; a
-// malformed one, an entry without its fields, no .c file, or another word
-// than a switch after it is a usage error.
-void read_compile_commands(int argc, char** argv, SourceSet& set);
+// after it. A file that does not open gives back the stop of a command
+// file; a malformed one, an entry without its fields, no .c file, or
+// another word than a switch after it gives back a usage error.
+[[nodiscard]] Status read_compile_commands(int argc, char** argv, SourceSet& set);
 
 }  // namespace analyser
