@@ -35,7 +35,10 @@ constexpr size_t MOST_NESTED = 16;
 void scan_lines(const char* name, ScanState& state, TreeLists& lists, int16_t file_index,
                 int32_t& total_lines, int32_t& line_count) {
   SourceReader reader;
-  bool more_chunks = load_source_chunk(reader, name);
+  bool more_chunks = false;
+  // The scanner's stops still end the run here, the reader's among them.
+  Status loaded = load_source_chunk(reader, name, more_chunks);
+  if (!loaded.ok()) end_with(loaded);
   // A file read as a source of its own: its facts as it was opened (one
   // read in place is its includer's, whose facts are known already).
   if (file_index >= 0 && static_cast<size_t>(file_index) < lists.source_facts.size() &&
@@ -44,7 +47,8 @@ void scan_lines(const char* name, ScanState& state, TreeLists& lists, int16_t fi
   for (;;) {
     scan_chunk(reader, state, lists, file_index, total_lines, line_count);
     if (!more_chunks) break;
-    more_chunks = load_source_chunk(reader, name);
+    loaded = load_source_chunk(reader, name, more_chunks);
+    if (!loaded.ok()) end_with(loaded);
   }
   release_source(reader);
 }

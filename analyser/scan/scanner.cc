@@ -233,14 +233,18 @@ void scan_file_once(const char* file_name, ScanState& state, TreeLists& lists, i
   if (state.references != nullptr) begin_reference_file(*state.references, file_index);
   SourceReader reader;
   line_count = 0;
-  bool more_chunks = load_source_chunk(reader, file_name);
+  bool more_chunks = false;
+  // The scanner's stops still end the run here, the reader's among them.
+  Status loaded = load_source_chunk(reader, file_name, more_chunks);
+  if (!loaded.ok()) end_with(loaded);
   // The trees hold the file as it was when opened: those are its facts.
   if (file_index >= 0 && static_cast<size_t>(file_index) < lists.source_facts.size())
     lists.source_facts[static_cast<size_t>(file_index)] = reader.facts;
   for (;;) {
     scan_chunk(reader, state, lists, file_index, total_lines, line_count);
     if (!more_chunks) break;
-    more_chunks = load_source_chunk(reader, file_name);
+    loaded = load_source_chunk(reader, file_name, more_chunks);
+    if (!loaded.ok()) end_with(loaded);
   }
   release_source(reader);
   // The group stack goes before any stop: exit() runs no destructors.

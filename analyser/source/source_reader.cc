@@ -1,7 +1,7 @@
 // Reading a source file for the scanner: the whole file in one buffer when
 // it is small, else chunks that end after a line end (a chunk grows until
 // a long line's end); lines handed out whole; a file that does not open, is
-// empty or is not a regular file stops the run.
+// empty or is not a regular file is a stop given back to the caller.
 #include "source/source_reader.h"
 
 #include <algorithm>
@@ -22,24 +22,24 @@ namespace {
 
 const char* const OPEN_FAILURE = "\nUnable to open input source file\n";
 
-// Gives back what the reader holds (its file and its chunk buffer), then
-// the fatal stop, so that nothing is left behind it. Never returns.
-[[noreturn]] void fail_closed(SourceReader& reader, const char* message) {
+const char* const MEMORY_FAILURE = "\nUnable to allocate required memory\n";
+
+// Gives back what the reader holds (its file and its chunk buffer), so that
+// nothing is left behind the stop `status` that the caller is given.
+Status closed_with(SourceReader& reader, Status status) {
   release_source(reader);
-  report_and_exit(message);
+  return status;
 }
 
-void allocate_chunk(SourceReader& reader, int32_t size) {
-  if (reader.chunk != nullptr && reader.buffer_size >= size) return;
+// A chunk buffer of at least `size` bytes; false when memory cannot be had.
+bool allocate_chunk(SourceReader& reader, int32_t size) {
+  if (reader.chunk != nullptr && reader.buffer_size >= size) return true;
   delete[] reader.chunk;
-  reader.chunk = nullptr;
   reader.buffer_size = 0;
-  try {
-    reader.chunk = new unsigned char[static_cast<size_t>(size)];
-  } catch (const std::bad_alloc&) {
-    fail_closed(reader, "\nUnable to allocate required memory\n");
-  }
+  reader.chunk = new (std::nothrow) unsigned char[static_cast<size_t>(size)];
+  if (reader.chunk == nullptr) return false;
   reader.buffer_size = size;
+  return true;
 }
 
 // Reads exactly `count` bytes at `offset` into the chunk from `into` on; a
@@ -90,89 +90,93 @@ int64_t line_number_at(SourceReader& reader, int32_t offset) {
 
 // A line too long for the memory at hand: the stop names the file, the
 // line and how far it was read.
-[[noreturn]] void fail_on_long_line(SourceReader& reader, const char* file_name, int32_t start,
-                                    int32_t read) {
+Status long_line_status(SourceReader& reader, const char* file_name, int32_t start, int32_t read) {
   char reason[128];
   std::snprintf(reason, sizeof reason,
                 "line %lld is longer than the memory allows (%ld bytes read)",
                 static_cast<long long>(line_number_at(reader, start)), static_cast<long>(read));
-  release_source(reader);
-  report_file_failure_and_exit("\nUnable to allocate required memory\n", file_name, reason);
+  return closed_with(reader, file_stop_status(MEMORY_FAILURE, file_name, reason));
 }
 
 // The chunk's text ends here: the file is read to its end (or it shrank).
-bool last_chunk(SourceReader& reader, int32_t length) {
+Status last_chunk(SourceReader& reader, int32_t length, bool& more) {
   reader.chunk_length = length;
   std::fclose(reader.handle);
   reader.handle = nullptr;
-  return false;
+  more = false;
+  return {};
 }
 
 }  // namespace
 
-bool load_source_chunk(SourceReader& reader, const char* file_name) {
+Status load_source_chunk(SourceReader& reader, const char* file_name, bool& more) {
+  more = false;
   if (reader.file_size == 0) {
     reader.handle = fopen_regular(file_name);
-    if (reader.handle == nullptr)
-      report_file_failure_and_exit(OPEN_FAILURE, file_name, open_reason());
+    if (reader.handle == nullptr) return file_stop_status(OPEN_FAILURE, file_name, open_reason());
     struct stat st;
     if (fstat(fileno(reader.handle), &st) != 0) {
       const char* reason = std::strerror(errno);
       std::fclose(reader.handle);
       reader.handle = nullptr;
-      report_file_failure_and_exit(OPEN_FAILURE, file_name, reason);
+      return file_stop_status(OPEN_FAILURE, file_name, reason);
     }
-    if (st.st_size == 0) fail_closed(reader, "\nInput source file is 0 length\n");
+    if (st.st_size == 0)
+      return closed_with(reader, stop_status("\nInput source file is 0 length\n"));
     if (st.st_size > MAX_SOURCE_BYTES) {
       // Offsets into a source are 32-bit: a larger one is refused whole.
       char reason[96];
       std::snprintf(reason, sizeof reason, "%lld bytes, at most %ld (2 GiB less one byte)",
                     static_cast<long long>(st.st_size), static_cast<long>(MAX_SOURCE_BYTES));
-      release_source(reader);
-      report_file_failure_and_exit("\nInput source file too large\n", file_name, reason);
+      return closed_with(reader,
+                         file_stop_status("\nInput source file too large\n", file_name, reason));
     }
     reader.file_size = static_cast<int32_t>(st.st_size);
     reader.facts = facts_of(st);
   }
   reader.position = 0;
   if (reader.file_size < WHOLE_FILE_LIMIT && !reader.chunk_loaded) {
-    allocate_chunk(reader, reader.file_size);
+    if (!allocate_chunk(reader, reader.file_size))
+      return closed_with(reader, stop_status(MEMORY_FAILURE));
     reader.chunk_length = read_at(reader, 0, reader.file_size);
     reader.chunk_offset = 0;
     reader.chunk_loaded = true;
     std::fclose(reader.handle);
     reader.handle = nullptr;
-    return false;
+    return {};
   }
-  allocate_chunk(reader, CHUNK_WINDOW);
+  if (!allocate_chunk(reader, CHUNK_WINDOW))
+    return closed_with(reader, stop_status(MEMORY_FAILURE));
   reader.chunk_loaded = true;
   int32_t rest = reader.file_size - reader.chunk_offset;
-  if (rest <= CHUNK_WINDOW) return last_chunk(reader, read_at(reader, reader.chunk_offset, rest));
+  if (rest <= CHUNK_WINDOW)
+    return last_chunk(reader, read_at(reader, reader.chunk_offset, rest), more);
   int32_t window = read_at(reader, reader.chunk_offset, CHUNK_WINDOW);
   // The file shrank while being read: what was read is its last chunk.
-  if (window < CHUNK_WINDOW) return last_chunk(reader, window);
+  if (window < CHUNK_WINDOW) return last_chunk(reader, window, more);
   int32_t index = LINE_END_SEARCH_START;
   for (;;) {
     while (index < window && !is_line_end(reader.chunk[index])) ++index;
     if (index + 1 < window || (index < window && reader.chunk[index] == '\n')) break;
     // No line end (or a CR whose LF may follow) before the window's end:
     // a long line, and the window doubles until it holds the line's end.
-    if (window == rest) return last_chunk(reader, window);
+    if (window == rest) return last_chunk(reader, window, more);
     int32_t grown = static_cast<int32_t>(std::min<int64_t>(rest, int64_t{window} * 2));
     if (!grow_chunk(reader, grown, window)) {
       int32_t start = index;  // where the long line begins in the chunk
       while (start > 0 && !is_line_end(reader.chunk[start - 1])) --start;
-      fail_on_long_line(reader, file_name, reader.chunk_offset + start, window - start);
+      return long_line_status(reader, file_name, reader.chunk_offset + start, window - start);
     }
     int32_t got = read_at(reader, reader.chunk_offset + window, grown - window, window);
-    if (got < grown - window) return last_chunk(reader, window + got);
+    if (got < grown - window) return last_chunk(reader, window + got, more);
     window = grown;
   }
   if (reader.chunk[index] == '\r') ++index;
   if (index < window && reader.chunk[index] == '\n') ++index;
   reader.chunk_length = index;
   reader.chunk_offset += index;
-  return true;
+  more = true;
+  return {};
 }
 
 namespace {
@@ -186,7 +190,9 @@ bool take_line(SourceReader& reader, std::string& line, int32_t count) {
   try {
     line.assign(reinterpret_cast<const char*>(chunk + pos), static_cast<size_t>(count));
   } catch (const std::bad_alloc&) {
-    fail_closed(reader, "\nUnable to allocate required memory\n");
+    // Every line passes here: its memory stop stays a stop of its own.
+    release_source(reader);
+    report_and_exit(MEMORY_FAILURE);
   }
   pos += count;
   if (pos < length) {  // stopped at a line end

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "fatal.h"
 #include "source_set.h"
 
 namespace analyser {
@@ -35,16 +36,18 @@ struct SourceReader {
   ~SourceReader();
 };
 
-// Loads the whole file or its next chunk; true when more chunks follow. A
-// chunk ends after the first line end at or past LINE_END_SEARCH_START; a
-// line longer than the window makes the chunk grow until its end, so that
-// every line lies whole in one chunk. Open, empty, too-large and memory
-// failures are fatal.
-bool load_source_chunk(SourceReader& reader, const char* file_name);
+// Loads the whole file or its next chunk; `more` is true when more chunks
+// follow. A chunk ends after the first line end at or past
+// LINE_END_SEARCH_START; a line longer than the window makes the chunk
+// grow until its end, so that every line lies whole in one chunk. Open,
+// empty, too-large and memory failures come back as the stop, with the
+// file and the chunk given back already.
+[[nodiscard]] Status load_source_chunk(SourceReader& reader, const char* file_name, bool& more);
 
 // Copies the next line, whole, into `line` (its line end left out; any
 // byte kept, NUL included). A line ends at CR LF, a lone LF or a lone CR.
-// True when the chunk holds more bytes after this line.
+// True when the chunk holds more bytes after this line. The one stop of a
+// line, memory for its copy, ends the run (it lies on every line's path).
 bool read_source_line(SourceReader& reader, std::string& line);
 
 // read_source_line in whole runs of bytes: the same line, and whether it

@@ -1,6 +1,6 @@
 // The source reader: line ends of every kind, long lines whole (a chunk
 // grows to hold one), whole files and chunks, a chunk that ends after a
-// whole CR LF, and the fatal stops.
+// whole CR LF, and the stops it gives back.
 #include "source/source_reader.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include <string>
@@ -20,13 +22,16 @@ namespace {
 using testing_support::write_file;
 
 // Every line of a file, through the chunk and line calls as the scanner
-// makes them.
-std::vector<std::string> read_all(const char* name, std::vector<int32_t>* chunk_lengths = nullptr) {
+// makes them; the reader's stop, if any, in `stop` (the lines read before
+// it are given back).
+std::vector<std::string> read_all(const char* name, std::vector<int32_t>* chunk_lengths = nullptr,
+                                  analyser::Status* stop = nullptr) {
   analyser::SourceReader r;
   std::vector<std::string> pieces;
   std::string line;
-  bool more_chunks = analyser::load_source_chunk(r, name);
-  for (;;) {
+  bool more_chunks = false;
+  analyser::Status loaded = analyser::load_source_chunk(r, name, more_chunks);
+  for (; loaded.ok();) {
     if (chunk_lengths) chunk_lengths->push_back(r.chunk_length);
     bool more;
     do {
@@ -34,8 +39,10 @@ std::vector<std::string> read_all(const char* name, std::vector<int32_t>* chunk_
       pieces.push_back(line);
     } while (more);
     if (!more_chunks) break;
-    more_chunks = analyser::load_source_chunk(r, name);
+    loaded = analyser::load_source_chunk(r, name, more_chunks);
   }
+  EXPECT_TRUE(loaded.ok() || (r.handle == nullptr && r.chunk == nullptr)) << "left behind a stop";
+  if (stop != nullptr) *stop = loaded;
   analyser::release_source(r);
   return pieces;
 }
@@ -149,11 +156,16 @@ TEST_F(SourceReader, ChunkEndsAfterCrLf) {
   EXPECT_EQ(pieces.back(), std::string(1000, 'q'));
 }
 
+// Its stops come back with the lines the run writes for them.
 TEST_F(SourceReader, Failures) {
-  EXPECT_EXIT(read_all("missing.c"), ::testing::ExitedWithCode(1),
-              "Unable to open input source file");
+  analyser::Status stop;
+  read_all("missing.c", nullptr, &stop);
+  EXPECT_EQ(stop.kind, analyser::Status::STOP);
+  EXPECT_EQ(stop.lines,
+            "\nUnable to open input source file\n  missing.c: No such file or directory\n");
   write_file("empty.c", "");
-  EXPECT_EXIT(read_all("empty.c"), ::testing::ExitedWithCode(1), "Input source file is 0 length");
+  read_all("empty.c", nullptr, &stop);
+  EXPECT_EQ(stop.lines, "\nInput source file is 0 length\n");
 }
 
 // A line longer than the memory at hand (256 MiB of NUL bytes after two
@@ -166,7 +178,10 @@ TEST_F(SourceReader, ALineLongerThanTheMemoryNamesItsFileAndLine) {
   EXPECT_EXIT(
       {
         limit_address_space(rlim_t{40} << 20);
-        read_all("long.c");
+        analyser::Status stop;
+        read_all("long.c", nullptr, &stop);
+        std::fputs(stop.lines.c_str(), stderr);
+        std::exit(stop.ok() ? 0 : 1);
       },
       ::testing::ExitedWithCode(1),
       "Unable to allocate required memory\n  long.c: line 3 is longer than the memory allows");
@@ -177,8 +192,11 @@ TEST_F(SourceReader, ALineLongerThanTheMemoryNamesItsFileAndLine) {
 TEST_F(SourceReader, TooLargeASourceIsRefused) {
   write_file("huge.c", "");
   ASSERT_EQ(truncate("huge.c", (int64_t{1} << 31) + 5), 0);
-  EXPECT_EXIT(read_all("huge.c"), ::testing::ExitedWithCode(1),
-              "Input source file too large\n  huge.c: 2147483653 bytes, at most 2147483647");
+  analyser::Status stop;
+  EXPECT_TRUE(read_all("huge.c", nullptr, &stop).empty());
+  EXPECT_EQ(stop.lines,
+            "\nInput source file too large\n  huge.c: 2147483653 bytes, at most 2147483647 (2 GiB "
+            "less one byte)\n");
 }
 
 }  // namespace
