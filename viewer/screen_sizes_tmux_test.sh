@@ -66,8 +66,14 @@ screen_text | grep -qF "Do you want to exit" && fail "the exit question was aske
 # first run's, colours and all.
 tm send-keys -t run Home Down Down
 wait_row 4 "23         parse_line" || fail "80x25 again: row 4 is '$(row 4)'"
-sleep 0.2
-[ "$(tm capture-pane -p -e -t run)" = "$small" ] || fail "80x25 again: not the screen of 80x25"
+# The rest of the screen and its colours may come after row 4: waited for
+# whole, at most 10 s.
+same=no
+for _ in $(seq 1 200); do
+  [ "$(tm capture-pane -p -e -t run)" = "$small" ] && { same=yes; break; }
+  sleep 0.05
+done
+[ "$same" = yes ] || fail "80x25 again: not the screen of 80x25"
 
 # A long name whole on a wide terminal.
 tm respawn-pane -k -t run "TERM=screen $velmor long.c; sleep 60"
