@@ -77,6 +77,21 @@ wait_row() {
   return 1
 }
 
+# Waits until the program in the pane has read every byte the keys sent
+# (none left in its terminal's input queue, which FIONREAD, 0x541B on
+# Linux, counts), at most 10 s: for keys that show nothing on the screen.
+wait_keys_read() {
+  local tty
+  tty=$(tm display-message -p -t "$PANE" '#{pane_tty}')
+  for _ in $(seq 1 200); do
+    [ "$(perl -MFcntl -e 'sysopen(my $t, $ARGV[0], O_RDONLY | O_NOCTTY) or exit 1;
+      my $n = pack("L", 0); ioctl($t, 0x541B, $n) or exit 1; print unpack("L", $n)' "$tty")" = 0 ] &&
+      return 0
+    sleep 0.05
+  done
+  return 1
+}
+
 # Starts the pane running a shell command.
 start_pane() {
   tm new-session -d -s "$PANE" -x 80 -y 25 "$1"

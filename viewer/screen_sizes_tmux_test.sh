@@ -57,7 +57,8 @@ wait_for "LOGICAL TREE" || fail "120x40: F2 did not come back to the Logical Tre
 tm resize-window -t run -x 70 -y 20
 wait_for "Please make it larger." || fail "70x20: no notice"
 tm send-keys -t run Escape y
-sleep 0.5
+# (read behind the notice, before the terminal grows again)
+wait_keys_read || fail "70x20: the keys were not read"
 tm resize-window -t run -x 80 -y 25
 wait_for "LOGICAL TREE" || fail "keys behind the notice acted: $(screen_text | tail -n 3)"
 screen_text | grep -qF "Do you want to exit" && fail "the exit question was asked behind the notice"
