@@ -29,9 +29,38 @@ bool is_enter(int key) { return key == KEY_ENTER || key == KEY_LINE_FEED; }
 
 bool is_printable(int key) { return key >= ' ' && key != 127 && key <= 255; }
 
+struct PainterState {
+  WindowPainter painter;
+  int rows = 0, columns = 0;  // the size the window was drawn for
+};
+
+PainterState& painter_state() {
+  static PainterState p;
+  return p;
+}
+
+// The window under the question drawn again when the terminal's size has
+// changed since it was drawn; the cursor of the prompt stays where it is.
+void repaint_window_if_resized() {
+  PainterState& p = painter_state();
+  if (p.rows == console::rows() && p.columns == console::columns()) return;
+  p.rows = console::rows();
+  p.columns = console::columns();
+  uint8_t page, row, column;
+  console::get_page(page);
+  console::get_cursor(page, row, column);
+  p.painter.paint(p.painter.context);
+  console::set_cursor(page, row, column);
+}
+
 // get_key, with an extended key's scan code taken along, so that it never
-// arrives later as a typed character.
+// arrives later as a typed character. While a window painter is set, a
+// resize during the wait draws the window again.
 int next_key() {
+  if (painter_state().painter.paint != nullptr && console::keyboard().pending_scan < 0) {
+    while (console::key_ready() == 0) repaint_window_if_resized();
+    repaint_window_if_resized();
+  }
   int key = console::get_key();
   if (key == KEY_EXTENDED) console::get_key();
   return key;
@@ -79,6 +108,10 @@ const char* name_refusal(const char* name) {
 }
 
 }  // namespace
+
+void set_window_painter(WindowPainter painter) {
+  painter_state() = PainterState{painter, console::rows(), console::columns()};
+}
 
 uint8_t answer_end_column() { return static_cast<uint8_t>(console::columns() - 2); }
 

@@ -28,6 +28,16 @@ struct EditedText {
   int length = 0;
 };
 
+// A window that stays up under its questions (the print menu) and is drawn
+// again at the new size when the terminal is resized while a question
+// waits: `paint` draws it from `context`. A painter of none (the default)
+// draws nothing.
+struct WindowPainter {
+  void (*paint)(const void* context) = nullptr;
+  const void* context = nullptr;
+};
+void set_window_painter(WindowPainter painter);
+
 // Reads a short answer typed at the page's cursor (the caller has written
 // its question, the cursor on its last blank), echoed at the visible
 // page's cursor. Returns ANSWER_GIVEN with the number typed in `number`

@@ -309,12 +309,30 @@ void draw_print_menu(int view, const analyser::SourceSet& set, int first_file) {
   }
 }
 
+namespace {
+
+// The menu as it stands, for drawing it again after a resize.
+struct ShownMenu {
+  int view;
+  const analyser::SourceSet* set;
+  const int* first_file;
+};
+
+void paint_shown_menu(const void* context) {
+  const ShownMenu& menu = *static_cast<const ShownMenu*>(context);
+  draw_print_menu(menu.view, *menu.set, *menu.first_file);
+}
+
+}  // namespace
+
 void print_menu(ViewerState& state) {
   int view = state.view;
   uint8_t page = page_of(view);
   const analyser::SourceSet& set = *state.source_set;
   int first_file = 0;
   draw_print_menu(view, set, first_file);
+  ShownMenu shown{view, &set, &first_file};
+  set_window_painter({paint_shown_menu, &shown});
   for (;;) {
     console::write_attr_string(page, ATTR_NORMAL,
                                "Enter selection number or ESC to exit menu: ", PROMPT_ROW, 1);
@@ -339,6 +357,7 @@ void print_menu(ViewerState& state) {
     if (!wait_for_printer(view)) break;
     if (!carry_out(state, view, selection)) break;
   }
+  set_window_painter({});
   redraw_view(state, view);
 }
 

@@ -34,9 +34,12 @@ const std::string PRINTING_MESSAGE_SEEN = "Printing: press Esc to cancel";
 struct Typist {
   std::deque<std::pair<uint16_t, bool>> keys;  // key word, pressed while printing
   std::vector<std::string> status_seen;
+  std::vector<std::string> rows_seen;  // the page's rows at the last key
   int page = 0;
 };
 Typist typist;
+// Not a key: the terminal made 80 by 25 while a question waits.
+const uint16_t RESIZE_TO_80_BY_25 = 0xffff;
 
 void typist_pump(int wait_ms) {
   if (typist.keys.empty()) {
@@ -46,6 +49,14 @@ void typist_pump(int wait_ms) {
   }
   auto [word, while_printing] = typist.keys.front();
   if (wait_ms == 0 && !while_printing) return;
+  if (word == RESIZE_TO_80_BY_25) {
+    typist.keys.pop_front();
+    console::set_screen_size(25, 80);
+    return;
+  }
+  typist.rows_seen.clear();
+  for (int r = 0; r < console::rows(); ++r)
+    typist.rows_seen.push_back(ViewerTest::row_trimmed(typist.page, r));
   std::string seen;
   for (int column = 8; column < console::COLUMNS; ++column)
     seen += static_cast<char>(console::screen().pages[typist.page].cells[24][column].character);
@@ -205,6 +216,22 @@ TEST_F(PrintMenu, PagesOfThreeHundredFiles) {
 // shows its folder, its start and the end that tells it apart, with a
 // blank before the second column; names that differ only in their folders'
 // ends show those.
+// A resize while the menu asks draws it again at the new size: its second
+// column half way along the 80 columns, the choices whole.
+TEST_F(PrintMenu, TheMenuFollowsAResize) {
+  start_on(files_named(40));
+  console::set_screen_size(40, 120);
+  type_key(RESIZE_TO_80_BY_25);
+  type_key(ESC);
+  press(console::SCAN_PRTSC);
+  EXPECT_TRUE(typist.keys.empty());
+  ASSERT_EQ(typist.rows_seen.size(), 25u);
+  EXPECT_EQ(typist.rows_seen[5], "0.  main.c" + std::string(30, ' ') + "13. file13.c");
+  EXPECT_EQ(typist.rows_seen[12].substr(40), "40. Physical Tree");
+  EXPECT_EQ(typist.rows_seen[14].substr(40), "42. Physical and Logical Trees");
+  EXPECT_EQ(typist.rows_seen[23], ">Enter selection number or ESC to exit menu:");
+}
+
 TEST_F(PrintMenu, LongNamesOfManyFilesAreToldApart) {
   viewer_testing::Sources files = files_named(40);
   const std::string alike = "deep/" + std::string(240, 'x');
