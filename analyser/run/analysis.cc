@@ -113,7 +113,8 @@ IndexTable scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* repor
   // Which names are references is known once every file is scanned.
   // A definition written through a macro's name is renamed before the
   // references are resolved against the definitions.
-  follow_macro_aliases(aliases, lists, !set.refs, set.headers ? set.named : set.count);
+  follow_macro_aliases(aliases, lists, !set.refs, set.headers ? set.named : set.count,
+                       set.includes);
   if (set.refs) resolve_references(references, lists);
   if (report != nullptr) {
     std::fprintf(report, "  Total of all source lines = %ld\n", static_cast<long>(total_lines));

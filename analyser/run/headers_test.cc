@@ -207,3 +207,43 @@ TEST(Headers, AChangedHeaderAnalysesAnew) {
 }
 
 }  // namespace
+
+namespace {
+
+// A header's object-like macro that hides a function which a source also
+// defines (`#define is_error err_is_error`, the function kept for callers
+// that undefine the macro): a call in a file that includes the header is a
+// call of the function the macro names; in the file that undefines it, of
+// the function of its own name. Without /HEADERS the macro is unknown.
+TEST(Headers, AHeadersMacroHidesADefinedFunctionWhereItIsIncluded) {
+  testing_support::ScratchDir dir;
+  write_file("common.h",
+             "#define is_error err_is_error\n"
+             "static inline int err_is_error(int c) { return c < 0; }\n");
+  write_file("util.c",
+             "#include \"common.h\"\n"
+             "#undef is_error\n"
+             "int is_error(int c) { return err_is_error(c); }\n"
+             "int check(int c) { return is_error(c); }\n");
+  write_file("main.c",
+             "#include \"common.h\"\n"
+             "int main(void) { return is_error(-1) + check(1); }\n");
+  auto calls_of = [](const std::string& json) {
+    std::set<std::tuple<std::string, int, int>> calls;
+    const nlohmann::json document = nlohmann::json::parse(json);
+    for (const auto& e : document["physical"])
+      if (e["kind"] == "call")
+        calls.emplace(e["name"].get<std::string>(), e["file"].get<int>(), e["line"].get<int>());
+    return calls;
+  };
+  auto r = run_velmor({"--export", "json", "main.c", "util.c", "/HEADERS"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto calls = calls_of(r.out);
+  EXPECT_TRUE(calls.count({"err_is_error", 0, 2})) << r.out;
+  EXPECT_TRUE(calls.count({"is_error", 1, 4})) << r.out;
+  auto plain = run_velmor({"--export", "json", "main.c", "util.c"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_TRUE(calls_of(plain.out).count({"is_error", 0, 2})) << plain.out;
+}
+
+}  // namespace

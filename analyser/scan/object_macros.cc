@@ -55,7 +55,6 @@ void note_object_macro(MacroAliases& aliases, const char* hash, int16_t file_ind
 }
 
 void note_macro_undef(MacroAliases& aliases, const char* hash, int16_t file_index, int32_t line) {
-  if (aliases.list.empty()) return;
   const char* p = skip_blanks(hash + 1);
   if (std::strncmp(p, "undef", 5) != 0 || is_name_char(static_cast<unsigned char>(p[5]))) return;
   p = skip_blanks(p + 5);
@@ -65,14 +64,19 @@ void note_macro_undef(MacroAliases& aliases, const char* hash, int16_t file_inde
   if (macro.empty()) return;
   // The file's macros are the last ones kept: the latest of the name ends.
   for (auto a = aliases.list.rbegin(); a != aliases.list.rend() && a->file_index == file_index; ++a)
-    if (a->undef_line == INT32_MAX && a->name == macro) {
+    if (!a->target.empty() && a->undef_line == INT32_MAX && a->name == macro) {
       a->undef_line = line;
       return;
     }
+  try {
+    aliases.list.push_back({std::string(macro), std::string(), file_index, line});
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  }
 }
 
 void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool calls,
-                          int16_t first_included) {
+                          int16_t first_included, const std::vector<IncludeLink>& includes) {
   if (aliases.list.empty()) return;
   // Every CALL entry is looked up below: flat maps, a miss in one probe.
   NameMap<const char*> defined;
@@ -88,7 +92,8 @@ void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool ca
   std::vector<std::vector<const MacroAlias*>> renaming;
   NameMap<uint32_t> renaming_by_name;
   for (const MacroAlias& a : aliases.list) {
-    if (name_map_find(defined, a.name) == nullptr || name_map_find(defined, a.target) != nullptr)
+    if (a.target.empty() || name_map_find(defined, a.name) == nullptr ||
+        name_map_find(defined, a.target) != nullptr)
       continue;
     const uint32_t* g = name_map_find(renaming_by_name, a.name);
     if (g != nullptr) {
@@ -129,8 +134,20 @@ void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool ca
   // Each macro's names by its name: those of the first file that defines it.
   std::vector<std::vector<const MacroAlias*>> groups;
   NameMap<uint32_t> by_name;
+  // Every macro of a name, each file's, and the undefinitions of headers'
+  // macros in the files that include them.
+  std::vector<std::vector<const MacroAlias*>> every;
+  NameMap<uint32_t> every_by_name;
   for (const MacroAlias& a : aliases.list) {
-    const uint32_t* g = name_map_find(by_name, a.name);
+    const uint32_t* g = name_map_find(every_by_name, a.name);
+    if (g == nullptr) {
+      name_map_add(every_by_name, a.name, static_cast<uint32_t>(every.size()));
+      every.push_back({&a});
+    } else {
+      every[*g].push_back(&a);
+    }
+    if (a.target.empty()) continue;
+    g = name_map_find(by_name, a.name);
     if (g == nullptr) {
       name_map_add(by_name, a.name, static_cast<uint32_t>(groups.size()));
       groups.push_back({&a});
@@ -149,12 +166,71 @@ void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool ca
     }
     return nullptr;
   };
+  // Which files include a header, through any chain: asked only for the
+  // headers whose macros hide a defined function, once each.
+  std::vector<std::vector<int16_t>> included_by;
+  for (const IncludeLink& link : includes) {
+    if (link.file < 0) continue;
+    if (included_by.size() <= static_cast<size_t>(link.file))
+      included_by.resize(static_cast<size_t>(link.file) + 1);
+    included_by[static_cast<size_t>(link.file)].push_back(link.includer);
+  }
+  std::vector<std::pair<int16_t, std::vector<char>>> reach;
+  auto includes_header = [&](int16_t file, int16_t header) {
+    for (const auto& r : reach)
+      if (r.first == header) return static_cast<size_t>(file) < r.second.size() && r.second[file];
+    std::vector<char> seen;
+    std::vector<int16_t> work = {header};
+    while (!work.empty()) {
+      int16_t h = work.back();
+      work.pop_back();
+      if (static_cast<size_t>(h) >= seen.size()) seen.resize(static_cast<size_t>(h) + 1, 0);
+      if (seen[h]) continue;
+      seen[h] = 1;
+      if (static_cast<size_t>(h) < included_by.size())
+        for (int16_t by : included_by[static_cast<size_t>(h)]) work.push_back(by);
+    }
+    reach.emplace_back(header, std::move(seen));
+    const std::vector<char>& r = reach.back().second;
+    return static_cast<size_t>(file) < r.size() && r[file];
+  };
+  // The macro of the name that stands at a call, if any.
+  auto standing = [&](std::string_view name, const TreeEntry& e) -> const MacroAlias* {
+    const uint32_t* g = name_map_find(every_by_name, name);
+    if (g == nullptr) return nullptr;
+    // The file's own macro first; else a header's, unless the file
+    // undefined the name before the call (headers are read after the
+    // named files, so their macros may come later in the list).
+    const MacroAlias* own = nullptr;
+    const MacroAlias* header = nullptr;
+    bool undefined = false;
+    for (const MacroAlias* a : every[*g]) {
+      if (a->file_index == e.file_index) {
+        if (a->target.empty())
+          undefined = undefined || a->line < e.line;
+        else if (a->line < e.line && e.line < a->undef_line)
+          own = a;
+      } else if (!a->target.empty() && header == nullptr && a->file_index >= first_included &&
+                 includes_header(e.file_index, a->file_index)) {
+        header = a;
+      }
+    }
+    const MacroAlias* found = own != nullptr ? own : undefined ? nullptr : header;
+    return found;
+  };
   int64_t& counter = core().physical_tree_bytes;
   for (TreeEntry* e = lists.physical_head; e != nullptr; e = e->next) {
     if (e->kind != CALL) continue;
     std::string_view called = e->name;
     const uint32_t* g = name_map_find(by_name, called);
-    if (g == nullptr || name_map_find(defined, called) != nullptr) continue;
+    if (g == nullptr) continue;
+    if (name_map_find(defined, called) != nullptr) {
+      // A defined name: a call through the macro only where it stands.
+      const MacroAlias* a = standing(called, *e);
+      if (a == nullptr) continue;
+      if (const char* function = resolve(a->target)) e->name = function;
+      continue;
+    }
     TreeEntry* last = e;
     bool first = true;
     std::vector<const char*> done;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "source_set.h"
 #include "trees.h"
 
 namespace analyser {
@@ -29,7 +30,9 @@ struct MacroAliases {
 void note_object_macro(MacroAliases& aliases, const char* hash, int16_t file_index, int32_t line);
 
 // At any other directive's line: an "#undef" of a kept macro ends it, in its
-// own file, at that line.
+// own file, at that line; the "#undef" of a macro of another file (a
+// header's) is kept as an alias with no target, which ends that macro for
+// the rest of this file.
 void note_macro_undef(MacroAliases& aliases, const char* hash, int16_t file_index, int32_t line);
 
 // After every file is scanned: a definition written with a macro's name
@@ -41,8 +44,12 @@ void note_macro_undef(MacroAliases& aliases, const char* hash, int16_t file_inde
 // With `calls`, each call of a name that no source defines but that a kept
 // macro stands for becomes a call of the function it names (through
 // macros that name macros); a macro defined in several branches of an #if
-// gives a call of each branch's function, in order.
+// gives a call of each branch's function, in order. A call of a name that
+// a source does define is a call through the macro only where the macro
+// stands: after it in its own file, or in a file that includes (through
+// any chain of `includes`) the header that defines it, before the file
+// undefines it.
 void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool calls,
-                          int16_t first_included);
+                          int16_t first_included, const std::vector<IncludeLink>& includes);
 
 }  // namespace analyser
