@@ -38,14 +38,20 @@ wait_row 4 "13      main" || fail "Home: row 4 is '$(row 4)'"
 # What a PgDn sends to the terminal: in scroll mode ("S+") each of its 18
 # steps is seen, a one-row scroll of the page rows (the region of screen
 # rows 5 to 22); in page mode ("S-") the new page comes at once.
+# tmux passes the pane's output on to the pipe from the moment pipe-pane
+# returns; once the page is shown the pipe is closed, and the output is
+# whole in the file when cat has ended (at most 10 s).
 page_down_scrolls() {
   : > "$work/output"
-  tm pipe-pane -t run -o "cat >> '$work/output'"
-  sleep 0.2
+  rm -f "$work/output.done"
+  tm pipe-pane -t run -o "cat >> '$work/output'; : > '$work/output.done'"
   tm send-keys -t run NPage
   wait_row 4 "27                              IS_BLANK" || fail "PgDn ($1): row 4 is '$(row 4)'"
-  sleep 0.3
   tm pipe-pane -t run
+  for _ in $(seq 1 200); do
+    [ -e "$work/output.done" ] && break
+    sleep 0.05
+  done
   grep -o $'\e\\[5;22r' "$work/output" | wc -l
   tm send-keys -t run Home
   wait_row 4 "13      main" || fail "Home ($1): row 4 is '$(row 4)'"
