@@ -52,7 +52,11 @@ std::string format_call_tree_line(const TreeEntry& entry, const char* file_name)
   return text;
 }
 
-void show_call_tree(const ViewerState& state) {
+namespace {
+
+// The window for the terminal's size: the cursor's line on the last page
+// row, its callers above it; the message when the rows run out first.
+void draw_call_tree(const ViewerState& state) {
   const uint8_t page = LOGICAL_TREE;
   console::clear_rows(page, PAGE_FIRST_ROW, PAGE_LAST_ROW, ATTR_NORMAL);
   console::write_attr_string(page, ATTR_NORMAL, title_row(TITLE_CALL_TREE).c_str(), TITLE_ROW, 0);
@@ -71,10 +75,29 @@ void show_call_tree(const ViewerState& state) {
     --row;
     --level;
   }
+  console::clear_to_eol(page, PROMPT_ROW, PROMPT_COLUMN, ATTR_NORMAL);
   console::write_string(page, "Press ESC to exit CALL TREE ", PROMPT_ROW, PROMPT_COLUMN);
   if (row == CHAIN_STOP_ROW && level >= 0)
     show_status(page, "Out of display lines...cannot display more lower levels ");
-  while ((console::read_key() >> 8) != console::SCAN_ESC) {
+}
+
+}  // namespace
+
+void show_call_tree(const ViewerState& state) {
+  const uint8_t page = LOGICAL_TREE;
+  draw_call_tree(state);
+  // Drawn again at each resize while it waits for Esc: the chain stays on
+  // the page's last rows, however many there are.
+  int rows = console::rows(), columns = console::columns();
+  for (;;) {
+    while (console::key_ready() == 0) {
+      if (rows == console::rows() && columns == console::columns()) continue;
+      rows = console::rows();
+      columns = console::columns();
+      console::clear_to_eol(page, STATUS_ROW, STATUS_COLUMN, ATTR_NORMAL);
+      draw_call_tree(state);
+    }
+    if ((console::read_key() >> 8) == console::SCAN_ESC) break;
   }
   console::clear_to_eol(page, PROMPT_ROW, PROMPT_COLUMN, ATTR_NORMAL);
 }

@@ -87,6 +87,34 @@ TEST_F(CallTree, ChainLongerThanTheWindow) {
   EXPECT_EQ(chain_row(24), "Status:");
 }
 
+// A resize while the window is up draws it again: the chain on the last
+// page rows of the new size, the message only while the rows run short.
+TEST_F(CallTree, TheChainFollowsAResize) {
+  std::string text = "int main(void) { c01(); }\n";
+  for (int i = 1; i <= 20; ++i) {
+    char fn[64];
+    std::snprintf(fn, sizeof fn, "int c%02d(void) { c%02d(); }\n", i, i + 1);
+    text += i < 20 ? fn : "int c20(void) { return 0; }\n";
+  }
+  start({{"t.c", text}});
+  console::set_screen_size(40, 120);
+  state.cursor_line[LOGICAL_TREE].entry = logical("c20", 20);
+  console::script_resize(25, 80);
+  keys({ESC_KEY});
+  show_call_tree(state);
+  EXPECT_TRUE(keys_used());
+  EXPECT_EQ(chain_row(5), line(4, "t.c", 4, "c04"));
+  EXPECT_EQ(chain_row(21), line(20, "t.c", 20, "c20"));
+  EXPECT_EQ(chain_row(24), "Status: Out of display lines...cannot display more lower levels");
+
+  console::script_resize(40, 120);
+  keys({ESC_KEY});
+  show_call_tree(state);
+  EXPECT_EQ(chain_row(16), line(1, "t.c", 0, "main"));
+  EXPECT_EQ(chain_row(36), line(20, "t.c", 20, "c20"));
+  EXPECT_EQ(chain_row(39), "Status:");
+}
+
 TEST_F(CallTree, RecursiveCallMacroLineAndFolders) {
   std::filesystem::create_directories("sub");
   start({{"sub/a_very_long_file_name.c", "int main(void) { r(); m(); }\n"},
