@@ -218,6 +218,9 @@ void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool ca
     const MacroAlias* found = own != nullptr ? own : undefined ? nullptr : header;
     return found;
   };
+  NameMap<char> function_like;
+  for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
+    if (e->kind == MACRO) name_map_add(function_like, e->name, char(1));
   int64_t& counter = core().physical_tree_bytes;
   for (TreeEntry* e = lists.physical_head; e != nullptr; e = e->next) {
     if (e->kind != CALL) continue;
@@ -225,7 +228,10 @@ void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool ca
     const uint32_t* g = name_map_find(by_name, called);
     if (g == nullptr) continue;
     if (name_map_find(defined, called) != nullptr) {
-      // A defined name: a call through the macro only where it stands.
+      // A defined function: a call through the macro only where it stands.
+      // A function-like macro of the name is another branch of the same
+      // #if, most likely, and keeps the call as written.
+      if (function_like.count != 0 && name_map_find(function_like, called) != nullptr) continue;
       const MacroAlias* a = standing(called, *e);
       if (a == nullptr) continue;
       if (const char* function = resolve(a->target)) e->name = function;

@@ -36,4 +36,19 @@ TEST(ObjectMacros, ADefinitionIsRenamedOnlyWhereTheMacroStands) {
                      "CALL start 6 2", "CALL later 1 3"}));
 }
 
+// A macro defined in two branches, once function-like and once naming a
+// function (`debug(...)` compiled away, or `debug` standing for `eprint`):
+// a call stays the macro's, as the configuration decides.
+TEST(ObjectMacros, AFunctionLikeBranchKeepsTheCallAsWritten) {
+  testing_support::ScratchDir dir;
+  analyser::TreeLists lists;
+  testing_support::analyse_files(
+      {{"d.c",
+        "#ifdef NDEBUG\n#define debug(...)\n#else\n#define debug eprint\n#endif\n"
+        "void eprint(const char *s) { write_out(s); }\n"
+        "int main(void) { debug(\"x\"); return 0; }\n"}},
+      lists);
+  EXPECT_EQ(describe(lists.logical_head), (Entries{"DEFN main 7 0", "CALL debug 7 1"}));
+}
+
 }  // namespace
