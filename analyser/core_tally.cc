@@ -80,6 +80,7 @@ Status memory_status() {
 
 void end_with(const Status& status) {
   if (status.kind == Status::MEMORY) out_of_memory();
+  if (status.kind == Status::WRITTEN) fatal_exit(1);
   report_and_exit(status.lines.c_str());
 }
 

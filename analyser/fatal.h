@@ -12,7 +12,9 @@ namespace analyser {
 // stop in core_tally.h) where the process may end: in the driver and in
 // program/main.cc.
 struct Status {
-  enum Kind : uint8_t { DONE, STOP, MEMORY } kind = DONE;
+  // WRITTEN: a stop that has written its own message where it belongs
+  // (the run's report); the run ends with status 1 and writes no more.
+  enum Kind : uint8_t { DONE, STOP, MEMORY, WRITTEN } kind = DONE;
   std::string lines;  // a STOP's message, and for a file its name and reason
   bool ok() const { return kind == DONE; }
 };

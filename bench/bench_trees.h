@@ -51,7 +51,10 @@ inline analyser::IndexTable scan_single_source(const char* name, const std::stri
   std::fwrite(text.data(), 1, text.size(), f);
   std::fclose(f);
   analyser::add_source_name(set, name);
-  return analyser::scan_sources(set, lists, nullptr);
+  analyser::IndexTable table;
+  analyser::Status scanned = analyser::scan_sources(set, lists, nullptr, table);
+  if (!scanned.ok()) analyser::end_with(scanned);
+  return table;
 }
 
 // The second half of the analysis, without its report.

@@ -70,8 +70,11 @@ int main(int argc, char** argv) {
     double start = processor_seconds();
     int16_t index = 0;
     for (const std::string& name : names)
-      analyser::scan_source_file(name.c_str(), lists, index++, total, count,
-                                 refs ? &references : nullptr);
+      if (analyser::Status stop = analyser::scan_source_file(name.c_str(), lists, index++, total,
+                                                             count, refs ? &references : nullptr)
+                                      .status;
+          !stop.ok())
+        analyser::end_with(stop);
     if (refs) analyser::resolve_references(references, lists);
     double seconds = processor_seconds() - start;
     entries = 0;

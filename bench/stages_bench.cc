@@ -62,7 +62,9 @@ int main(int argc, char** argv) {
     analyser::core() = analyser::CoreTally{};
     analyser::TreeLists lists;
     auto start = std::chrono::steady_clock::now();
-    analyser::IndexTable table = analyser::scan_sources(set, lists, nullptr);
+    analyser::IndexTable table;
+    analyser::Status scanned = analyser::scan_sources(set, lists, nullptr, table);
+    if (!scanned.ok()) analyser::end_with(scanned);
     double s = seconds_since(start);
     start = std::chrono::steady_clock::now();
     double user_start = user_seconds();

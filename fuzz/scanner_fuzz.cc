@@ -33,7 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The analysis in its two halves, so that the Physical Tree is checked
   // also where the expansion stops (most inputs define no main()).
   analyser::IndexTable table;
-  if (!fuzzing::guarded([&] { table = analyser::scan_sources(set, lists, nullptr); })) return 0;
+  // The scanner's stops come back as a value; memory running out is still
+  // a stop thrown back here.
+  bool scanned = false;
+  if (!fuzzing::guarded([&] { scanned = analyser::scan_sources(set, lists, nullptr, table).ok(); }))
+    return 0;
+  if (!scanned) return 0;
   fuzzing::check_entries(lists.physical_head, 1);
   if (!fuzzing::guarded([&] { analyser::expand_trees(set, lists, table, nullptr); })) return 0;
   fuzzing::check_entries(lists.logical_head, 1);

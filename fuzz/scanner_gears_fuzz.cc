@@ -31,8 +31,10 @@ std::string scan_in(analyser::ScanGear gear, const std::string& path, bool refs)
   int32_t count = 0;
   int32_t hint = 0;
   bool done = fuzzing::guarded([&] {
-    hint = analyser::scan_source_file(path.c_str(), lists, 0, total, count,
-                                      refs ? &references : nullptr, nullptr, nullptr, true);
+    analyser::FileScan scan = analyser::scan_source_file(
+        path.c_str(), lists, 0, total, count, refs ? &references : nullptr, nullptr, nullptr, true);
+    hint = scan.unmatched_line;
+    if (!scan.status.ok()) throw fuzzing::FatalStop{1};
     if (refs) analyser::resolve_references(references, lists);
   });
   if (!done) return "stopped";

@@ -170,6 +170,12 @@ std::vector<std::string> in_both_gears(const Scan& scan) {
   return chosen == analyser::ScanGear::BYTES ? bytes : runs;
 }
 
+// A scan's stop ends the test's process as the program's run ends, for
+// the tests that look at that end.
+void end_on_stop(const analyser::Status& status) {
+  if (!status.ok()) analyser::end_with(status);
+}
+
 std::vector<std::string> scan_references_once(
     const std::vector<std::pair<std::string, std::string>>& files) {
   analyser::TreeLists lists;
@@ -179,7 +185,8 @@ std::vector<std::string> scan_references_once(
   for (const auto& [name, text] : files) {
     write_file(name, text);
     int32_t count = 0;
-    analyser::scan_source_file(name.c_str(), lists, index++, total, count, &references);
+    end_on_stop(
+        analyser::scan_source_file(name.c_str(), lists, index++, total, count, &references).status);
   }
   analyser::resolve_references(references, lists);
   analyser::link_back(lists.physical_head);
@@ -201,7 +208,7 @@ std::vector<std::string> scan_text(const std::string& text) {
     analyser::TreeLists lists;
     int32_t total = 0;
     int32_t count = 0;
-    analyser::scan_source_file("t.c", lists, 0, total, count);
+    end_on_stop(analyser::scan_source_file("t.c", lists, 0, total, count).status);
     return describe(lists.physical_head);
   });
 }
@@ -227,7 +234,9 @@ std::string analyse_files(const std::vector<std::pair<std::string, std::string>>
     analyser::add_source_name(set, name.c_str());
   }
   set.no_recursion_check = !recursion_check;
-  return analyser::analyse_sources(set, lists, nullptr);
+  std::string main_source;
+  end_on_stop(analyser::analyse_sources(set, lists, nullptr, main_source));
+  return main_source;
 }
 
 }  // namespace testing_support

@@ -181,7 +181,9 @@ TEST(ExpansionReference, SameTreesAndDataFilesAsThePlainWay) {
       testing_support::write_file(name, program[i] + "\n");
       analyser::add_source_name(set, name.c_str());
       int32_t count = 0;
-      analyser::scan_source_file(name.c_str(), lists, static_cast<int16_t>(i), total, count);
+      EXPECT_TRUE(
+          analyser::scan_source_file(name.c_str(), lists, static_cast<int16_t>(i), total, count)
+              .status.ok());
     }
     analyser::link_back(lists.physical_head);
     analyser::remove_duplicate_definitions(lists);

@@ -42,8 +42,8 @@ std::string unmatched_braces_warning(const char* name, int32_t line) {
          ": its entries after that line may be wrong";
 }
 
-IndexTable scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* report,
-                        std::vector<std::string>* warnings) {
+Status scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* report, IndexTable& table,
+                    std::vector<std::string>* warnings) {
   if (report != nullptr && set.no_recursion_check)
     std::fprintf(report, "  Recursion checking disabled\n");
   int32_t total_lines = 0;
@@ -67,7 +67,7 @@ IndexTable scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* repor
   // joined in its turn.
   AheadScans ahead;
   scan_ahead(set, named, set.refs, lists, ahead, followed);
-  auto scan_one = [&](int16_t i, bool included) {
+  auto scan_one = [&](int16_t i, bool included) -> Status {
     if (report != nullptr) {
       std::fprintf(report, "  Processing %s\n", text::shown_name(set.names[i]).c_str());
       std::fflush(report);
@@ -76,12 +76,17 @@ IndexTable scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* repor
     ReferenceStore* store = set.refs ? &references : nullptr;
     MacroAliases* kept = &aliases;
     int32_t line = 0;
-    if (included)
-      scan_included_file(includes, i, lists, total_lines, line_count, store, kept);
-    else if (!join_ahead_scan(ahead, i, lists, store, kept, total_lines, line_count, line,
-                              followed))
-      line = scan_source_file(set.names[i], lists, i, total_lines, line_count, store, report,
-                              followed, set.many, kept);
+    Status scanned;
+    if (included) {
+      scanned = scan_included_file(includes, i, lists, total_lines, line_count, store, kept);
+    } else if (!join_ahead_scan(ahead, i, lists, store, kept, total_lines, line_count, line,
+                                followed)) {
+      FileScan scan = scan_source_file(set.names[i], lists, i, total_lines, line_count, store,
+                                       report, followed, set.many, kept);
+      scanned = scan.status;
+      line = scan.unmatched_line;
+    }
+    if (!scanned.ok()) return scanned;
     if (line != 0) {
       // With /MANY one file's braces do not end the whole program's run.
       std::string warning = unmatched_braces_warning(set.names[i], line);
@@ -94,9 +99,16 @@ IndexTable scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* repor
       std::fprintf(report, ": total core used = %ldK\n", core_kilobytes());
     }
     if (line_count > largest) largest = line_count;
+    return {};
   };
-  for (int16_t i = 0; i < named; ++i) scan_one(i, false);
-  for (size_t q = 0; q < includes.queue.size(); ++q) scan_one(includes.queue[q], true);
+  for (int16_t i = 0; i < named; ++i) {
+    Status scanned = scan_one(i, false);
+    if (!scanned.ok()) return scanned;
+  }
+  for (size_t q = 0; q < includes.queue.size(); ++q) {
+    Status scanned = scan_one(includes.queue[q], true);
+    if (!scanned.ok()) return scanned;
+  }
   // An included file that was never opened (empty, or only read in place):
   // its facts as they are now, since its text did not make the trees.
   for (int16_t i = 0; i < set.count; ++i) {
@@ -124,12 +136,12 @@ IndexTable scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* repor
   }
   link_back(lists.physical_head);
   remove_duplicate_definitions(lists);
-  IndexTable table;
-  if (!build_index_table(lists, table)) report_and_exit(INDEX_FAILED_MESSAGE);
+  table = IndexTable{};
+  if (!build_index_table(lists, table)) return stop_status(INDEX_FAILED_MESSAGE);
   if (report != nullptr)
     std::fprintf(report, "  Total number of function definitions = %d\n",
                  static_cast<int>(table.count));
-  return table;
+  return {};
 }
 
 std::string expand_trees(const SourceSet& set, TreeLists& lists, IndexTable& table,
@@ -145,10 +157,13 @@ std::string expand_trees(const SourceSet& set, TreeLists& lists, IndexTable& tab
   return main_source;
 }
 
-std::string analyse_sources(const SourceSet& set, TreeLists& lists, std::FILE* report,
-                            std::vector<std::string>* warnings) {
-  IndexTable table = scan_sources(set, lists, report, warnings);
-  return expand_trees(set, lists, table, report);
+Status analyse_sources(const SourceSet& set, TreeLists& lists, std::FILE* report,
+                       std::string& main_source, std::vector<std::string>* warnings) {
+  IndexTable table;
+  Status scanned = scan_sources(set, lists, report, table, warnings);
+  if (!scanned.ok()) return scanned;
+  main_source = expand_trees(set, lists, table, report);
+  return {};
 }
 
 }  // namespace analyser

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "trees/index_table.h"
+#include "fatal.h"
 #include "source_set.h"
+#include "trees/index_table.h"
 #include "trees.h"
 
 namespace analyser {
@@ -16,12 +17,14 @@ namespace analyser {
 // The first half: every source of `set` scanned into the Physical Tree
 // with a report line per file and the totals, the tree linked backwards,
 // duplicate definitions removed, and the index table of its definitions
-// returned. Stops the program on every failure of the scanner and when the
-// table cannot be made, but with /MANY a file whose braces do not balance
-// is a warning on the report (kept in `warnings` too, when given) and the
-// scan goes on.
-IndexTable scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* report,
-                        std::vector<std::string>* warnings = nullptr);
+// made in `table`. Every stop of the scanner (its reader's, unmatched
+// braces) and a table that cannot be made are given back, the scan ending
+// at the first; but with /MANY a file whose braces do not balance is a
+// warning on the report (kept in `warnings` too, when given) and the scan
+// goes on. Memory and the memory budget running out still stop the
+// program there.
+[[nodiscard]] Status scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* report,
+                                  IndexTable& table, std::vector<std::string>* warnings = nullptr);
 
 // The warning for a file whose braces do not balance, near `line`.
 std::string unmatched_braces_warning(const char* name, int32_t line);
@@ -34,8 +37,11 @@ std::string unmatched_braces_warning(const char* name, int32_t line);
 std::string expand_trees(const SourceSet& set, TreeLists& lists, IndexTable& table,
                          std::FILE* report);
 
-// Both halves: the whole analysis. Returns the source that holds main().
-std::string analyse_sources(const SourceSet& set, TreeLists& lists, std::FILE* report,
-                            std::vector<std::string>* warnings = nullptr);
+// Both halves: the whole analysis; `main_source` is the source that holds
+// main(). The first half's stop is given back; the second's still ends the
+// program.
+[[nodiscard]] Status analyse_sources(const SourceSet& set, TreeLists& lists, std::FILE* report,
+                                     std::string& main_source,
+                                     std::vector<std::string>* warnings = nullptr);
 
 }  // namespace analyser

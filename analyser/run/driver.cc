@@ -40,7 +40,8 @@ void analyse(SourceSet& set, TreeLists& lists, RunFiles& files, std::FILE* repor
   // saved while the analysis runs is not older than they are.
   Stamp began = data_files_clock();
   std::vector<std::string> warnings;
-  files.main_source = analyse_sources(set, lists, report, &warnings);
+  Status analysed = analyse_sources(set, lists, report, files.main_source, &warnings);
+  if (!analysed.ok()) end_with(analysed);
   FileNamePair listings = make_file_names(files.main_source.c_str(), ".chp", ".chl");
   files.physical_listing = listings.first;
   files.logical_listing = listings.second;

@@ -1,10 +1,11 @@
 // The files scanned ahead by the workers, each file into its own list in
 // the pools of the worker that took it, with its references in a store of
 // its own and its facts in the worker's lists; then each joined in its
-// turn. A worker's stop is thrown back to it by a fatal handler of its
-// own thread, and the file is left to be scanned in its turn, where the
-// stop (or none, when the budget was spent by files after it) comes as on
-// one processor.
+// turn. A stop the scan gives back (its reader's), and a memory stop thrown
+// back to the worker by a fatal handler of its own thread, leave the file
+// to be scanned in its turn, where the stop (or none, when the budget was
+// spent by files after it) comes in the order of the command, as on one
+// processor.
 #include "run/file_scans.h"
 
 #include <algorithm>
@@ -91,9 +92,11 @@ void scan_ahead(const SourceSet& set, int16_t named, bool refs, TreeLists& lists
           worker_includes.queue.clear();
           worker_includes.reading.clear();
         }
-        scan.unmatched_line = scan_source_file(set.names[i], mine, static_cast<int16_t>(i),
-                                               scan.lines, line_count, scan.references.get(),
-                                               nullptr, followed, true, &scan.aliases);
+        FileScan scanned = scan_source_file(set.names[i], mine, static_cast<int16_t>(i), scan.lines,
+                                            line_count, scan.references.get(), nullptr, followed,
+                                            true, &scan.aliases);
+        if (!scanned.status.ok()) throw WorkerStop{};
+        scan.unmatched_line = scanned.unmatched_line;
         if (followed != nullptr) scan.included = worker_includes.queue;
         scan.head = mine.physical_head;
         scan.tail = mine.physical_tail;

@@ -46,7 +46,8 @@ Outcome analyse_on(int processors, const analyser::SourceSet& set) {
   char* text = nullptr;
   size_t size = 0;
   std::FILE* report = open_memstream(&text, &size);
-  analyser::analyse_sources(set, lists, report, &out.warnings);
+  std::string main_source;
+  EXPECT_TRUE(analyser::analyse_sources(set, lists, report, main_source, &out.warnings).ok());
   std::fclose(report);
   out.report.assign(text, size);
   std::free(text);

@@ -36,9 +36,8 @@ void scan_lines(const char* name, ScanState& state, TreeLists& lists, int16_t fi
                 int32_t& total_lines, int32_t& line_count) {
   SourceReader reader;
   bool more_chunks = false;
-  // The scanner's stops still end the run here, the reader's among them.
-  Status loaded = load_source_chunk(reader, name, more_chunks);
-  if (!loaded.ok()) end_with(loaded);
+  state.stop = load_source_chunk(reader, name, more_chunks);
+  if (!state.stop.ok()) return;
   // A file read as a source of its own: its facts as it was opened (one
   // read in place is its includer's, whose facts are known already).
   if (file_index >= 0 && static_cast<size_t>(file_index) < lists.source_facts.size() &&
@@ -46,9 +45,9 @@ void scan_lines(const char* name, ScanState& state, TreeLists& lists, int16_t fi
     lists.source_facts[static_cast<size_t>(file_index)] = reader.facts;
   for (;;) {
     scan_chunk(reader, state, lists, file_index, total_lines, line_count);
-    if (!more_chunks) break;
-    loaded = load_source_chunk(reader, name, more_chunks);
-    if (!loaded.ok()) end_with(loaded);
+    if (!more_chunks || !state.stop.ok()) break;
+    state.stop = load_source_chunk(reader, name, more_chunks);
+    if (!state.stop.ok()) break;
   }
   release_source(reader);
 }
@@ -147,14 +146,15 @@ void follow_include(IncludeScan& scan, ScanState& s, int16_t file, TreeLists& li
   scan.reading.pop_back();
 }
 
-void scan_included_file(IncludeScan& scan, int16_t file_index, TreeLists& lists,
-                        int32_t& total_lines, int32_t& line_count, ReferenceStore* references,
-                        MacroAliases* aliases) {
+Status scan_included_file(IncludeScan& scan, int16_t file_index, TreeLists& lists,
+                          int32_t& total_lines, int32_t& line_count, ReferenceStore* references,
+                          MacroAliases* aliases) {
   line_count = 0;
   const char* name = scan.set->names[static_cast<size_t>(file_index)];
-  if (!has_bytes(name)) return;
-  scan_source_file(name, lists, file_index, total_lines, line_count, references, nullptr, &scan,
-                   true, aliases);
+  if (!has_bytes(name)) return {};
+  return scan_source_file(name, lists, file_index, total_lines, line_count, references, nullptr,
+                          &scan, true, aliases)
+      .status;
 }
 
 }  // namespace analyser

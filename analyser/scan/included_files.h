@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "fatal.h"
 #include "source_set.h"
 #include "trees.h"
 
@@ -52,16 +53,17 @@ int16_t included_file(const IncludeScan& scan, int16_t file_index, const char* l
 // After the scanner has taken the line that includes `file`: at file scope
 // the file is queued to be scanned as a source of its own; inside braces
 // it is read in place now, through the same state (a file already being
-// read in place is not read again inside itself).
+// read in place is not read again inside itself). A stop of the reader
+// there is left in `state.stop`.
 void follow_include(IncludeScan& scan, ScanState& state, int16_t file, TreeLists& lists,
                     int16_t file_index);
 
 // Scans an included file as a source of its own, as scan_source_file does
 // a named one, except that braces that do not balance in it are no stop
 // (a header may open a block that its includer closes). An empty file
-// gives nothing.
-void scan_included_file(IncludeScan& scan, int16_t file_index, TreeLists& lists,
-                        int32_t& total_lines, int32_t& line_count, ReferenceStore* references,
-                        MacroAliases* aliases);
+// gives nothing; the reader's stop is given back.
+[[nodiscard]] Status scan_included_file(IncludeScan& scan, int16_t file_index, TreeLists& lists,
+                                        int32_t& total_lines, int32_t& line_count,
+                                        ReferenceStore* references, MacroAliases* aliases);
 
 }  // namespace analyser

@@ -221,7 +221,10 @@ void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists, int16_t fi
     if (s.references != nullptr)
       note_references(*s.references, s.references->raw_line.c_str(), comment, depth, s.line_number,
                       true, before, lists);
-    if (included >= 0) follow_include(*s.includes, s, included, lists, file_index);
+    if (included >= 0) {
+      follow_include(*s.includes, s, included, lists, file_index);
+      if (!s.stop.ok()) return;
+    }
   } while (more);
 }
 
@@ -234,17 +237,16 @@ void scan_file_once(const char* file_name, ScanState& state, TreeLists& lists, i
   SourceReader reader;
   line_count = 0;
   bool more_chunks = false;
-  // The scanner's stops still end the run here, the reader's among them.
-  Status loaded = load_source_chunk(reader, file_name, more_chunks);
-  if (!loaded.ok()) end_with(loaded);
+  state.stop = load_source_chunk(reader, file_name, more_chunks);
+  if (!state.stop.ok()) return;
   // The trees hold the file as it was when opened: those are its facts.
   if (file_index >= 0 && static_cast<size_t>(file_index) < lists.source_facts.size())
     lists.source_facts[static_cast<size_t>(file_index)] = reader.facts;
   for (;;) {
     scan_chunk(reader, state, lists, file_index, total_lines, line_count);
-    if (!more_chunks) break;
-    loaded = load_source_chunk(reader, file_name, more_chunks);
-    if (!loaded.ok()) end_with(loaded);
+    if (!more_chunks || !state.stop.ok()) break;
+    state.stop = load_source_chunk(reader, file_name, more_chunks);
+    if (!state.stop.ok()) break;
   }
   release_source(reader);
   // The group stack goes before any stop: exit() runs no destructors.
@@ -287,10 +289,10 @@ bool balanced(const ScanState& s) { return s.brace_depth == 0 && s.first_negativ
 
 }  // namespace
 
-int32_t scan_source_file(const char* file_name, TreeLists& lists, int16_t file_index,
-                         int32_t& total_lines, int32_t& line_count, ReferenceStore* references,
-                         std::FILE* report, IncludeScan* includes, bool go_on,
-                         MacroAliases* aliases) {
+FileScan scan_source_file(const char* file_name, TreeLists& lists, int16_t file_index,
+                          int32_t& total_lines, int32_t& line_count, ReferenceStore* references,
+                          std::FILE* report, IncludeScan* includes, bool go_on,
+                          MacroAliases* aliases) {
   TreeEntry* mark = lists.physical_tail;
   ReferenceMark reference_mark;
   if (references != nullptr) reference_mark = mark_references(*references);
@@ -301,7 +303,8 @@ int32_t scan_source_file(const char* file_name, TreeLists& lists, int16_t file_i
   state.includes = includes;
   state.aliases = aliases;
   scan_file_once(file_name, state, lists, file_index, total_lines, line_count);
-  if (balanced(state)) return 0;
+  if (!state.stop.ok()) return {state.stop, 0};
+  if (balanced(state)) return {};
   // The braces do not balance read the first way: the file is read again
   // each other way, and of the readings that balance the one that finds
   // the most definitions is kept; when none does, the first.
@@ -320,12 +323,13 @@ int32_t scan_source_file(const char* file_name, TreeLists& lists, int16_t file_i
     state.includes = includes;
     state.aliases = aliases;
     scan_file_once(file_name, state, lists, file_index, total_lines, line_count);
+    return state.stop.ok();
   };
   BranchReading best = FIRST_BRANCH;
   int32_t best_definitions = -1;
   BranchReading last = FIRST_BRANCH;
   for (BranchReading reading : {WIDEST_BRANCH, EVERY_BRANCH, OTHER_BRANCH}) {
-    read_again(reading);
+    if (!read_again(reading)) return {state.stop, 0};
     last = reading;
     if (!balanced(state)) continue;
     int32_t definitions = definitions_after(lists, mark);
@@ -334,10 +338,10 @@ int32_t scan_source_file(const char* file_name, TreeLists& lists, int16_t file_i
       best_definitions = definitions;
     }
   }
-  if (best != last) read_again(best);
-  if (best != FIRST_BRANCH) return 0;
-  if (depth == 0) return 0;  // as balanced as it ever was read
-  if (go_on) return hint;
+  if (best != last && !read_again(best)) return {state.stop, 0};
+  if (best != FIRST_BRANCH) return {};
+  if (depth == 0) return {};  // as balanced as it ever was read
+  if (go_on) return {{}, hint};
   if (report != nullptr) {
     std::fputs(
         "\n\n    Unmatched braces which may be due to preprocessor "
@@ -348,7 +352,9 @@ int32_t scan_source_file(const char* file_name, TreeLists& lists, int16_t file_i
     std::fputs("    VELMOR aborted.\n\n", report);
     std::fflush(report);
   }
-  fatal_exit(1);
+  Status written;
+  written.kind = Status::WRITTEN;
+  return {written, 0};
 }
 
 }  // namespace analyser

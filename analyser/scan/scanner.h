@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "fatal.h"
 #include "references/references.h"
 #include "scan/byte_runs.h"
 #include "source/source_reader.h"
@@ -167,6 +168,9 @@ struct ScanState {
   IncludeScan* includes = nullptr;
   // Without /REFS: where object-like macros that name a function are kept.
   MacroAliases* aliases = nullptr;
+  // The reader's stop, met in this file or one read in place: the scan
+  // ends there and gives it back.
+  Status stop;
 };
 
 // Scans one file and appends its entries; adds its lines to `total_lines`
@@ -178,21 +182,28 @@ struct ScanState {
 // that finds the most definitions is kept (the earlier of two that tie),
 // with its entries alone: a reading that balances only by chance hides
 // definitions inside bodies. When none does, the first reading's entries
-// stay and: with `go_on` the line to look at is returned (the file's open
-// bodies end with it); without, the program stops with the
-// unmatched-braces message (on `report`, the run's report, when given).
-// Returns 0 when the braces balance. Also stops the program when memory or
-// the memory budget runs out, and on every failure of the source reader
-// (load_source_chunk). With `references` each line is also looked at for
-// references to functions (note_references).
-int32_t scan_source_file(const char* file_name, TreeLists& lists, int16_t file_index,
-                         int32_t& total_lines, int32_t& line_count,
-                         ReferenceStore* references = nullptr, std::FILE* report = nullptr,
-                         IncludeScan* includes = nullptr, bool go_on = false,
-                         MacroAliases* aliases = nullptr);
+// stay and: with `go_on` the line to look at is given back (the file's
+// open bodies end with it); without, the unmatched-braces message is
+// written (on `report`, the run's report, when given) and a WRITTEN stop
+// given back. `unmatched_line` is 0 when the braces balance. Every failure
+// of the source reader (load_source_chunk) is given back as its stop; the
+// program still stops itself when memory or the memory budget runs out.
+// With `references` each line is also looked at for references to
+// functions (note_references).
+struct FileScan {
+  Status status;
+  int32_t unmatched_line = 0;
+};
+[[nodiscard]] FileScan scan_source_file(const char* file_name, TreeLists& lists, int16_t file_index,
+                                        int32_t& total_lines, int32_t& line_count,
+                                        ReferenceStore* references = nullptr,
+                                        std::FILE* report = nullptr,
+                                        IncludeScan* includes = nullptr, bool go_on = false,
+                                        MacroAliases* aliases = nullptr);
 
 // Scans the lines of one chunk or text already in memory; the reader and
 // the state belong to the caller. Used by scan_source_file and by tests.
+// A stop of a file read in place ends it early, in `state.stop`.
 void scan_chunk(SourceReader& reader, ScanState& state, TreeLists& lists, int16_t file_index,
                 int32_t& total_lines, int32_t& line_count);
 

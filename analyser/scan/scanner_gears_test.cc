@@ -33,8 +33,10 @@ std::vector<std::string> scan_in(analyser::ScanGear gear, const std::string& tex
   analyser::ReferenceStore references;
   int32_t total = 0;
   int32_t count = 0;
-  int32_t hint = analyser::scan_source_file("t.c", lists, 0, total, count,
-                                            refs ? &references : nullptr, nullptr, nullptr, true);
+  analyser::FileScan scan = analyser::scan_source_file(
+      "t.c", lists, 0, total, count, refs ? &references : nullptr, nullptr, nullptr, true);
+  EXPECT_TRUE(scan.status.ok());
+  int32_t hint = scan.unmatched_line;
   if (refs) analyser::resolve_references(references, lists);
   std::vector<std::string> out = testing_support::describe(lists.physical_head);
   out.push_back("lines " + std::to_string(count) + ", braces " + std::to_string(hint));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <string>
@@ -251,7 +252,7 @@ TEST_F(Scanner, CountsRealLines) {
   analyser::TreeLists lists;
   int32_t total = 10;
   int32_t count = 0;
-  analyser::scan_source_file("t.c", lists, 0, total, count);
+  EXPECT_TRUE(analyser::scan_source_file("t.c", lists, 0, total, count).status.ok());
   EXPECT_EQ(count, 6);
   EXPECT_EQ(total, 16);
 }
@@ -283,8 +284,7 @@ TEST_F(Scanner, BinaryAndLargeFilesEndCleanly) {
           analyser::TreeLists lists;
           int32_t total = 0;
           int32_t count = 0;
-          analyser::scan_source_file("b.c", lists, 0, total, count);
-          std::exit(0);
+          std::exit(analyser::scan_source_file("b.c", lists, 0, total, count).status.ok() ? 0 : 1);
         },
         [](int status) {
           return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1);
@@ -394,10 +394,11 @@ TEST_F(Scanner, UnmatchedBracesStopTheRun) {
   analyser::TreeLists lists;
   int32_t total = 0;
   int32_t count = 0;
-  testing::internal::CaptureStdout();
-  EXPECT_EXIT({ analyser::scan_source_file("u.c", lists, 0, total, count); },
-              ::testing::ExitedWithCode(1), "");
-  testing::internal::GetCapturedStdout();
+  // Given back as a stop that has written its message (none here, without
+  // a report), for the caller to end the run with.
+  analyser::FileScan scan = analyser::scan_source_file("u.c", lists, 0, total, count);
+  EXPECT_EQ(scan.status.kind, analyser::Status::WRITTEN);
+  EXPECT_EQ(scan.status.lines, "");
 }
 
 // The message names the file as every report line does: control bytes in
@@ -408,8 +409,18 @@ TEST_F(Scanner, UnmatchedBraceMessageShowsControlBytes) {
   analyser::TreeLists lists;
   int32_t total = 0;
   int32_t count = 0;
-  EXPECT_EXIT(analyser::scan_source_file(name, lists, 0, total, count, nullptr, stderr),
-              ::testing::ExitedWithCode(1), "Check odd\\^\\[\\]0;x\\^G\\.c near line 2\\.");
+  char* text = nullptr;
+  size_t size = 0;
+  std::FILE* report = open_memstream(&text, &size);
+  analyser::FileScan scan =
+      analyser::scan_source_file(name, lists, 0, total, count, nullptr, report);
+  std::fclose(report);
+  std::string written(text, size);
+  std::free(text);
+  EXPECT_EQ(scan.status.kind, analyser::Status::WRITTEN);
+  EXPECT_EQ(written,
+            "\n\n    Unmatched braces which may be due to preprocessor directives.\n"
+            "    Check odd^[]0;x^G.c near line 2.\n    VELMOR aborted.\n\n");
 }
 
 TEST_F(Scanner, MemoryBudgetStopsTheRecording) {
