@@ -3,6 +3,7 @@
 // without the report.
 #include "test_support.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -132,6 +133,14 @@ void wait_past(const std::vector<std::string>& paths) {
 void write_source(const std::string& path, const std::string& content) {
   write_file(path, content);
   wait_past({path});
+}
+
+void set_date(const std::string& name, int seconds) {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  struct timespec times[2] = {now, now};
+  times[1].tv_sec += seconds;
+  utimensat(AT_FDCWD, name.c_str(), times, 0);
 }
 
 bool file_exists(const std::string& path) {

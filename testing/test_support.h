@@ -44,6 +44,10 @@ bool clock_past(const std::vector<std::string>& paths, std::string& problem);
 // Writes a source and waits past it (wait_past).
 void write_source(const std::string& path, const std::string& content);
 
+// Sets a file's modification time `seconds` from now, as a copy that keeps
+// dates or a touch does (its change time becomes now all the same).
+void set_date(const std::string& name, int seconds);
+
 // "KIND name line level" for every entry from `head`, in list order, and
 // "member" or "macro" after a call that goes to no function of its name.
 std::vector<std::string> describe(const analyser::TreeEntry* head);

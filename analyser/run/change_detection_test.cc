@@ -25,18 +25,9 @@ using testing_support::read_file;
 using testing_support::run_velmor;
 using testing_support::write_file;
 
+using testing_support::set_date;
 using testing_support::wait_past;
 using testing_support::write_source;
-
-// Sets a file's modification time `seconds` from now, as a copy that keeps
-// dates or a touch does (its change time becomes now all the same).
-void set_date(const std::string& name, int seconds) {
-  struct timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  struct timespec times[2] = {now, now};
-  times[1].tv_sec += seconds;
-  utimensat(AT_FDCWD, name.c_str(), times, 0);
-}
 
 const std::string RELOADED = "  No C files have changed...\n";
 const std::string ANALYSED = "  Creating startup Physical Tree file prog.dtp\n";

@@ -19,22 +19,9 @@
 
 namespace {
 
+using testing_support::set_date;
 using testing_support::wait_past;
 using testing_support::write_file;
-
-// Sets a file's modification time `seconds` from now, as a copy that keeps
-// dates or a touch does (its change time becomes now all the same).
-void set_date(const std::string& name, int seconds) {
-  struct timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  struct timespec times[2] = {now, now};
-  times[1].tv_sec += seconds;
-  utimensat(AT_FDCWD, name.c_str(), times, 0);
-}
-
-}  // namespace
-
-namespace {
 
 // The stamp of the analysis is what the clock gives, and the sources'
 // facts stay as they were read, so only the times decide.
