@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 extern char** environ;
 
@@ -79,6 +80,14 @@ RunResult finish_velmor(pid_t pid) {
 
 RunResult run_velmor(const std::vector<std::string>& args, const std::string& dir) {
   return finish_velmor(start_velmor(dir, args));
+}
+
+RunResult run_velmor_with(const char* name, const char* value,
+                          const std::vector<std::string>& args) {
+  setenv(name, value, 1);
+  RunResult r = run_velmor(args);
+  unsetenv(name);
+  return r;
 }
 
 }  // namespace testing_support

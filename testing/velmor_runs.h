@@ -38,4 +38,9 @@ RunResult finish_velmor(pid_t pid);
 // unless told) to its end.
 RunResult run_velmor(const std::vector<std::string>& args, const std::string& dir = ".");
 
+// The same with the environment variable `name` set to `value` for the
+// run (VELMOR_MEMORY, VELMOR_JOBS) and unset after it.
+RunResult run_velmor_with(const char* name, const char* value,
+                          const std::vector<std::string>& args);
+
 }  // namespace testing_support

@@ -176,10 +176,7 @@ std::string without_core_figures(const std::string& report) {
 }
 
 testing_support::RunResult run_on(const char* jobs, const std::vector<std::string>& args) {
-  setenv("VELMOR_JOBS", jobs, 1);
-  auto r = testing_support::run_velmor(args);
-  unsetenv("VELMOR_JOBS");
-  return r;
+  return testing_support::run_velmor_with("VELMOR_JOBS", jobs, args);
 }
 
 // A file among many that cannot be scanned stops the run in that file's

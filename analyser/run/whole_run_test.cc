@@ -112,10 +112,7 @@ std::string doubling_program() {
 }
 
 testing_support::RunResult run_with_memory(const char* value, std::vector<std::string> args) {
-  setenv("VELMOR_MEMORY", value, 1);
-  auto r = testing_support::run_velmor(args);
-  unsetenv("VELMOR_MEMORY");
-  return r;
+  return testing_support::run_velmor_with("VELMOR_MEMORY", value, args);
 }
 
 TEST(MemorySetting, TheBudgetOfARun) {
@@ -133,9 +130,7 @@ TEST(MemorySetting, TheBudgetOfARun) {
       {"1G", 0, ""},
   };
   for (const auto& run : runs) {
-    setenv("VELMOR_MEMORY", run.value, 1);
-    auto r = testing_support::run_velmor({"d.c"});
-    unsetenv("VELMOR_MEMORY");
+    auto r = run_with_memory(run.value, {"d.c"});
     EXPECT_EQ(r.status, run.status) << run.value << r.err;
     if (run.status != 0) {
       EXPECT_EQ(r.err.substr(0, run.err.size()), run.err) << run.value;
