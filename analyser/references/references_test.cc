@@ -12,27 +12,19 @@
 #include <utility>
 #include <vector>
 
+#include "entry_table.h"
 #include "test_support.h"
 
 namespace {
 
+using entry_table::body;
+using entry_table::Case;
+using entry_table::Entries;
 using testing_support::describe;
 using testing_support::scan_with_references;
-using Entries = std::vector<std::string>;
 using Files = std::vector<std::pair<std::string, std::string>>;
 
-struct Case {
-  const char* what;
-  std::string text;
-  Entries expected;
-};
-
-void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
-
-class ReferenceTable : public ::testing::TestWithParam<Case> {
- protected:
-  testing_support::ScratchDir dir;
-};
+class ReferenceTable : public entry_table::CaseTable {};
 
 TEST_P(ReferenceTable, RecordsTheseEntries) {
   const Case& c = GetParam();

@@ -10,23 +10,14 @@
 #include <vector>
 
 #include "scan/scanner.h"
+#include "entry_table.h"
 #include "test_support.h"
 
 namespace {
 
-using Entries = std::vector<std::string>;
-
-struct Case {
-  const char* what;
-  std::string text;
-  Entries expected;
-  bool refs = false;  // scanned with references followed
-};
-
-void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
-
-// Wraps body lines in a definition of m() whose head is on line 1.
-std::string body(const std::string& lines) { return "void m(void)\n{\n" + lines + "}\n"; }
+using entry_table::body;
+using entry_table::Case;
+using entry_table::Entries;
 
 // `head` followed by blanks up to column `column` (1 for the first), then
 // `tail` from there.
@@ -38,10 +29,7 @@ std::string with_nul(const std::string& before, const std::string& after) {
   return before + std::string(1, '\0') + after;
 }
 
-class LexicalTable : public ::testing::TestWithParam<Case> {
- protected:
-  testing_support::ScratchDir dir;
-};
+class LexicalTable : public entry_table::CaseTable {};
 
 TEST_P(LexicalTable, RecordsTheseEntries) {
   const Case& c = GetParam();

@@ -10,28 +10,18 @@
 #include <vector>
 
 #include "scan/scanner.h"
+#include "entry_table.h"
 #include "test_support.h"
 #include "trees.h"
 
 namespace {
 
+using entry_table::body;
+using entry_table::Case;
+using entry_table::Entries;
 using testing_support::scan_text;
-using Entries = std::vector<std::string>;
 
-struct Case {
-  const char* what;
-  std::string text;
-  Entries expected;
-};
-
-std::string body(const std::string& lines) { return "void m(void)\n{\n" + lines + "}\n"; }
-
-void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
-
-class OwnerTable : public ::testing::TestWithParam<Case> {
- protected:
-  testing_support::ScratchDir dir;
-};
+class OwnerTable : public entry_table::CaseTable {};
 
 TEST_P(OwnerTable, RecordsTheseEntries) {
   const Case& c = GetParam();

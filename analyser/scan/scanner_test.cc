@@ -15,28 +15,17 @@
 #include <vector>
 
 #include "core_tally.h"
+#include "entry_table.h"
 #include "test_support.h"
 
 namespace {
 
+using entry_table::body;
+using entry_table::Case;
+using entry_table::Entries;
 using testing_support::scan_text;
-using Entries = std::vector<std::string>;
 
-struct Case {
-  const char* what;
-  std::string text;
-  Entries expected;
-};
-
-// Wraps body lines in a definition of m() whose head is on line 1.
-std::string body(const std::string& lines) { return "void m(void)\n{\n" + lines + "}\n"; }
-
-void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
-
-class ScannerTable : public ::testing::TestWithParam<Case> {
- protected:
-  testing_support::ScratchDir dir;
-};
+class ScannerTable : public entry_table::CaseTable {};
 
 TEST_P(ScannerTable, RecordsTheseEntries) {
   const Case& c = GetParam();
