@@ -222,8 +222,9 @@ class Scanner : public ::testing::Test {
 };
 
 TEST_F(Scanner, LinePiecesKeepTheirLineNumber) {
-  // A line of 133 characters is one piece and its empty rest is not a line
-  // of its own; the look-ahead reads past the piece.
+  // Long lines are read whole: one of 133 characters (and one just below)
+  // leaves the next line its own number, and a head or a body that runs
+  // far past that column reads as on a short line.
   std::string exact = "f(x);" + std::string(128, ' ');
   ASSERT_EQ(exact.size(), 133u);
   std::string shorter = "f(x);" + std::string(127, ' ');
