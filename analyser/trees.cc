@@ -152,6 +152,17 @@ void append_entry(TreeLists& lists, TreeEntry* entry) {
   lists.physical_tail = entry;
 }
 
+void insert_entry_after(TreeLists& lists, TreeEntry* after, TreeEntry* entry) {
+  if (after == nullptr) {
+    entry->next = lists.physical_head;
+    lists.physical_head = entry;
+  } else {
+    entry->next = after->next;
+    after->next = entry;
+  }
+  if (entry->next == nullptr) lists.physical_tail = entry;
+}
+
 void append_node(TreeLists& lists, TreeEntry* node) {
   node->next = nullptr;
   if (lists.logical_tail == nullptr)

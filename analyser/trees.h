@@ -152,6 +152,12 @@ void append_entry(TreeLists& lists, TreeEntry* entry);
 // The same for the Logical Tree: after logical_tail, or as logical_head.
 void append_node(TreeLists& lists, TreeEntry* node);
 
+// Links `entry` into the Physical Tree after `after` (first, when `after`
+// is null), making it the tail when nothing follows it: for entries made
+// after the scan in the places they belong to (references, the functions
+// an object-like macro names, the entries of pasted names).
+void insert_entry_after(TreeLists& lists, TreeEntry* after, TreeEntry* entry);
+
 // The definition the Logical Tree grows from, the one rule of the
 // analysis, the reload, the viewer and the export: the first definition in
 // source order (the Physical Tree's order) whose name is exactly

@@ -116,15 +116,7 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
     e->level = 1;
     e->line = c.line;
     e->file_index = c.file_index;
-    TreeEntry* after = (any_made && c.after == last_place) ? last_made : c.after;
-    if (after == nullptr) {
-      e->next = lists.physical_head;
-      lists.physical_head = e;
-    } else {
-      e->next = after->next;
-      after->next = e;
-    }
-    if (e->next == nullptr) lists.physical_tail = e;
+    insert_entry_after(lists, (any_made && c.after == last_place) ? last_made : c.after, e);
     last_place = c.after;
     last_made = e;
     any_made = true;
@@ -261,9 +253,7 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
         r->level = 1;
         r->line = e->line;
         r->file_index = e->file_index;
-        r->next = e->next;
-        e->next = r;
-        if (r->next == nullptr) lists.physical_tail = r;
+        insert_entry_after(lists, e, r);
         e = r;
       }
     }
@@ -285,9 +275,7 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
       r->level = 1;
       r->line = e->line;
       r->file_index = e->file_index;
-      r->next = e->next;
-      e->next = r;
-      if (r->next == nullptr) lists.physical_tail = r;
+      insert_entry_after(lists, e, r);
       e = r;  // the entries made here are not looked at again
     }
   }

@@ -279,14 +279,7 @@ void expand_macro_uses(ReferenceStore& store, TreeLists& lists) {
     e->level = kind == DEFN ? 0 : 1;
     e->line = use.line;
     e->file_index = use.file_index;
-    if (after == nullptr) {
-      e->next = lists.physical_head;
-      lists.physical_head = e;
-    } else {
-      e->next = after->next;
-      after->next = e;
-    }
-    if (e->next == nullptr) lists.physical_tail = e;
+    insert_entry_after(lists, after, e);
     return e;
   };
   // In a body: the names a use made are references at the use, among the

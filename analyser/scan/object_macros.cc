@@ -256,9 +256,7 @@ void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool ca
           counted_entry(lists.physical_pool, counter, counted_entry_bytes(std::strlen(function)));
       *c = *last;
       c->name = function;
-      c->next = last->next;
-      last->next = c;
-      if (c->next == nullptr) lists.physical_tail = c;
+      insert_entry_after(lists, last, c);
       last = c;
     }
     e = last;
