@@ -66,14 +66,20 @@ TEST_F(CallTree, ChainOfALevelThreeCall) {
   EXPECT_EQ(row_trimmed(0, 24), "Status:");
 }
 
-TEST_F(CallTree, ChainLongerThanTheWindow) {
+// main() calling c01(), each cNN() calling the next, down to c20(): a
+// chain of 21 levels, longer than the window.
+std::string long_chain() {
   std::string text = "int main(void) { c01(); }\n";
   for (int i = 1; i <= 20; ++i) {
     char fn[64];
     std::snprintf(fn, sizeof fn, "int c%02d(void) { c%02d(); }\n", i, i + 1);
     text += i < 20 ? fn : "int c20(void) { return 0; }\n";
   }
-  start({{"t.c", text}});
+  return text;
+}
+
+TEST_F(CallTree, ChainLongerThanTheWindow) {
+  start({{"t.c", long_chain()}});
   show_for(logical("c20", 20));
   EXPECT_EQ(chain_row(4), "");
   EXPECT_EQ(chain_row(5), line(4, "t.c", 4, "c04"));
@@ -90,13 +96,7 @@ TEST_F(CallTree, ChainLongerThanTheWindow) {
 // A resize while the window is up draws it again: the chain on the last
 // page rows of the new size, the message only while the rows run short.
 TEST_F(CallTree, TheChainFollowsAResize) {
-  std::string text = "int main(void) { c01(); }\n";
-  for (int i = 1; i <= 20; ++i) {
-    char fn[64];
-    std::snprintf(fn, sizeof fn, "int c%02d(void) { c%02d(); }\n", i, i + 1);
-    text += i < 20 ? fn : "int c20(void) { return 0; }\n";
-  }
-  start({{"t.c", text}});
+  start({{"t.c", long_chain()}});
   console::set_screen_size(40, 120);
   state.cursor_line[LOGICAL_TREE].entry = logical("c20", 20);
   console::script_resize(25, 80);
