@@ -92,8 +92,9 @@ std::vector<CursesKey>& registered() {
 // for the xterm forms.
 constexpr int FIRST_FREE_CODE = KEY_MAX + 64;
 
-}  // namespace
-
+// The key word of a curses key code (KEY_F(1), KEY_UP, ... and the codes
+// of the extended keys registered below), or 0 when none is known.
+// Cannot fail.
 uint16_t key_word_for_curses(int code) {
   for (const CursesKey& k : NAMED_KEYS)
     if (k.code == code) return k.word;
@@ -101,6 +102,8 @@ uint16_t key_word_for_curses(int code) {
     if (k.code == code) return k.word;
   return 0;
 }
+
+}  // namespace
 
 void register_extended_keys() {
   registered().clear();

@@ -9,11 +9,6 @@
 
 namespace console {
 
-// The key word of a curses key code (KEY_F(1), KEY_UP, ... and the codes
-// of the extended keys registered below), or 0 when none is known.
-// Cannot fail.
-uint16_t key_word_for_curses(int code);
-
 // Makes the current curses screen report the keys of the terminal's
 // database that have no KEY_ name of their own (Ctrl Home, Ctrl End, the
 // keypad's + - *), and the common xterm forms of those and of Shift F2

@@ -113,7 +113,13 @@ void set_window_painter(WindowPainter painter) {
   painter_state() = PainterState{painter, console::rows(), console::columns()};
 }
 
+namespace {
+
+// Typing ends before this column (78 on a row of 80): a number that would
+// reach it finds no room; a typed line scrolls within the columns before it.
 uint8_t answer_end_column() { return static_cast<uint8_t>(console::columns() - 2); }
+
+}  // namespace
 
 void show_refusal(uint8_t page, const char* message) {
   console::write_attr_string(page, ATTR_NORMAL, message, STATUS_ROW, STATUS_COLUMN);

@@ -16,10 +16,6 @@ inline constexpr int16_t ANSWER_EMPTY = -13;       // Enter before anything was 
 inline constexpr int16_t ANSWER_RETRY = -8;        // the entry was abandoned; ask again
 inline constexpr int16_t ANSWER_NOT_NUMBER = -25;  // the text is no 16-bit number
 
-// Typing ends before this column (78 on a row of 80): a number that would
-// reach it finds no room; a typed line scrolls within the columns before it.
-uint8_t answer_end_column();
-
 // What edit_line keeps: one character more than the longest name, so that
 // a longer name is taken and refused for its length.
 inline constexpr int EDIT_LINE_SIZE = analyser::MAX_NAME + 2;

@@ -35,12 +35,13 @@ void print_large_source_warning(std::FILE* report) {
 
 long core_kilobytes() { return static_cast<long>(core().total_bytes / 1024); }
 
-}  // namespace
-
+// The warning for a file whose braces do not balance, near `line`.
 std::string unmatched_braces_warning(const char* name, int32_t line) {
   return "Unmatched braces in " + text::shown_name(name) + " near line " + std::to_string(line) +
          ": its entries after that line may be wrong";
 }
+
+}  // namespace
 
 Status scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* report, IndexTable& table,
                     std::vector<std::string>* warnings) {

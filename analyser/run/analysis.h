@@ -26,9 +26,6 @@ namespace analyser {
 [[nodiscard]] Status scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* report,
                                   IndexTable& table, std::vector<std::string>* warnings = nullptr);
 
-// The warning for a file whose braces do not balance, near `line`.
-std::string unmatched_braces_warning(const char* name, int32_t line);
-
 // The second half: the Logical Tree expanded from main() (with the
 // recursion check unless the set turns it off), `table` let go of, and
 // both trees' levels and links as the viewer and the data files take

@@ -65,10 +65,6 @@ void blank_nul_bytes(std::string& line) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // At the end of a later branch of `g`: the branch that moved the depth
 // most so far.
 void note_branch_end(const ScanState& s, ConditionalGroup& g) {
@@ -81,8 +77,12 @@ void note_branch_end(const ScanState& s, ConditionalGroup& g) {
   }
 }
 
-}  // namespace
-
+// At a line whose first non-blank character is "#" (the caller knows it is
+// outside a comment), follows #if, #ifdef, #ifndef, #elif, #else and
+// #endif for the brace depth as ScanState.conditionals and its reading
+// say; other lines and an #elif, #else or #endif without its #if change
+// nothing. Stops the
+// program (memory message) when the group stack cannot grow.
 void follow_conditional(ScanState& s, const char* line) {
   if (s.reading == EVERY_BRANCH) return;
   const char* p = line;
@@ -142,9 +142,12 @@ void follow_conditional(ScanState& s, const char* line) {
   }
 }
 
+// The line to look at when the braces of a file do not balance.
 int32_t brace_hint_line(const ScanState& s) {
   return s.first_negative_line != 0 ? s.first_negative_line : s.last_top_open_line;
 }
+
+}  // namespace
 
 void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists, int16_t file_index,
                 int32_t& total_lines, int32_t& line_count) {

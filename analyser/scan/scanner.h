@@ -207,17 +207,6 @@ struct FileScan {
 void scan_chunk(SourceReader& reader, ScanState& state, TreeLists& lists, int16_t file_index,
                 int32_t& total_lines, int32_t& line_count);
 
-// At a line whose first non-blank character is "#" (the caller knows it is
-// outside a comment), follows #if, #ifdef, #ifndef, #elif, #else and
-// #endif for the brace depth as ScanState.conditionals and its reading
-// say; other lines and an #elif, #else or #endif without its #if change
-// nothing. Stops the
-// program (memory message) when the group stack cannot grow.
-void follow_conditional(ScanState& state, const char* line);
-
-// The line to look at when the braces of a file do not balance.
-int32_t brace_hint_line(const ScanState& state);
-
 // Drops reserved names and prototypes, else appends a new entry.
 void record_entry(const char* name, int32_t line, int16_t kind, TreeLists& lists,
                   int16_t file_index);

@@ -137,6 +137,12 @@ bool parse_include_line(const char* line, size_t length, IncludedName& out) {
   return true;
 }
 
+namespace {
+
+// Where an include is found: a quoted name beside the including file,
+// then in each /I= folder in order; a name in angle brackets only in the
+// /I= folders (the system's own headers are never read). Empty when none
+// is a regular file.
 std::string find_included_file(const SourceSet& set, const std::string& includer,
                                const IncludedName& included) {
   struct stat st;
@@ -151,6 +157,8 @@ std::string find_included_file(const SourceSet& set, const std::string& includer
   }
   return "";
 }
+
+}  // namespace
 
 void gather_pasting_macros(SourceSet& set) {
   set.pasting_macros.clear();

@@ -17,13 +17,6 @@ struct IncludedName {
 };
 bool parse_include_line(const char* line, size_t length, IncludedName& out);
 
-// Where an include is found: a quoted name beside the including file,
-// then in each /I= folder in order; a name in angle brackets only in the
-// /I= folders (the system's own headers are never read). Empty when none
-// is a regular file.
-std::string find_included_file(const SourceSet& set, const std::string& includer,
-                               const IncludedName& included);
-
 // Reads every source of `set` for its includes and every file found for
 // its own, breadth first: each file found joins the names (once, whatever
 // path reached it; a named source included again stays where it is) and
