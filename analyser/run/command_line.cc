@@ -297,7 +297,6 @@ Status fill_source_set(int argc, char** argv, SourceSet& set) {
                                               : parse_command_line(argc, argv, set);
   if (!named.ok()) return named;
   gather_included_files(set);
-  if (set.refs && !set.headers) gather_pasting_macros(set);
   return {};
 }
 

@@ -20,6 +20,7 @@
 #include "trees/logical_tree.h"
 #include "run/memory_setting.h"
 #include "source/clock.h"
+#include "source/include_files.h"
 #include "source_set.h"
 #include "shown_names.h"
 #include "trees.h"
@@ -39,6 +40,9 @@ void analyse(SourceSet& set, TreeLists& lists, RunFiles& files, std::FILE* repor
   // The data files carry the time the reading began, so that a source
   // saved while the analysis runs is not older than they are.
   Stamp began = data_files_clock();
+  // With /REFS the macros that paste names are known before any file is
+  // scanned; only an analysis reads the sources for them, never a reload.
+  if (set.refs && !set.headers) gather_pasting_macros(set);
   std::vector<std::string> warnings;
   Status analysed = analyse_sources(set, lists, report, files.main_source, &warnings);
   if (!analysed.ok()) end_with(analysed);
