@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core_tally.h"
 #include "references/references.h"
 #include "scan/byte_runs.h"
 #include "scan/scanner.h"

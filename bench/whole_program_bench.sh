@@ -13,9 +13,10 @@
 # (Debian's linux-source-6.1 package puts linux-source-6.1.tar.xz there;
 # it is unpacked into the work folder), else
 # /work/thirdparty/linux-source-6.1. The others: $VELMOR_LUA (a folder of
-# lua's sources), $VELMOR_SQLITE (a folder holding sqlite3.c) and
-# $VELMOR_GAME (a folder whose .c files are the game); a row whose sources
-# are missing says so.
+# lua's sources), $VELMOR_SQLITE (a folder holding sqlite3.c, and its
+# shell.c, which holds main()) and $VELMOR_GAME (a folder whose .c files,
+# at most 20, are the game), each else under /work/thirdparty; a row whose
+# sources are missing says so.
 #
 #   bench/whole_program_bench.sh BUILD_DIR WORK_DIR
 #
@@ -133,8 +134,8 @@ scanner_row() {  # name, folder, files...
   sed -n 's/.* scanned at \([0-9]*\) MB\/s.*/\1/p' <<<"$out"
 }
 lua=${VELMOR_LUA:-/work/thirdparty/lua}
-sqlite=${VELMOR_SQLITE:-}
-game=${VELMOR_GAME:-}
+sqlite=${VELMOR_SQLITE:-/work/thirdparty/sqlite}
+game=${VELMOR_GAME:-/work/thirdparty/game}
 lua_files=""
 if [ -d "$lua" ]; then
   lua_files=$(cd "$lua" && ls ./*.c | xargs -n1 basename | grep -v -x -e luac.c -e onelua.c -e ltests.c | tr '\n' ' ')
@@ -151,13 +152,20 @@ else
   row "scanner, lua" "not measured" "–" "at least 1000 MB/s" "no lua sources (VELMOR_LUA)"
 fi
 if [ -n "$sqlite" ] && [ -f "$sqlite/sqlite3.c" ]; then
-  scan=$(scanner_row sqlite "$sqlite" sqlite3.c)
+  # The library holds no main(): its shell does, named first when it is
+  # there.
+  sq_files=sqlite3.c
+  [ -f "$sqlite/shell.c" ] && sq_files="shell.c sqlite3.c"
+  # shellcheck disable=SC2086
+  scan=$(scanner_row sqlite "$sqlite" $sq_files)
   row "scanner, one processor, sqlite amalgamation" "$scan MB/s" "–" "at least 1000 MB/s" "$(verdict "$scan" 1000 ge MB/s)"
   v=() p=()
   for ((r = 0; r < rounds; r++)); do
-    (cd "$sqlite" && rm -f sqlite3.dt[pl])
-    v+=("$(cd "$sqlite" && timed "$bin/velmor" sqlite3.c /BRIEF)")
-    p+=("$(cd "$sqlite" && timed cflow -b --main=main sqlite3.c)")
+    (cd "$sqlite" && rm -f sqlite3.dt[pl] shell.dt[pl])
+    # shellcheck disable=SC2086
+    v+=("$(cd "$sqlite" && timed "$bin/velmor" $sq_files /BRIEF)")
+    # shellcheck disable=SC2086
+    p+=("$(cd "$sqlite" && timed cflow -b --main=main $sq_files)")
   done
   row "sqlite \`/BRIEF\` against \`cflow -b\`" "$(calc %.1f "$(median "${p[@]}") / $(median "${v[@]}")")x" \
       "cflow -b $(calc %.2f "$(median "${p[@]}")") s" "at least 40x" \
