@@ -138,7 +138,11 @@ bool join_ahead_scan(AheadScans& ahead, int16_t i, TreeLists& lists, ReferenceSt
   }
   if (aliases != nullptr) {
     try {
-      aliases->list.reserve(aliases->list.size() + scan.aliases.list.size());
+      // Room grows by halves at least: one file's worth at a time would
+      // move every macro kept so far at each file that has one.
+      std::vector<MacroAlias>& list = aliases->list;
+      size_t wanted = list.size() + scan.aliases.list.size();
+      if (wanted > list.capacity()) list.reserve(std::max(wanted, list.capacity() * 3 / 2));
     } catch (const std::bad_alloc&) {
       out_of_memory();
     }
