@@ -180,6 +180,13 @@ void append_reference_store(ReferenceStore& into, ReferenceStore& from, TreeEntr
 // function or macro becomes a REF entry to it; the rest go. Entries are
 // counted in the CoreTally (past the budget the memory message stops the
 // run). The store is emptied.
+// The names are looked up side by side on the run's processors (the
+// entries are then made in order on the calling thread, so the trees are
+// those of one processor). Calls no fatal handler from a worker.
 void resolve_references(ReferenceStore& store, TreeLists& lists);
+
+// The fewest names a piece of those look-ups holds (16,384 unless set): a
+// test sets 1 so that a small program is resolved in many pieces.
+void set_reference_piece_items(size_t items);
 
 }  // namespace analyser

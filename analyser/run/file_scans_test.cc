@@ -18,6 +18,7 @@
 
 #include "core_tally.h"
 #include "data_files/data_files.h"
+#include "references/references.h"
 #include "run/analysis.h"
 #include "test_support.h"
 #include "threads/worker_threads.h"
@@ -39,6 +40,8 @@ struct Outcome {
 
 Outcome analyse_on(int processors, const analyser::SourceSet& set) {
   analyser::set_worker_limit(processors);
+  // On several processors the references are resolved in pieces of one name.
+  analyser::set_reference_piece_items(processors > 1 ? 1 : 16384);
   analyser::core() = analyser::CoreTally{};
   analyser::core().budget_bytes = 1LL << 30;
   Outcome out;
@@ -63,6 +66,7 @@ Outcome analyse_on(int processors, const analyser::SourceSet& set) {
   out.physical_file = read_file("out.dtp");
   out.logical_file = read_file("out.dtl");
   analyser::set_worker_limit(0);
+  analyser::set_reference_piece_items(16384);
   return out;
 }
 
