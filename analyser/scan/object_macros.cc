@@ -78,13 +78,43 @@ void note_macro_undef(MacroAliases& aliases, const char* hash, int16_t file_inde
 void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool calls,
                           int16_t first_included, const std::vector<IncludeLink>& includes) {
   if (aliases.list.empty()) return;
-  // Every CALL entry is looked up below: flat maps, a miss in one probe.
-  NameMap<const char*> defined;
+  // Only the macros' names and the names they stand for are ever asked
+  // about: each is numbered in a map that stays small, and one walk of
+  // the Physical Tree keeps, in tree order, the definitions, macros and
+  // calls of those names; the rest of the pass reads only them.
+  NameMap<uint32_t> asked;
+  auto ask = [&asked](std::string_view name) {
+    name_map_add(asked, name, static_cast<uint32_t>(asked.count));
+  };
+  for (const MacroAlias& a : aliases.list) {
+    ask(a.name);
+    if (!a.target.empty()) ask(a.target);
+  }
+  auto number_of = [&asked](std::string_view name) { return name_map_find(asked, name); };
+  struct Met {
+    TreeEntry* entry;
+    uint32_t name;  // its number in `asked`
+  };
+  std::vector<Met> met;
+  for (TreeEntry* e = lists.physical_head; e != nullptr; e = e->next) {
+    if (e->kind != DEFN && e->kind != MACRO && e->kind != CALL) continue;
+    if (const uint32_t* n = number_of(e->name)) met.push_back({e, *n});
+  }
+  // Of each name asked about, the name text of its first definition or
+  // function-like macro in tree order, or null.
+  std::vector<const char*> defined_text;
   auto define_all = [&]() {
-    for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
-      if (e->kind == DEFN || e->kind == MACRO) name_map_add(defined, e->name, e->name);
+    defined_text.assign(asked.count, nullptr);
+    for (const Met& m : met)
+      if (m.entry->kind != CALL && defined_text[m.name] == nullptr)
+        defined_text[m.name] = m.entry->name;
   };
   define_all();
+  auto defined = [&](std::string_view name) -> const char* const* {
+    const uint32_t* n = number_of(name);
+    if (n == nullptr || defined_text[*n] == nullptr) return nullptr;
+    return &defined_text[*n];
+  };
   // Definitions written with a macro's name take the name it stands for
   // where the macro stands; the macro's text is kept in the alias, which
   // outlives the trees' use of it only through the copy made in the
@@ -92,9 +122,7 @@ void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool ca
   std::vector<std::vector<const MacroAlias*>> renaming;
   NameMap<uint32_t> renaming_by_name;
   for (const MacroAlias& a : aliases.list) {
-    if (a.target.empty() || name_map_find(defined, a.name) == nullptr ||
-        name_map_find(defined, a.target) != nullptr)
-      continue;
+    if (a.target.empty() || defined(a.name) == nullptr || defined(a.target) != nullptr) continue;
     const uint32_t* g = name_map_find(renaming_by_name, a.name);
     if (g != nullptr) {
       renaming[*g].push_back(&a);
@@ -109,7 +137,8 @@ void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool ca
   };
   bool renamed = false;
   if (!renaming.empty()) {
-    for (TreeEntry* e = lists.physical_head; e != nullptr; e = e->next) {
+    for (Met& m : met) {
+      TreeEntry* e = m.entry;
       if (e->kind != DEFN) continue;
       const uint32_t* g = name_map_find(renaming_by_name, e->name);
       if (g == nullptr) continue;
@@ -123,13 +152,11 @@ void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool ca
       const char* name = pool_copy_name(lists.names, r->target.c_str(), r->target.size());
       if (name == nullptr) out_of_memory();
       e->name = name;
+      m.name = *number_of(r->target);
       renamed = true;
     }
   }
-  if (renamed) {
-    defined = NameMap<const char*>{};
-    define_all();
-  }
+  if (renamed) define_all();
   if (!calls) return;
   // Each macro's names by its name: those of the first file that defines it.
   std::vector<std::vector<const MacroAlias*>> groups;
@@ -159,7 +186,7 @@ void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool ca
   // The function a name finally stands for, through at most a few macros.
   auto resolve = [&](std::string_view name) -> const char* {
     for (int step = 0; step < 8; ++step) {
-      if (const char* const* d = name_map_find(defined, name)) return *d;
+      if (const char* const* d = defined(name)) return *d;
       const uint32_t* g = name_map_find(by_name, name);
       if (g == nullptr) return nullptr;
       name = groups[*g].front()->target;
@@ -218,20 +245,21 @@ void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool ca
     const MacroAlias* found = own != nullptr ? own : undefined ? nullptr : header;
     return found;
   };
-  NameMap<char> function_like;
-  for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
-    if (e->kind == MACRO) name_map_add(function_like, e->name, char(1));
+  std::vector<char> function_like(asked.count, 0);
+  for (const Met& m : met)
+    if (m.entry->kind == MACRO) function_like[m.name] = 1;
   int64_t& counter = core().physical_tree_bytes;
-  for (TreeEntry* e = lists.physical_head; e != nullptr; e = e->next) {
+  for (const Met& m : met) {
+    TreeEntry* e = m.entry;
     if (e->kind != CALL) continue;
     std::string_view called = e->name;
     const uint32_t* g = name_map_find(by_name, called);
     if (g == nullptr) continue;
-    if (name_map_find(defined, called) != nullptr) {
+    if (defined_text[m.name] != nullptr) {
       // A defined function: a call through the macro only where it stands.
       // A function-like macro of the name is another branch of the same
       // #if, most likely, and keeps the call as written.
-      if (function_like.count != 0 && name_map_find(function_like, called) != nullptr) continue;
+      if (function_like[m.name]) continue;
       const MacroAlias* a = standing(called, *e);
       if (a == nullptr) continue;
       if (const char* function = resolve(a->target)) e->name = function;
@@ -259,7 +287,6 @@ void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool ca
       insert_entry_after(lists, last, c);
       last = c;
     }
-    e = last;
   }
 }
 
