@@ -34,7 +34,8 @@ const unsigned char* find_record_start(const unsigned char* from, const unsigned
   for (const unsigned char* q = from; q < limit; ++q) {
     const unsigned char* p = q;
     Record rec;
-    if (read_record(p, end, file_count, rec) == Next::RECORD && rec.tagged) return q;
+    if (read_record(p, end, file_count, rec) == Next::RECORD && rec.tagged && !rec.compact)
+      return q;
   }
   return limit;
 }
@@ -83,7 +84,8 @@ void check_share(const CheckJob& job, CheckShare& s, bool first) {
   while (p < s.to) {
     Next next = read_record(p, end, job.file_count, rec);
     if (next == Next::END) break;
-    if (next == Next::DAMAGED) {
+    // The compact tag belongs to a compact file's first record alone.
+    if (next == Next::DAMAGED || rec.compact) {
       s.damaged = true;
       break;
     }
@@ -171,6 +173,12 @@ bool check_mapped(const std::shared_ptr<MappedFile>& m, WhichTree tree, StoredFa
   facts.rooted_in_file = (flags & FILE_ROOT_FILE) != 0;
   facts.headers = (flags & FILE_HEADERS) != 0;
   facts.first_name.assign(rec.name, static_cast<size_t>(rec.length));
+  if (rec.compact) {
+    if (!check_compact(*m, tree, rec, static_cast<size_t>(p - m->bytes), facts)) return false;
+    drop_all_pages(*m);
+    facts.file = m;
+    return true;
+  }
   if ((flags & FILE_SOURCE_FACTS) != 0) {
     Record second;
     const unsigned char* q = p;

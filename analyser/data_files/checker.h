@@ -12,4 +12,10 @@ namespace analyser::data_files {
 // keeping the mapping in them when it is sound.
 bool check_mapped(const std::shared_ptr<MappedFile>& m, WhichTree tree, StoredFacts& facts);
 
+// Checks the compact body (compact.h) of a physical data file whose first
+// record `first` ends at `first_end`, and its checksum; fills the records'
+// runs and the sources' digest into `facts`.
+bool check_compact(const MappedFile& m, WhichTree tree, const Record& first, size_t first_end,
+                   StoredFacts& facts);
+
 }  // namespace analyser::data_files

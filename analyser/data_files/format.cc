@@ -99,9 +99,7 @@ size_t encode_record(unsigned char* rec, const TreeEntry* e, unsigned char file_
   r[SPARE_TAG] = RECORD_TAG[0];
   r[SPARE_TAG + 1] = RECORD_TAG[1];
   put_le32(r + SPARE_LINE, static_cast<uint32_t>(e->line));
-  r[SPARE_MARKS] = static_cast<unsigned char>((e->body_elsewhere ? MARK_BODY_ELSEWHERE : 0) |
-                                              (e->target == CALLS_MEMBER ? MARK_MEMBER_CALL : 0) |
-                                              (e->target == CALLS_MACRO ? MARK_MACRO_USE : 0));
+  r[SPARE_MARKS] = entry_marks(e);
   r[SPARE_FILE_FLAGS] = file_flags;
   return 2 + length + 1 + RECORD_BYTES;
 }

@@ -50,6 +50,7 @@ inline constexpr int SPARE_CHECKSUM = 18;    // first record: 4 bytes
 // the first.
 inline constexpr int SPARE_SOURCE_FACTS = 17;  // second record: 4 bytes
 inline constexpr unsigned char RECORD_TAG[2] = {'V', 'L'};
+inline constexpr unsigned char COMPACT_TAG_SECOND = 'C';  // "VC": see compact.h
 inline constexpr unsigned char MARK_BODY_ELSEWHERE = 1;
 inline constexpr unsigned char MARK_MEMBER_CALL = 2;  // CALLS_MEMBER
 inline constexpr unsigned char MARK_MACRO_USE = 4;    // CALLS_MACRO
@@ -100,8 +101,11 @@ struct StoredFacts {
   std::string first_name;           // the first record's name: the root of a Logical Tree
   bool has_source_facts = false;    // the file stores the sources' digest
   uint32_t source_facts = 0;        // the digest of their sizes and change times
+  size_t compact_header = 0;        // where a compact body begins (compact.h); 0: none
   long records = 0;
-  std::vector<RecordRun> runs;             // every record, in order
+  // Every record, in order; in a compact file a run's start is the index
+  // of its first record.
+  std::vector<RecordRun> runs;
   std::shared_ptr<const MappedFile> file;  // null once the reader is done
 };
 
@@ -156,6 +160,20 @@ inline bool has_zero_byte(const unsigned char* p, size_t length) {
 // The most bytes one record takes: length, name, zero byte, fields.
 inline constexpr size_t MAX_RECORD = 2 + MAX_NAME + 1 + RECORD_BYTES;
 
+// The MARK_ bits of an entry, and an entry given them.
+inline unsigned char entry_marks(const TreeEntry* e) {
+  return static_cast<unsigned char>((e->body_elsewhere ? MARK_BODY_ELSEWHERE : 0) |
+                                    (e->target == CALLS_MEMBER ? MARK_MEMBER_CALL : 0) |
+                                    (e->target == CALLS_MACRO ? MARK_MACRO_USE : 0));
+}
+
+inline void set_marks(TreeEntry* e, unsigned char marks) {
+  e->body_elsewhere = (marks & MARK_BODY_ELSEWHERE) != 0;
+  e->target = (marks & MARK_MEMBER_CALL) != 0 ? analyser::CALLS_MEMBER
+              : (marks & MARK_MACRO_USE) != 0 ? analyser::CALLS_MACRO
+                                              : analyser::CALLS_NAMED;
+}
+
 // Lays out the record of `e` in `rec` (room for MAX_RECORD bytes, those
 // from the end of the name on zeroed), with `file_flags` in its spare
 // bytes; returns its size.
@@ -168,6 +186,7 @@ struct Record {
   int16_t fields[5];
   int32_t line;  // the full line number: from the tag, else the field
   bool tagged;
+  bool compact;  // tagged as the first record of a compact file
   const unsigned char* body;
 };
 
@@ -199,7 +218,11 @@ inline Next read_record(const unsigned char*& p, const unsigned char* end, int16
   rec.body = body;
   for (int i = 0; i < 5; ++i) rec.fields[i] = get16(body + 2 * i);
   rec.line = rec.fields[2];
-  rec.tagged = body[SPARE_TAG] == RECORD_TAG[0] && body[SPARE_TAG + 1] == RECORD_TAG[1];
+  // The tag's second byte tells the first record of a compact file too
+  // (compact.h): such a record is a tagged one in every other way.
+  rec.tagged = body[SPARE_TAG] == RECORD_TAG[0] &&
+               (body[SPARE_TAG + 1] == RECORD_TAG[1] || body[SPARE_TAG + 1] == COMPACT_TAG_SECOND);
+  rec.compact = rec.tagged && body[SPARE_TAG + 1] == COMPACT_TAG_SECOND;
   if (!rec.tagged && rec.length > UNTAGGED_NAME_LIMIT) return Next::DAMAGED;
   if (rec.tagged) {
     rec.line = get32(body + SPARE_LINE);
@@ -222,11 +245,7 @@ inline void fill_entry(TreeEntry* e, const Record& rec) {
   e->line = rec.line;
   e->tally = rec.fields[3];
   e->file_index = rec.fields[4];
-  unsigned char marks = rec.tagged ? rec.body[SPARE_MARKS] : 0;
-  e->body_elsewhere = (marks & MARK_BODY_ELSEWHERE) != 0;
-  e->target = (marks & MARK_MEMBER_CALL) != 0 ? analyser::CALLS_MEMBER
-              : (marks & MARK_MACRO_USE) != 0 ? analyser::CALLS_MACRO
-                                              : analyser::CALLS_NAMED;
+  set_marks(e, rec.tagged ? rec.body[SPARE_MARKS] : 0);
 }
 
 }  // namespace data_files

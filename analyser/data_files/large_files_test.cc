@@ -132,6 +132,47 @@ TEST_F(LargeDataFiles, ReadInPiecesTheyGiveTheTreesOfOneReading) {
   EXPECT_EQ(read_file("q.dtl"), read_file("p.dtl"));
 }
 
+// The compact form of the same Physical Tree (a run with /MANY): less than
+// half the size, checked and built in pieces, linked both ways across
+// them, its definitions hashed as the tree's index finds them, and written
+// again byte for byte.
+TEST_F(LargeDataFiles, ACompactOneIsReadInPiecesToo) {
+  analyser::SourceSet many = set;
+  many.many = true;
+  ASSERT_TRUE(analyser::write_data_file("m.dtp", analyser::WhichTree::PHYSICAL, lists, many).ok());
+  EXPECT_LT(read_file("m.dtp").size() * 2, read_file("p.dtp").size());
+  analyser::StoredFacts facts;
+  ASSERT_TRUE(analyser::data_file_is_sound("m.dtp", analyser::WhichTree::PHYSICAL, facts));
+  if (std::thread::hardware_concurrency() > 1) {
+    EXPECT_GT(facts.runs.size(), 1u);
+  }
+  long records = 0;
+  for (const analyser::RecordRun& run : facts.runs) {
+    EXPECT_EQ(run.start, static_cast<size_t>(records));
+    records += run.records;
+  }
+  EXPECT_EQ(records, facts.records);
+  analyser::TreeLists back;
+  analyser::SourceSet names;
+  names.many = true;
+  analyser::DefinitionHash definitions;
+  ASSERT_TRUE(analyser::read_physical_data_file("m.dtp", back, names, &facts, &definitions).ok());
+  EXPECT_EQ(describe(back.physical_head), describe(lists.physical_head));
+  long forward = 0, backward = 0;
+  for (analyser::TreeEntry* e = back.physical_head; e; e = e->next) ++forward;
+  for (analyser::TreeEntry* e = back.physical_tail; e; e = e->prev) ++backward;
+  EXPECT_EQ(forward, backward);
+  analyser::IndexTable table;
+  ASSERT_TRUE(analyser::build_index_table(back, table));
+  for (auto* e = back.physical_head; e; e = e->next)
+    EXPECT_EQ(analyser::find_hashed_definition(definitions, e->name, std::strlen(e->name)),
+              analyser::find_definition(e->name, table))
+        << e->name;
+  back.source_facts = lists.source_facts;
+  ASSERT_TRUE(analyser::write_data_file("q.dtp", analyser::WhichTree::PHYSICAL, back, names).ok());
+  EXPECT_EQ(read_file("q.dtp"), read_file("m.dtp"));
+}
+
 // The peak resident size of this process in kilobytes, after setting it
 // back to the present size; -1 where the system does not tell.
 long peak_kilobytes(bool reset) {

@@ -17,6 +17,7 @@
 #include "core_tally.h"
 #include "data_files/data_files.h"
 #include "data_files/checker.h"
+#include "data_files/compact_reader.h"
 #include "data_files/name_cache.h"
 #include "fatal.h"
 #include "source/regular_files.h"
@@ -171,6 +172,18 @@ void join_after(TreeEntry* tail, TreeEntry* first) {
   first->prev = tail;
 }
 
+// Hashes the definitions the workers of `runs` runs noted, in tree order,
+// when `definitions` is given.
+Status hash_noted(DefinitionHash* definitions, const std::vector<TreeEntry*>* noted, size_t runs) {
+  if (definitions == nullptr) return {};
+  size_t count = 0;
+  for (size_t k = 0; k < runs; ++k) count += noted[k].size();
+  if (!start_definition_hash(*definitions, count)) return stop_status(INDEX_FAILED_MESSAGE);
+  for (size_t k = 0; k < runs; ++k)
+    for (TreeEntry* e : noted[k]) add_definition(*definitions, e);
+  return {};
+}
+
 }  // namespace
 
 Status read_physical_data_file(const char* file_name, TreeLists& lists, SourceSet& set,
@@ -184,6 +197,24 @@ Status read_physical_data_file(const char* file_name, TreeLists& lists, SourceSe
   if (!status.ok()) return status;
   StoredFacts& facts = *checked_facts;
   take_names(set, facts.names);
+  // The definitions, for the hash of them: each worker notes those of its
+  // run, in tree order, into room made beforehand (the check counted them).
+  std::vector<TreeEntry*> noted[MAX_PIECES];
+  if (definitions != nullptr) {
+    try {
+      for (size_t k = 0; k < facts.runs.size() && k < MAX_PIECES; ++k)
+        noted[k].reserve(static_cast<size_t>(facts.runs[k].definitions));
+    } catch (const std::bad_alloc&) {
+      return stop_status(INDEX_FAILED_MESSAGE);
+    }
+  }
+  if (facts.compact_header != 0) {
+    status =
+        build_compact_tree(facts, lists, definitions != nullptr ? noted : nullptr, read_failed);
+    if (!status.ok()) return status;
+    facts.file.reset();
+    return hash_noted(definitions, noted, facts.runs.size());
+  }
   // Every entry has its own copy of its name, all in one block.
   size_t name_bytes = 0;
   for (const RecordRun& run : facts.runs) name_bytes += run.name_bytes;
@@ -200,17 +231,6 @@ Status read_physical_data_file(const char* file_name, TreeLists& lists, SourceSe
   }
   for (size_t k = 1; k < facts.runs.size(); ++k)
     name_start[k] = name_start[k - 1] + facts.runs[k - 1].name_bytes;
-  // The definitions, for the hash of them: each worker notes those of its
-  // run, in tree order, into room made beforehand (the check counted them).
-  std::vector<TreeEntry*> noted[MAX_PIECES];
-  if (definitions != nullptr) {
-    try {
-      for (size_t k = 0; k < facts.runs.size(); ++k)
-        noted[k].reserve(static_cast<size_t>(facts.runs[k].definitions));
-    } catch (const std::bad_alloc&) {
-      return stop_status(INDEX_FAILED_MESSAGE);
-    }
-  }
   struct Finisher {
     char* next;
     std::vector<TreeEntry*>* noted;
@@ -237,13 +257,7 @@ Status read_physical_data_file(const char* file_name, TreeLists& lists, SourceSe
   if (lists.physical_head == nullptr) lists.physical_head = first;
   lists.physical_tail = first + facts.records - 1;
   facts.file.reset();
-  if (definitions == nullptr) return {};
-  size_t count = 0;
-  for (size_t k = 0; k < facts.runs.size(); ++k) count += noted[k].size();
-  if (!start_definition_hash(*definitions, count)) return stop_status(INDEX_FAILED_MESSAGE);
-  for (size_t k = 0; k < facts.runs.size(); ++k)
-    for (TreeEntry* e : noted[k]) add_definition(*definitions, e);
-  return {};
+  return hash_noted(definitions, noted, facts.runs.size());
 }
 
 Status read_logical_data_file(const char* file_name, TreeLists& lists, SourceSet& set,

@@ -1,7 +1,7 @@
-// Writing a data file: the records stream through one buffer into a
-// temporary file beside the target, hashed as they go; the checksum goes
-// into the first record at the end, and the temporary is renamed into
-// place, so a reader never meets a half-written file and a failure leaves
+// Writing a data file: the whole file is laid out in one block of memory
+// and hashed, the checksum put in its first record, and the block written
+// with one call into a temporary file beside the target, which is renamed
+// into place, so a reader never meets a half-written file and a failure leaves
 // none. Temporaries that killed runs left behind are removed first.
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,6 +18,7 @@
 
 #include "data_files/data_files.h"
 #include "data_files/checksum.h"
+#include "data_files/file_image.h"
 #include "source/source_facts.h"
 #include "core_tally.h"
 #include "fatal.h"
@@ -28,55 +29,46 @@ namespace {
 
 using namespace data_files;
 
-constexpr size_t IO_BUFFER = 1 << 20;
-
-struct Writer {
-  int fd = -1;
-  // IO_BUFFER bytes and room for one more record; `used` of them filled.
-  std::vector<unsigned char> buffer;
-  size_t used = 0;
-  bool failed = false;
-  int error = 0;  // errno of the first failure
-  FileHash hash;
-};
-
-// Notes the first failure and its errno.
-void fail(Writer& w, int error) {
-  if (w.failed) return;
-  w.failed = true;
-  w.error = error;
-}
-
-void flush(Writer& w) {
-  hash_feed(w.hash, w.buffer.data(), w.used);
-  size_t done = 0;
-  while (!w.failed && done < w.used) {
-    ssize_t n = ::write(w.fd, w.buffer.data() + done, w.used - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      fail(w, n < 0 ? errno : ENOSPC);
-    else
-      done += static_cast<size_t>(n);
+// The whole file in the record-per-name layout, its checksum still to be
+// filled.
+Status parts_image(const TreeEntry* head, const SourceSet& set, const FileFlags& file,
+                   FileImage& image) {
+  size_t width = name_slot_width(set);
+  size_t size = 2 + width * static_cast<size_t>(set.count);
+  for (const TreeEntry* e = head; e != nullptr; e = e->next)
+    size += 2 + std::strlen(e->name) + 1 + RECORD_BYTES;
+  if (!make_image(image, size)) return memory_status();
+  unsigned char* out = image.bytes.get();
+  size_t at = put_name_slots(out, set, width);
+  for (const TreeEntry* e = head; e != nullptr; e = e->next) {
+    size_t length = std::strlen(e->name);
+    // encode_record leaves the name's zero byte and the spare bytes it does
+    // not fill as they are.
+    std::memset(out + at + 2 + length, 0, 1 + RECORD_BYTES);
+    unsigned char flags = e == head ? file.flags : 0;
+    if (e == head) {
+      image.checksum_at = at + 2 + length + 1 + SPARE_CHECKSUM;
+      image.has_checksum = true;
+    }
+    encode_record(out + at, e, flags);
+    if (e == head->next && (file.flags & FILE_SOURCE_FACTS) != 0)
+      put_le32(out + at + 2 + length + 1 + SPARE_SOURCE_FACTS, file.source_facts);
+    at += 2 + length + 1 + RECORD_BYTES;
   }
-  w.used = 0;
+  return {};
 }
 
-// At most MAX_RECORD bytes at a time.
-inline void put_bytes(Writer& w, const void* data, size_t size) {
-  std::memcpy(w.buffer.data() + w.used, data, size);
-  w.used += size;
-  if (w.used >= IO_BUFFER) flush(w);
-}
-
-// The record laid out in the buffer itself: only the bytes that
-// encode_record leaves as they are (the name's zero byte and the spare
-// bytes it does not fill) are cleared first.
-inline unsigned char* put_entry(Writer& w, const TreeEntry* e, unsigned char file_flags) {
-  unsigned char* rec = w.buffer.data() + w.used;
-  size_t length = std::strlen(e->name);
-  std::memset(rec + 2 + length, 0, 1 + RECORD_BYTES);
-  w.used += encode_record(rec, e, file_flags);
-  return rec;
+// Writes the image to `fd` whole: one call, more only where the system
+// takes less at a time. 0, or the errno of the failure.
+int write_whole(int fd, const FileImage& image) {
+  size_t done = 0;
+  while (done < image.size) {
+    ssize_t n = ::write(fd, image.bytes.get() + done, image.size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : ENOSPC;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
 }
 
 // Where `name` lives, and its last path component.
@@ -129,69 +121,71 @@ Status write_data_file(const char* file_name, WhichTree tree, const TreeLists& l
                                                     : "\nCreate of logical data file open failed\n";
   remove_stale_temporaries(file_name);
   std::string temp;
-  Writer w;
-  w.fd = create_temporary(file_name, temp);
-  if (w.fd < 0) {
+  int fd = create_temporary(file_name, temp);
+  if (fd < 0) {
     int error = errno;
     ::unlink(file_name);
     if (partner != nullptr) ::unlink(partner);
     return file_stop_status(failure, file_name, std::strerror(error));
   }
-  try {
-    w.buffer.resize(IO_BUFFER + MAX_RECORD);
-  } catch (const std::bad_alloc&) {
-    ::close(w.fd);
-    ::unlink(temp.c_str());
-    return memory_status();
-  }
-  hash_start(w.hash, tree);
-  unsigned char header[2];
-  put_le16(header, static_cast<uint16_t>(set.count));
-  put_bytes(w, header, 2);
-  size_t width = name_slot_width(set);
-  for (int i = 0; i < set.count; ++i) {
-    char slot[NAME_BYTES] = {};
-    std::strncpy(slot, set.names[i], width - 1);
-    put_bytes(w, slot, width);
-  }
   const TreeEntry* head = tree == WhichTree::PHYSICAL ? lists.physical_head : lists.logical_head;
-  off_t checksum_at = -1;
-  if (head != nullptr)
-    checksum_at = static_cast<off_t>(2 + width * static_cast<size_t>(set.count) + 2 +
-                                     std::strlen(head->name) + 1 + SPARE_CHECKSUM);
-  unsigned char flags = switch_flags(set);
-  uint32_t facts = 0;
+  FileFlags file;
+  file.flags = switch_flags(set);
   // The sources' facts as they were read, not as they are now: a source
   // changed since is not taken as the one these trees were made from.
-  bool with_facts = head != nullptr && head->next != nullptr &&
-                    lists.source_facts.size() == static_cast<size_t>(set.count) &&
-                    facts_digest(lists.source_facts, facts);
-  if (with_facts) flags |= FILE_SOURCE_FACTS;
-  for (const TreeEntry* e = head; e != nullptr; e = e->next) {
-    unsigned char* rec = put_entry(w, e, e == head ? flags : 0);
-    if (e == head->next && with_facts)
-      put_le32(rec + 2 + std::strlen(e->name) + 1 + SPARE_SOURCE_FACTS, facts);
-    if (w.used >= IO_BUFFER) flush(w);
+  if (head != nullptr && head->next != nullptr &&
+      lists.source_facts.size() == static_cast<size_t>(set.count) &&
+      facts_digest(lists.source_facts, file.source_facts))
+    file.flags |= FILE_SOURCE_FACTS;
+  else
+    file.source_facts = 0;
+  // A run with /MANY writes the Physical Tree compact: its files are this
+  // program's alone.
+  FileImage image;
+  bool compact = false;
+  Status made;
+  if (tree == WhichTree::PHYSICAL && set.many)
+    made = compact_image(lists, set, file, image, compact);
+  if (made.ok() && !compact) made = parts_image(head, set, file, image);
+  if (!made.ok()) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return made;
   }
-  flush(w);
-  if (!w.failed && checksum_at >= 0) {
-    unsigned char sum[4];
-    put_le32(sum, hash_finish(w.hash));
-    if (::pwrite(w.fd, sum, 4, checksum_at) != 4) fail(w, errno);
+  if (image.has_checksum) {
+    FileHash hash;
+    hash_start(hash, tree);
+    hash_feed(hash, image.bytes.get(), image.size);
+    put_le32(image.bytes.get() + image.checksum_at, hash_finish(hash));
   }
-  if (!w.failed && stamp != nullptr) {
+  int error = write_whole(fd, image);
+  if (error == 0 && stamp != nullptr) {
     struct timespec times[2] = {{0, UTIME_NOW}, {stamp->seconds, stamp->nanoseconds}};
-    if (::futimens(w.fd, times) != 0) fail(w, errno);
+    if (::futimens(fd, times) != 0) error = errno;
   }
-  if (::close(w.fd) != 0) fail(w, errno);
-  if (!w.failed && ::rename(temp.c_str(), file_name) != 0) fail(w, errno);
-  if (w.failed) {
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temp.c_str(), file_name) != 0) error = errno;
+  if (error != 0) {
     ::unlink(temp.c_str());
     ::unlink(file_name);
     if (partner != nullptr) ::unlink(partner);
-    return file_stop_status(failure, file_name, std::strerror(w.error));
+    return file_stop_status(failure, file_name, std::strerror(error));
   }
   return {};
 }
+
+namespace data_files {
+
+size_t put_name_slots(unsigned char* p, const SourceSet& set, size_t width) {
+  put_le16(p, static_cast<uint16_t>(set.count));
+  for (int i = 0; i < set.count; ++i) {
+    unsigned char* slot = p + 2 + width * static_cast<size_t>(i);
+    std::memset(slot, 0, width);
+    std::strncpy(reinterpret_cast<char*>(slot), set.names[i], width - 1);
+  }
+  return 2 + width * static_cast<size_t>(set.count);
+}
+
+}  // namespace data_files
 
 }  // namespace analyser

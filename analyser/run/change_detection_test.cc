@@ -73,6 +73,23 @@ TEST_F(ChangeDetection, AnalyseThenReloadUntilASourceChanges) {
   EXPECT_FALSE(analysed({"prog.c", "util.c"}));
 }
 
+// A compact data file (the Physical Tree of a run with /MANY) cut short or
+// with a byte changed is not trusted: the run analyses anew and writes the
+// same sound file again.
+TEST_F(ChangeDetection, DamagedCompactFileIsAnalysedAnew) {
+  const std::vector<std::string> run = {"/MANY", "prog.c", "util.c"};
+  EXPECT_TRUE(analysed(run));
+  const std::string good = read_file("prog.dtp");
+  std::string changed = good;
+  changed[good.size() - 3] ^= 1;  // a letter of the last name
+  for (const std::string& bad : {good.substr(0, good.size() - 1), changed}) {
+    write_file("prog.dtp", bad);
+    EXPECT_TRUE(analysed(run));
+    EXPECT_EQ(read_file("prog.dtp"), good);
+    EXPECT_FALSE(analysed(run));
+  }
+}
+
 // Dates can be copied (cp -p, tar, rsync -t, touch -d); sizes and change
 // times cannot: a source edited and dated back, or data files dated in
 // the future, are analysed anew.

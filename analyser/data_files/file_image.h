@@ -1,0 +1,48 @@
+// A data file as the writer lays it out in memory before it goes to disk
+// in one write: its bytes, and where the checksum goes in them.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include "data_files/format.h"
+#include "fatal.h"
+#include "source_set.h"
+#include "trees.h"
+
+namespace analyser::data_files {
+
+struct FileImage {
+  std::unique_ptr<unsigned char[]> bytes;
+  size_t size = 0;
+  size_t checksum_at = 0;  // of the four bytes the checksum fills
+  bool has_checksum = false;
+};
+
+// Room for `size` bytes, not cleared; false when memory cannot be had.
+inline bool make_image(FileImage& image, size_t size) {
+  image.bytes.reset(new (std::nothrow) unsigned char[size == 0 ? 1 : size]);
+  image.size = size;
+  return image.bytes != nullptr;
+}
+
+// Lays N and the name slots of `set`, `width` bytes each, at `p`; returns
+// how many bytes they take.
+size_t put_name_slots(unsigned char* p, const SourceSet& set, size_t width);
+
+// What the writer stores of a tree besides its records: the file's flags
+// (FILE_SOURCE_FACTS among them when the digest goes in) and the digest.
+struct FileFlags {
+  unsigned char flags = 0;
+  uint32_t source_facts = 0;
+};
+
+// The whole physical data file of `lists` in the compact form (compact.h),
+// its checksum still to be filled; `fits` false when the tree does not fit
+// that form's fields (and nothing else was done). A stop for memory comes
+// back as the status.
+[[nodiscard]] Status compact_image(const TreeLists& lists, const SourceSet& set,
+                                   const FileFlags& file, FileImage& image, bool& fits);
+
+}  // namespace analyser::data_files
