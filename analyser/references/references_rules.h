@@ -9,8 +9,10 @@
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "core_tally.h"
+#include "name_map.h"
 #include "references/references.h"
 
 namespace analyser::referencing {
@@ -51,8 +53,11 @@ void note_macro_use(ReferenceStore& store, std::string_view name, const char* op
 // generates functions (their names pasted from its arguments) gives those
 // functions, with the calls and references of the replacement text, at the
 // use's place; each use in a body of a macro that pastes gives references
-// to the names it pastes together (token_pasting.cc).
-void expand_macro_uses(ReferenceStore& store, TreeLists& lists);
+// to the names it pastes together (token_pasting.cc). `defined` holds the
+// tree's definitions by name; the definitions made go to `generated`.
+void expand_macro_uses(ReferenceStore& store, TreeLists& lists,
+                       const NameMap<const TreeEntry*>& defined,
+                       std::vector<const TreeEntry*>& generated);
 
 // Adds a name to the initializer being read.
 void add_table_name(State& st, std::string_view name);

@@ -227,14 +227,13 @@ void note_macro_use(ReferenceStore& store, std::string_view name, const char* op
   }
 }
 
-void expand_macro_uses(ReferenceStore& store, TreeLists& lists) {
+void expand_macro_uses(ReferenceStore& store, TreeLists& lists,
+                       const NameMap<const TreeEntry*>& defined,
+                       std::vector<const TreeEntry*>& generated_entries) {
   if (store.uses.empty() || store.macros.empty()) return;
   Expander x{store, {}, {}};
   for (size_t m = 0; m < store.macros.size(); ++m)
     if (!store.macros[m].object_like) x.by_name[store.macros[m].name].push_back(m);
-  std::unordered_set<std::string> defined;
-  for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
-    if (e->kind == DEFN || e->kind == MACRO) defined.insert(e->name);
   struct Expansion {
     const MacroUse* use;
     std::vector<Token> tokens;
@@ -339,12 +338,17 @@ void expand_macro_uses(ReferenceStore& store, TreeLists& lists) {
                     tokens[i + 1].text == "(";
       if (depth == 0 && called && generated.count(t.text) != 0) {
         place = insert_after(place, t.text, DEFN, use);
+        try {
+          generated_entries.push_back(place);
+        } catch (const std::bad_alloc&) {
+          out_of_memory();
+        }
         head = true;
         body = ++store.bodies;
         continue;
       }
       if (!in_function || member) continue;
-      if (called && (defined.count(t.text) != 0 || generated.count(t.text) != 0)) {
+      if (called && (name_map_find(defined, t.text) != nullptr || generated.count(t.text) != 0)) {
         place = insert_after(place, t.text, CALL, use);
       } else if (!called) {
         add_candidate(store, t.text, use.line, place);
