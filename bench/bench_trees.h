@@ -43,24 +43,20 @@ inline std::string doubling_program(int depth, const char* leaves) {
 
 // Writes `text` as the source file `name`, makes it the one source of
 // `set`, and runs the first half of the analysis on it: the Physical Tree
-// of `lists` and its index table.
-inline analyser::IndexTable scan_single_source(const char* name, const std::string& text,
-                                               analyser::SourceSet& set,
-                                               analyser::TreeLists& lists) {
+// of `lists`.
+inline void scan_single_source(const char* name, const std::string& text, analyser::SourceSet& set,
+                               analyser::TreeLists& lists) {
   std::FILE* f = std::fopen(name, "wb");
   std::fwrite(text.data(), 1, text.size(), f);
   std::fclose(f);
   analyser::add_source_name(set, name);
-  analyser::IndexTable table;
-  analyser::Status scanned = analyser::scan_sources(set, lists, nullptr, table);
+  analyser::Status scanned = analyser::scan_sources(set, lists, nullptr);
   if (!scanned.ok()) analyser::end_with(scanned);
-  return table;
 }
 
 // The second half of the analysis, without its report.
-inline void expand_quietly(analyser::TreeLists& lists, const analyser::SourceSet& set,
-                           analyser::IndexTable& table) {
-  analyser::expand_trees(set, lists, table, nullptr);
+inline void expand_quietly(analyser::TreeLists& lists, const analyser::SourceSet& set) {
+  analyser::expand_trees(set, lists, nullptr);
 }
 
 // The Logical Tree's node count.

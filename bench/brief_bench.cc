@@ -36,10 +36,10 @@ int main() {
   set.brief = true;
   analyser::TreeLists lists;
   auto start = std::chrono::steady_clock::now();
-  analyser::IndexTable table = bench::scan_single_source("brief_bench.c", text, set, lists);
+  bench::scan_single_source("brief_bench.c", text, set, lists);
   double scan = bench::seconds_since(start);
   auto expand_start = std::chrono::steady_clock::now();
-  bench::expand_quietly(lists, set, table);
+  bench::expand_quietly(lists, set);
   double expand = bench::seconds_since(expand_start);
   long nodes = bench::logical_nodes(lists);
   auto write_start = std::chrono::steady_clock::now();

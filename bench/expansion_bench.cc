@@ -36,10 +36,10 @@ int main() {
   std::string text = bench::doubling_program(20, "  leaf_a();\n  leaf_b();\n  leaf_c();\n");
   analyser::SourceSet set;
   analyser::TreeLists lists;
-  analyser::IndexTable table = bench::scan_single_source("expansion_bench.c", text, set, lists);
+  bench::scan_single_source("expansion_bench.c", text, set, lists);
   auto start = std::chrono::steady_clock::now();
   double user_start = user_seconds();
-  bench::expand_quietly(lists, set, table);
+  bench::expand_quietly(lists, set);
   double expand = bench::seconds_since(start);
   double user = user_seconds() - user_start;
   long nodes = bench::logical_nodes(lists);

@@ -43,8 +43,8 @@ int main() {
   }
   analyser::SourceSet set;
   analyser::TreeLists lists;
-  analyser::IndexTable table = bench::scan_single_source("export_bench.c", text, set, lists);
-  bench::expand_quietly(lists, set, table);
+  bench::scan_single_source("export_bench.c", text, set, lists);
+  bench::expand_quietly(lists, set);
   long nodes = bench::logical_nodes(lists);
 
   long before = peak_kb();

@@ -26,8 +26,8 @@ void count_calls_at_a_level() {
   std::string text = bench::doubling_program(20, "  leaf_a();\n");
   analyser::SourceSet set;
   analyser::TreeLists lists;
-  analyser::IndexTable table = bench::scan_single_source("list_bench.c", text, set, lists);
-  bench::expand_quietly(lists, set, table);
+  bench::scan_single_source("list_bench.c", text, set, lists);
+  bench::expand_quietly(lists, set);
   long nodes = bench::logical_nodes(lists);
   viewer::ViewerState state;
   state.trees = &lists;

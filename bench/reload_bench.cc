@@ -87,8 +87,8 @@ std::string wide_program() {
 long analyse(const std::string& text) {
   analyser::SourceSet set;
   analyser::TreeLists lists;
-  analyser::IndexTable table = bench::scan_single_source("reload_bench.c", text, set, lists);
-  bench::expand_quietly(lists, set, table);
+  bench::scan_single_source("reload_bench.c", text, set, lists);
+  bench::expand_quietly(lists, set);
   long records = bench::logical_nodes(lists);
   for (auto* e = lists.physical_head; e; e = e->next) ++records;
   if (analyser::Status w =

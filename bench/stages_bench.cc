@@ -62,13 +62,12 @@ int main(int argc, char** argv) {
     analyser::core() = analyser::CoreTally{};
     analyser::TreeLists lists;
     auto start = std::chrono::steady_clock::now();
-    analyser::IndexTable table;
-    analyser::Status scanned = analyser::scan_sources(set, lists, nullptr, table);
+    analyser::Status scanned = analyser::scan_sources(set, lists, nullptr);
     if (!scanned.ok()) analyser::end_with(scanned);
     double s = seconds_since(start);
     start = std::chrono::steady_clock::now();
     double user_start = user_seconds();
-    analyser::expand_trees(set, lists, table, nullptr);
+    analyser::expand_trees(set, lists, nullptr);
     double e = seconds_since(start);
     double u = user_seconds() - user_start;
     nodes = 0;

@@ -35,8 +35,8 @@ double start(Viewer& v, const char* name, const std::string& text) {
   console::reset_screen();
   console::reset_keyboard();
   analyser::core() = analyser::CoreTally{};
-  analyser::IndexTable table = bench::scan_single_source(name, text, v.set, v.trees);
-  bench::expand_quietly(v.trees, v.set, table);
+  bench::scan_single_source(name, text, v.set, v.trees);
+  bench::expand_quietly(v.trees, v.set);
   auto begin = Clock::now();
   viewer::start_viewer(v.state, v.trees, v.sources, v.set, name);
   double seconds = bench::seconds_since(begin);

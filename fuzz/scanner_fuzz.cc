@@ -11,7 +11,6 @@
 #include "run/analysis.h"
 #include "core_tally.h"
 #include "fuzz_support.h"
-#include "trees/index_table.h"
 #include "source_set.h"
 #include "tree_checks.h"
 #include "trees.h"
@@ -32,15 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   analyser::TreeLists lists;
   // The analysis in its two halves, so that the Physical Tree is checked
   // also where the expansion stops (most inputs define no main()).
-  analyser::IndexTable table;
   // The scanner's stops come back as a value; memory running out is still
   // a stop thrown back here.
   bool scanned = false;
-  if (!fuzzing::guarded([&] { scanned = analyser::scan_sources(set, lists, nullptr, table).ok(); }))
+  if (!fuzzing::guarded([&] { scanned = analyser::scan_sources(set, lists, nullptr).ok(); }))
     return 0;
   if (!scanned) return 0;
   fuzzing::check_entries(lists.physical_head, 1);
-  if (!fuzzing::guarded([&] { analyser::expand_trees(set, lists, table, nullptr); })) return 0;
+  if (!fuzzing::guarded([&] { analyser::expand_trees(set, lists, nullptr); })) return 0;
   fuzzing::check_entries(lists.logical_head, 1);
   fuzzing::check_round_trip(lists, set);
   return 0;

@@ -1,5 +1,6 @@
-// The analysis in order: scan, link, duplicate definitions, index table,
-// Logical Tree, levels; with the console lines of its report.
+// The analysis in order: scan, duplicate definitions (the list then linked
+// backwards), the definitions counted, Logical Tree, levels; with the
+// console lines of its report.
 #include "run/analysis.h"
 
 #include <sys/stat.h>
@@ -43,7 +44,7 @@ std::string unmatched_braces_warning(const char* name, int32_t line) {
 
 }  // namespace
 
-Status scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* report, IndexTable& table,
+Status scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* report,
                     std::vector<std::string>* warnings) {
   if (report != nullptr && set.no_recursion_check)
     std::fprintf(report, "  Recursion checking disabled\n");
@@ -135,24 +136,23 @@ Status scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* report, I
     // where a whole program of any size is named, it does not apply.
     if (!set.many && total_lines > 8000 && largest > 2000) print_large_source_warning(report);
   }
-  link_back(lists.physical_head);
+  // The removal links the list backwards when it is done.
   remove_duplicate_definitions(lists);
-  table = IndexTable{};
-  if (!build_index_table(lists, table)) return stop_status(INDEX_FAILED_MESSAGE);
-  if (report != nullptr)
-    std::fprintf(report, "  Total number of function definitions = %d\n",
-                 static_cast<int>(table.count));
+  if (report != nullptr) {
+    int definitions = 0;
+    for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
+      definitions += e->kind == DEFN;
+    std::fprintf(report, "  Total number of function definitions = %d\n", definitions);
+  }
   return {};
 }
 
-std::string expand_trees(const SourceSet& set, TreeLists& lists, IndexTable& table,
-                         std::FILE* report) {
+std::string expand_trees(const SourceSet& set, TreeLists& lists, std::FILE* report) {
   if (report != nullptr) {
     std::fprintf(report, "  Creating logical tree\n");
     std::fflush(report);
   }
   std::string main_source = build_logical_tree(lists, set, !set.no_recursion_check, report);
-  release_index_table(table);
   reset_physical_levels(lists);
   link_back(lists.logical_head);
   return main_source;
@@ -160,10 +160,9 @@ std::string expand_trees(const SourceSet& set, TreeLists& lists, IndexTable& tab
 
 Status analyse_sources(const SourceSet& set, TreeLists& lists, std::FILE* report,
                        std::string& main_source, std::vector<std::string>* warnings) {
-  IndexTable table;
-  Status scanned = scan_sources(set, lists, report, table, warnings);
+  Status scanned = scan_sources(set, lists, report, warnings);
   if (!scanned.ok()) return scanned;
-  main_source = expand_trees(set, lists, table, report);
+  main_source = expand_trees(set, lists, report);
   return {};
 }
 

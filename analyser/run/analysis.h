@@ -9,30 +9,28 @@
 
 #include "fatal.h"
 #include "source_set.h"
-#include "trees/index_table.h"
 #include "trees.h"
 
 namespace analyser {
 
 // The first half: every source of `set` scanned into the Physical Tree
 // with a report line per file and the totals, the tree linked backwards,
-// duplicate definitions removed, and the index table of its definitions
-// made in `table`. Every stop of the scanner (its reader's, unmatched
-// braces) and a table that cannot be made are given back, the scan ending
-// at the first; but with /MANY a file whose braces do not balance is a
+// duplicate definitions removed, and its definitions counted on the
+// report. (No index table is made: the expansion has tables of its own,
+// and the viewer makes one where it needs it.) Every stop of the scanner
+// (its reader's, unmatched braces) is given back, the scan ending at the
+// first; but with /MANY a file whose braces do not balance is a
 // warning on the report (kept in `warnings` too, when given) and the scan
 // goes on. Memory and the memory budget running out still stop the
 // program there.
 [[nodiscard]] Status scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* report,
-                                  IndexTable& table, std::vector<std::string>* warnings = nullptr);
+                                  std::vector<std::string>* warnings = nullptr);
 
 // The second half: the Logical Tree expanded from main() (with the
-// recursion check unless the set turns it off), `table` let go of, and
-// both trees' levels and links as the viewer and the data files take
-// them. Returns the source that holds main(). Stops the program as
-// build_logical_tree does.
-std::string expand_trees(const SourceSet& set, TreeLists& lists, IndexTable& table,
-                         std::FILE* report);
+// recursion check unless the set turns it off), and both trees' levels
+// and links as the viewer and the data files take them. Returns the source that holds main(). Stops
+// the program as build_logical_tree does.
+std::string expand_trees(const SourceSet& set, TreeLists& lists, std::FILE* report);
 
 // Both halves: the whole analysis; `main_source` is the source that holds
 // main(). The first half's stop is given back; the second's still ends the
