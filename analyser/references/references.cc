@@ -316,28 +316,9 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
   // each use of a macro with a body is followed by the macro's functions.
   // Each entry's table and macro are looked up side by side; what is made
   // after one entry depends on that entry alone.
-  std::vector<TreeEntry*> uses;
-  for (TreeEntry* e = lists.physical_head; e != nullptr; e = e->next) {
-    if (e->kind != CALL && e->kind != REF) continue;
-    make_room(uses, 1, sizeof(TreeEntry*));
-    uses.push_back(e);
-  }
-  std::vector<int32_t> pointer_table, use_macro;
-  make_room(pointer_table, uses.size(), sizeof(int32_t));
-  make_room(use_macro, uses.size(), sizeof(int32_t));
-  pointer_table.resize(uses.size());
-  use_macro.resize(uses.size());
-  in_ranges(uses.size(), [&](size_t from, size_t to) {
-    for (size_t i = from; i < to; ++i) {
-      const TreeEntry* e = uses[i];
-      int32_t t = -1;
-      if (tables.count != 0 && e->kind == CALL && definition_of(e->name) == nullptr)
-        t = table_for(e->name, e->file_index, true);
-      pointer_table[i] = t;
-      use_macro[i] =
-          macros.count != 0 && e->target != CALLS_MEMBER ? macro_for(e->name, e->file_index) : -1;
-    }
-  });
+  // The candidates are done with: their room goes before the walk's.
+  std::vector<ReferenceCandidate>().swap(store.candidates);
+  std::string().swap(store.text);
   // A REF entry to `function` made after `after`, at its line.
   auto ref_after = [&](TreeEntry* after, const char* function) {
     TreeEntry* r =
@@ -350,22 +331,50 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
     insert_entry_after(lists, after, r);
     return r;
   };
-  for (size_t i = 0; i < uses.size(); ++i) {
-    TreeEntry* e = uses[i];
-    if (pointer_table[i] >= 0) {
-      // The functions through the pointer, each followed by those of a
-      // macro of its name; the call's own macro's come before them all.
-      TreeEntry* at = e;
-      for (const char* f : flatten(pointer_table[i])) {
-        at = ref_after(at, f);
-        int32_t m = macros.count != 0 ? macro_for(f, at->file_index) : -1;
-        if (m >= 0)
-          for (const char* g : flatten_macro(m)) at = ref_after(at, g);
+  // The tree is walked a batch of calls and references at a time (16
+  // pieces' worth), so that what is kept of each lasts only for its batch.
+  const size_t BATCH = piece_items * 16;
+  std::vector<TreeEntry*> uses;
+  std::vector<int32_t> pointer_table, use_macro;
+  make_room(uses, BATCH, sizeof(TreeEntry*));
+  make_room(pointer_table, BATCH, sizeof(int32_t));
+  make_room(use_macro, BATCH, sizeof(int32_t));
+  for (TreeEntry* next = lists.physical_head; next != nullptr;) {
+    // `next` is left at the entry after the batch's last, which the
+    // entries made after that one do not move.
+    uses.clear();
+    for (; next != nullptr && uses.size() < BATCH; next = next->next)
+      if (next->kind == CALL || next->kind == REF) uses.push_back(next);
+    pointer_table.resize(uses.size());
+    use_macro.resize(uses.size());
+    in_ranges(uses.size(), [&](size_t from, size_t to) {
+      for (size_t i = from; i < to; ++i) {
+        const TreeEntry* e = uses[i];
+        int32_t t = -1;
+        if (tables.count != 0 && e->kind == CALL && definition_of(e->name) == nullptr)
+          t = table_for(e->name, e->file_index, true);
+        pointer_table[i] = t;
+        use_macro[i] =
+            macros.count != 0 && e->target != CALLS_MEMBER ? macro_for(e->name, e->file_index) : -1;
       }
-    }
-    if (use_macro[i] >= 0) {
-      TreeEntry* at = e;
-      for (const char* g : flatten_macro(use_macro[i])) at = ref_after(at, g);
+    });
+    for (size_t i = 0; i < uses.size(); ++i) {
+      TreeEntry* e = uses[i];
+      if (pointer_table[i] >= 0) {
+        // The functions through the pointer, each followed by those of a
+        // macro of its name; the call's own macro's come before them all.
+        TreeEntry* at = e;
+        for (const char* f : flatten(pointer_table[i])) {
+          at = ref_after(at, f);
+          int32_t m = macros.count != 0 ? macro_for(f, at->file_index) : -1;
+          if (m >= 0)
+            for (const char* g : flatten_macro(m)) at = ref_after(at, g);
+        }
+      }
+      if (use_macro[i] >= 0) {
+        TreeEntry* at = e;
+        for (const char* g : flatten_macro(use_macro[i])) at = ref_after(at, g);
+      }
     }
   }
   store = ReferenceStore{};

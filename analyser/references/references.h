@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "name_map.h"
 #include "source/source_reader.h"
 #include "trees.h"
 
@@ -122,8 +123,9 @@ struct ReferenceStore {
   // The macros that paste ("##") by name, and the uses worth expanding.
   std::unordered_set<std::string> pasting;
   // The same, as every named file gives them, shared by the stores of the
-  // files scanned side by side rather than copied into each (null: none).
-  const std::unordered_set<std::string>* shared_pasting = nullptr;
+  // files scanned side by side rather than copied into each (null: none);
+  // a flat map, since every call in a body is looked up there.
+  const NameMap<uint8_t>* shared_pasting = nullptr;
   std::vector<MacroUse> uses;
   // Each table's place in `tables` by its name and file.
   std::unordered_map<std::string, size_t> table_index;

@@ -44,10 +44,9 @@ inline bool is_blank(char c) { return byte_class(c) == BLANK; }
 // True when `name` is a macro that pastes, of the store's own or of the
 // files' shared list.
 bool pastes(const ReferenceStore& store, std::string_view name) {
-  if (store.pasting.empty() && store.shared_pasting == nullptr) return false;
-  std::string key(name);
-  return store.pasting.count(key) != 0 ||
-         (store.shared_pasting != nullptr && store.shared_pasting->count(key) != 0);
+  if (store.shared_pasting != nullptr && name_map_find(*store.shared_pasting, name) != nullptr)
+    return true;
+  return !store.pasting.empty() && store.pasting.count(std::string(name)) != 0;
 }
 
 }  // namespace

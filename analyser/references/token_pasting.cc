@@ -300,15 +300,17 @@ void expand_macro_uses(ReferenceStore& store, TreeLists& lists,
     }
   }
   if (!at_uses.empty()) {
-    std::vector<ReferenceCandidate> merged;
-    make_room(merged, scanned + at_uses.size(), sizeof(ReferenceCandidate));
-    size_t next = 0;
-    for (size_t c = 0; c <= scanned; ++c) {
-      while (next < at_uses.size() && at_uses[next].first == c)
-        merged.push_back(at_uses[next++].second);
-      if (c < scanned) merged.push_back(store.candidates[c]);
+    // Merged in place from the back: at each place the names of the uses
+    // there come before the candidate kept there.
+    make_room(store.candidates, at_uses.size(), sizeof(ReferenceCandidate));
+    std::vector<ReferenceCandidate>& all = store.candidates;
+    all.resize(scanned + at_uses.size());
+    size_t write = all.size();
+    size_t next = at_uses.size();
+    for (size_t c = scanned + 1; c-- > 0;) {
+      if (c < scanned) all[--write] = all[c];
+      while (next > 0 && at_uses[next - 1].first == c) all[--write] = at_uses[--next].second;
     }
-    store.candidates.swap(merged);
   }
   for (const Expansion& ex : expansions) {
     const MacroUse& use = *ex.use;

@@ -12,10 +12,10 @@
 #include <atomic>
 #include <new>
 #include <string>
-#include <unordered_set>
 
 #include "core_tally.h"
 #include "fatal.h"
+#include "name_map.h"
 #include "scan/scanner.h"
 #include "threads/worker_threads.h"
 
@@ -45,10 +45,10 @@ void scan_ahead(const SourceSet& set, int16_t named, bool refs, TreeLists& lists
   }
   // One list of the macros that paste for every file's store: a copy in
   // each of many thousands of files would not fit the budget.
-  std::unordered_set<std::string> pasting;
+  NameMap<uint8_t> pasting;
   if (refs) {
     try {
-      pasting.insert(set.pasting_macros.begin(), set.pasting_macros.end());
+      for (const std::string& name : set.pasting_macros) name_map_add(pasting, name, uint8_t{1});
     } catch (const std::bad_alloc&) {
       out_of_memory();
     }
