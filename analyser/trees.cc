@@ -26,10 +26,11 @@ constexpr size_t FIRST_ENTRY_BLOCK = 1024;
 constexpr size_t LARGEST_ENTRY_BLOCK = 2 * HUGE_PAGE / sizeof(TreeEntry);
 constexpr size_t NAME_BLOCK = 1 << 16;
 
-// Raw memory for a block; large blocks are asked to sit on huge pages,
-// which makes filling millions of entries much cheaper.
-void* block_memory(size_t bytes) {
-  if (bytes < HUGE_PAGE) return std::malloc(bytes);
+// Raw memory for a block; blocks of `huge_from` bytes and more are asked
+// to sit on huge pages, which makes filling millions of entries much
+// cheaper.
+void* block_memory(size_t bytes, size_t huge_from = HUGE_PAGE) {
+  if (bytes < huge_from) return std::malloc(bytes);
   size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
   void* p = std::aligned_alloc(HUGE_PAGE, rounded);
   if (p != nullptr) ::madvise(p, rounded, MADV_HUGEPAGE);
@@ -65,6 +66,17 @@ bool pool_reserve(EntryPool& pool, size_t count) {
   if (static_cast<size_t>(pool.block_end - pool.next_free) >= count) return true;
   return add_entry_block(pool, count);
 }
+
+bool pool_start_large(EntryPool& pool, size_t count) {
+  if (count * sizeof(TreeEntry) < HUGE_PAGE / 8) return true;
+  size_t bytes = std::max(count * sizeof(TreeEntry), HUGE_PAGE);
+  size_t whole = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE / sizeof(TreeEntry);
+  if (!add_entry_block(pool, whole)) return false;
+  pool.block_size = LARGEST_ENTRY_BLOCK;
+  return true;
+}
+
+PoolBlock take_scratch(size_t bytes) { return PoolBlock(block_memory(bytes, HUGE_PAGE / 2)); }
 
 char* pool_take_name_space(NamePool& pool, size_t bytes) {
   if (static_cast<size_t>(pool.block_end - pool.next_free) < bytes) {

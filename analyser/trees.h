@@ -94,6 +94,19 @@ inline TreeEntry* pool_new_entry(EntryPool& pool) {
 // known in advance lie together; false when memory cannot be had.
 bool pool_reserve(EntryPool& pool, size_t count);
 
+// For a tree of about `count` entries or more, when they fill an eighth of
+// a huge page or more: makes the pool's blocks large from here on, the
+// next one of at least `count` entries, it and every later one filling
+// whole huge pages, so that the tree is filled with few page faults (only
+// the pages its entries reach become resident). Leaves a pool for fewer
+// entries as it is. False when memory cannot be had.
+bool pool_start_large(EntryPool& pool, size_t count);
+
+// Memory for tables that live only while one pass runs: `bytes` bytes, on
+// huge pages from half of one up (a few faults instead of many); null
+// when memory cannot be had. Not zeroed.
+PoolBlock take_scratch(size_t bytes);
+
 // A zero-terminated copy of `length` bytes of `name`; null when memory
 // cannot be had.
 const char* pool_copy_name(NamePool& pool, const char* name, size_t length);

@@ -22,12 +22,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
 #include "core_tally.h"
 #include "fatal.h"
 #include "trees/call_rule.h"
+#include "trees/scratch_table.h"
 
 namespace analyser {
 
@@ -80,10 +83,11 @@ struct Expansion {
   bool recursion_check;
   bool brief;  // each body under its first call only
   long calls = 0;
-  std::vector<Source> sources;  // the Physical Tree in list order
-  std::vector<Definition> definitions;
-  std::vector<NameSlot> names;
+  Table<Source> sources;  // the Physical Tree in list order
+  Table<Definition> definitions;
+  Table<NameSlot> names;
   size_t name_mask = 0;
+  int32_t root_index = -1;  // of the root's definition in sources
   CoreTally* core;
   std::vector<Run> runs;  // every node, in the order made (one empty run first)
   // path[k]: the node of level k on the path to the node expanded last, and
@@ -114,50 +118,57 @@ int32_t definition_in_file(const Expansion& x, const NameSlot& slot, int16_t fil
       [&](int32_t id) { return definition(id).next_same; });
 }
 
-// Fills the tables from the Physical Tree.
-void index_physical_tree(Expansion& x) {
-  size_t count = 0, definitions = 0;
-  for (const TreeEntry* e = x.lists.physical_head; e != nullptr; e = e->next) {
-    ++count;
-    if (e->kind == DEFN) ++definitions;
-  }
-  x.sources.reserve(count);
-  x.definitions.reserve(definitions + 1);
-  size_t size = 16;
-  while (size < 2 * definitions) size *= 2;
-  x.names.assign(size, NameSlot{});
-  x.name_mask = size - 1;
-  x.definitions.push_back(Definition{});
-  // The last definition of each slot's name so far, to chain the next on.
-  std::vector<int32_t> last_of_name(size, NO_DEFINITION);
+// Fills the tables from the Physical Tree, in one walk of it, and the
+// names' slots from the definitions; notes where `root` is.
+void index_physical_tree(Expansion& x, const TreeEntry* root) {
+  // Each entry counted in the tally takes more than ENTRY_RECORD_BYTES: a
+  // first size that most trees stay within (the tables grow past it).
+  size_t expected = static_cast<size_t>(core().physical_tree_bytes) / ENTRY_RECORD_BYTES + 1024;
+  reserve_table(x.sources, expected);
+  reserve_table(x.definitions, expected / 4);
+  push_item(x.definitions, Definition{});
   int32_t index = -1;
   for (TreeEntry* e = x.lists.physical_head; e != nullptr; e = e->next) {
     ++index;
-    x.sources.push_back(Source{e, NO_DEFINITION, e->line});
+    if (e == root) x.root_index = index;
+    push_item(x.sources, Source{e, NO_DEFINITION, e->line});
+    Definition& last = x.definitions.back();
     if (e->kind == DEFN) {
-      int32_t id = static_cast<int32_t>(x.definitions.size());
-      x.definitions.push_back(Definition{index + 1, 0, 0, NO_OTHER, e->file_index, false, false});
-      uint64_t h = name_hash(e->name, std::strlen(e->name));
-      size_t at = name_slot(x, e->name, h);
-      NameSlot& slot = x.names[at];
-      // A definition goes to the first one of its name in its own file:
-      // itself, unless an earlier one of the file has the name too.
-      int32_t own = id;
-      if (slot.name == nullptr) {
-        slot = NameSlot{e->name, static_cast<uint32_t>(h >> 32), id};
-      } else {
-        x.definitions[static_cast<size_t>(last_of_name[at])].next_same = id;
-        own = definition_in_file(x, slot, e->file_index);
-      }
-      last_of_name[at] = id;
-      x.sources.back().definition = own;
-    } else if (x.definitions.size() > 1 &&
-               x.definitions.back().body_first + x.definitions.back().body_count == index &&
-               e->file_index == x.definitions.back().file_index) {
+      push_item(x.definitions, Definition{index + 1, 0, 0, NO_OTHER, e->file_index, false, false});
+    } else if (x.definitions.size() > 1 && last.body_first + last.body_count == index &&
+               e->file_index == last.file_index) {
       // Entries up to the next definition are the body of the last one,
       // those of its own file only: a file starts outside every function.
-      ++x.definitions.back().body_count;
+      ++last.body_count;
     }
+  }
+  size_t size = 16;
+  while (size < 2 * x.definitions.size()) size *= 2;
+  reserve_table(x.names, size);
+  std::uninitialized_fill_n(x.names.items, size, NameSlot{});
+  x.names.count = size;
+  x.name_mask = size - 1;
+  // The last definition of each slot's name so far, to chain the next on.
+  Table<int32_t> last_of_name;
+  reserve_table(last_of_name, size);
+  std::fill_n(last_of_name.items, size, NO_DEFINITION);
+  for (size_t id = 1; id < x.definitions.size(); ++id) {
+    Source& source = x.sources[static_cast<size_t>(x.definitions[id].body_first - 1)];
+    const char* name = source.entry->name;
+    uint64_t h = name_hash(name, std::strlen(name));
+    size_t at = name_slot(x, name, h);
+    NameSlot& slot = x.names[at];
+    // A definition goes to the first one of its name in its own file:
+    // itself, unless an earlier one of the file has the name too.
+    int32_t own = static_cast<int32_t>(id);
+    if (slot.name == nullptr) {
+      slot = NameSlot{name, static_cast<uint32_t>(h >> 32), own};
+    } else {
+      x.definitions[static_cast<size_t>(last_of_name[at])].next_same = own;
+      own = definition_in_file(x, slot, x.definitions[id].file_index);
+    }
+    last_of_name[at] = static_cast<int32_t>(id);
+    source.definition = own;
   }
 }
 
@@ -249,14 +260,7 @@ TreeEntry* new_node(Expansion& x, int32_t bytes, int32_t source, int16_t level, 
 // body) as the first nodes.
 std::string expand_main(Expansion& x, const SourceSet& set) {
   TreeLists& lists = x.lists;
-  int32_t first = -1;
-  if (const TreeEntry* root_entry = find_root(lists.physical_head, set))
-    for (size_t i = 0; i < x.sources.size(); ++i)
-      if (x.sources[i].entry == root_entry) {
-        first = static_cast<int32_t>(i);
-        break;
-      }
-  if (first < 0) report_root_not_found(set);
+  int32_t first = x.root_index;
   const TreeEntry* main_entry = x.sources[static_cast<size_t>(first)].entry;
   std::string main_source = set.names[main_entry->file_index];
   lists.logical_head = lists.logical_tail = nullptr;
@@ -405,10 +409,14 @@ void finish_nodes(Expansion& x) {
 std::string build_logical_tree(TreeLists& lists, const SourceSet& set, bool recursion_check,
                                std::FILE* report) {
   if (lists.physical_head == nullptr) report_and_exit("\n  Not a valid C file\n");
-  if (find_root(lists.physical_head, set) == nullptr) report_root_not_found(set);
-  Expansion x{lists, recursion_check, set.brief, 0, {}, {}, {}, 0, &core(), {}, {}, {}};
+  const TreeEntry* root = find_root(lists.physical_head, set);
+  if (root == nullptr) report_root_not_found(set);
+  Expansion x{lists, recursion_check, set.brief, 0, {}, {}, {}, 0, -1, &core(), {}, {}, {}};
   x.runs.push_back(Run{nullptr, nullptr});
-  index_physical_tree(x);
+  index_physical_tree(x, root);
+  // A brief tree has at most about as many nodes as the Physical Tree has
+  // entries, a full one mostly more.
+  if (!pool_start_large(lists.logical_pool, x.sources.size())) out_of_memory();
   // A full tree copies most bodies, many of them often: every entry's
   // definition is found at once. With brief each body is copied once at
   // most, often few of them: a body's entries are resolved when it is
