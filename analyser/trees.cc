@@ -202,7 +202,7 @@ void link_back(TreeEntry* head) {
   }
 }
 
-void remove_duplicate_definitions(TreeLists& lists) {
+TreeEntry* remove_duplicates_between(TreeEntry* from, TreeEntry* until) {
   // One walk per file run, cutting it into pieces: what comes before its
   // first definition, then each definition with the entries up to the
   // next. A definition whose name the file defined before (its #if
@@ -216,14 +216,13 @@ void remove_duplicate_definitions(TreeLists& lists) {
   std::vector<Piece> pieces;
   std::unordered_map<std::string_view, size_t> first_defn;
   TreeEntry* linked_tail = nullptr;  // the last entry linked so far
-  TreeEntry* run = lists.physical_head;
-  lists.physical_head = nullptr;
-  while (run != nullptr) {
+  TreeEntry* run = from;
+  while (run != until) {
     int16_t file = run->file_index;
     pieces.clear();
     first_defn.clear();
     TreeEntry* e = run;
-    for (; e != nullptr && e->file_index == file; e = e->next) {
+    for (; e != until && e->file_index == file; e = e->next) {
       if (e->kind == DEFN || pieces.empty()) {
         bool dropped = false;
         if (e->kind == DEFN) dropped = !first_defn.try_emplace(e->name, pieces.size()).second;
@@ -240,18 +239,20 @@ void remove_duplicate_definitions(TreeLists& lists) {
       first.tail->next = piece.head->next;
       first.tail = piece.tail;
     }
+    // A run's first piece is never dropped: the span still begins at `from`.
     for (Piece& piece : pieces) {
       if (piece.dropped) continue;
-      if (linked_tail == nullptr)
-        lists.physical_head = piece.head;
-      else
-        linked_tail->next = piece.head;
+      if (linked_tail != nullptr) linked_tail->next = piece.head;
       linked_tail = piece.tail;
     }
-    if (linked_tail != nullptr) linked_tail->next = nullptr;
+    linked_tail->next = until;
     run = after_run;
   }
-  lists.physical_tail = linked_tail;
+  return linked_tail;
+}
+
+void remove_duplicate_definitions(TreeLists& lists) {
+  lists.physical_tail = remove_duplicates_between(lists.physical_head, nullptr);
   link_back(lists.physical_head);
 }
 

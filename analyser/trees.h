@@ -187,6 +187,13 @@ void link_back(TreeEntry* head);
 // function with the calls of every branch. Other kinds are never removed.
 void remove_duplicate_definitions(TreeLists& lists);
 
+// The same for the file runs from `from` up to `until` (the first entry of
+// a later file run, or none for the list's end), so that pieces of the
+// list are done side by side: the span stays linked forwards from `from`
+// (never removed) to `until`; its backward links are left as they were.
+// Returns the span's last entry, or none when it is empty.
+TreeEntry* remove_duplicates_between(TreeEntry* from, TreeEntry* until);
+
 // Level 1 for CALL, REF, RECUR, GOTO and LABEL entries, 0 for the rest.
 void reset_physical_levels(TreeLists& lists);
 

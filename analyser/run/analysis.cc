@@ -10,6 +10,7 @@
 #include "trees/logical_tree.h"
 #include "references/references.h"
 #include "run/file_scans.h"
+#include "run/tree_pieces.h"
 #include "scan/included_files.h"
 #include "scan/object_macros.h"
 #include "scan/scanner.h"
@@ -69,6 +70,7 @@ Status scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* report,
   // joined in its turn.
   AheadScans ahead;
   scan_ahead(set, named, set.refs, lists, ahead, followed);
+  FileRuns runs;
   auto scan_one = [&](int16_t i, bool included) -> Status {
     if (report != nullptr) {
       std::fprintf(report, "  Processing %s\n", text::shown_name(set.names[i]).c_str());
@@ -78,6 +80,7 @@ Status scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* report,
     ReferenceStore* store = set.refs ? &references : nullptr;
     MacroAliases* kept = &aliases;
     int32_t line = 0;
+    const TreeEntry* before = lists.physical_tail;
     Status scanned;
     if (included) {
       scanned = scan_included_file(includes, i, lists, total_lines, line_count, store, kept);
@@ -89,6 +92,7 @@ Status scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* report,
       line = scan.unmatched_line;
     }
     if (!scanned.ok()) return scanned;
+    note_file_run(runs, lists, before, line_count);
     if (line != 0) {
       // With /MANY one file's braces do not end the whole program's run.
       std::string warning = unmatched_braces_warning(set.names[i], line);
@@ -127,8 +131,9 @@ Status scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* report,
   // Which names are references is known once every file is scanned.
   // A definition written through a macro's name is renamed before the
   // references are resolved against the definitions.
-  follow_macro_aliases(aliases, lists, !set.refs, set.headers ? set.named : set.count,
-                       set.includes);
+  std::vector<TreeEntry*> pieces = piece_starts(runs, lists);
+  follow_macro_aliases(aliases, lists, !set.refs, set.headers ? set.named : set.count, set.includes,
+                       pieces);
   if (set.refs) resolve_references(references, lists);
   if (report != nullptr) {
     std::fprintf(report, "  Total of all source lines = %ld\n", static_cast<long>(total_lines));
@@ -137,13 +142,9 @@ Status scan_sources(const SourceSet& set, TreeLists& lists, std::FILE* report,
     if (!set.many && total_lines > 8000 && largest > 2000) print_large_source_warning(report);
   }
   // The removal links the list backwards when it is done.
-  remove_duplicate_definitions(lists);
-  if (report != nullptr) {
-    int definitions = 0;
-    for (const TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
-      definitions += e->kind == DEFN;
+  int definitions = remove_duplicates_in_pieces(lists, pieces);
+  if (report != nullptr)
     std::fprintf(report, "  Total number of function definitions = %d\n", definitions);
-  }
   return {};
 }
 

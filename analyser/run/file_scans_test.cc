@@ -89,9 +89,9 @@ void expect_same_on_many(const analyser::SourceSet& set, const std::string& what
 
 // A program of `files` files whose functions call across files, pass
 // functions as pointers and fill tables with them, with a static helper of
-// the same name in every file, macros per file (one naming a function), conditional braces,
-// comments and literals that hold names, a redefinition, and one file
-// whose braces do not balance.
+// the same name in every file, macros per file (one naming a function, one
+// renaming a definition), conditional braces, comments and literals that
+// hold names, a redefinition, and one file whose braces do not balance.
 std::vector<std::string> generated_program(int files) {
   std::vector<std::string> names;
   unsigned seed = 12345;
@@ -126,6 +126,10 @@ std::vector<std::string> generated_program(int files) {
     t += "static const handler table" + std::to_string(f) + "[] = { f" + std::to_string(f) +
          "_1, f" + std::to_string(next(files)) + "_2 };\n";
     if (f % 7 == 3) t += "void f" + std::to_string(f) + "_0(void)\n{\n  again();\n}\n";
+    // A definition written through a macro's name, which the macro renames.
+    if (f % 6 == 4)
+      t += "#define start" + std::to_string(f) + " start_impl" + std::to_string(f) +
+           "\nvoid start" + std::to_string(f) + "(void)\n{\n  f0_2();\n}\n";
     // Braces that balance no way the #if branches are read: a warning.
     if (f == 11) t += "void unbalanced(void)\n{\n  if (x) {\n  f0_1();\n}\n";
     std::string name = "g" + std::to_string(f) + ".c";

@@ -3,6 +3,8 @@
 // once every definition is known.
 #include "scan/object_macros.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -10,6 +12,7 @@
 #include "core_tally.h"
 #include "name_map.h"
 #include "scan/scanner_rules.h"
+#include "threads/worker_threads.h"
 
 namespace analyser {
 
@@ -76,7 +79,8 @@ void note_macro_undef(MacroAliases& aliases, const char* hash, int16_t file_inde
 }
 
 void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool calls,
-                          int16_t first_included, const std::vector<IncludeLink>& includes) {
+                          int16_t first_included, const std::vector<IncludeLink>& includes,
+                          const std::vector<TreeEntry*>& pieces) {
   if (aliases.list.empty()) return;
   // Only the macros' names and the names they stand for are ever asked
   // about: each is numbered in a map that stays small, and one walk of
@@ -96,9 +100,33 @@ void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool ca
     uint32_t name;  // its number in `asked`
   };
   std::vector<Met> met;
-  for (TreeEntry* e = lists.physical_head; e != nullptr; e = e->next) {
-    if (e->kind != DEFN && e->kind != MACRO && e->kind != CALL) continue;
-    if (const uint32_t* n = number_of(e->name)) met.push_back({e, *n});
+  // Each piece's finds, joined in order afterwards.
+  std::vector<std::vector<Met>> found(std::max<size_t>(1, pieces.size()));
+  std::atomic<bool> short_of_memory{false};
+  auto walk = [&](int piece, int) {
+    size_t p = static_cast<size_t>(piece);
+    TreeEntry* from = pieces.empty() ? lists.physical_head : pieces[p];
+    TreeEntry* until = p + 1 < pieces.size() ? pieces[p + 1] : nullptr;
+    try {
+      for (TreeEntry* e = from; e != until; e = e->next) {
+        if (e->kind != DEFN && e->kind != MACRO && e->kind != CALL) continue;
+        if (const uint32_t* n = number_of(e->name)) found[p].push_back({e, *n});
+      }
+    } catch (const std::bad_alloc&) {
+      short_of_memory.store(true, std::memory_order_relaxed);
+    }
+  };
+  if (pieces.size() > 1)
+    run_pieces(static_cast<int>(pieces.size()), walk);
+  else
+    walk(0, 0);
+  if (short_of_memory.load()) out_of_memory();
+  size_t finds = 0;
+  for (const std::vector<Met>& f : found) finds += f.size();
+  met.reserve(finds);
+  for (std::vector<Met>& f : found) {
+    met.insert(met.end(), f.begin(), f.end());
+    std::vector<Met>().swap(f);
   }
   // Of each name asked about, the name text of its first definition or
   // function-like macro in tree order, or null.

@@ -49,7 +49,11 @@ void note_macro_undef(MacroAliases& aliases, const char* hash, int16_t file_inde
 // stands: after it in its own file, or in a file that includes (through
 // any chain of `includes`) the header that defines it, before the file
 // undefines it.
+// `pieces`, when given, are the first entries of pieces of the tree (its
+// head first, in tree order), walked side by side for the names asked
+// about.
 void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool calls,
-                          int16_t first_included, const std::vector<IncludeLink>& includes);
+                          int16_t first_included, const std::vector<IncludeLink>& includes,
+                          const std::vector<TreeEntry*>& pieces = {});
 
 }  // namespace analyser
