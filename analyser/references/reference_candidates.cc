@@ -125,11 +125,30 @@ void return_to_mark(ReferenceStore& store, const ReferenceMark& mark) {
   store.bodies = mark.bodies;
 }
 
+void add_reference_room(ReferenceMark& room, const ReferenceStore& store) {
+  room.text += store.text.size();
+  room.candidates += store.candidates.size();
+  room.tables += store.tables.size();
+  room.macros += store.macros.size();
+  room.uses += store.uses.size();
+}
+
+void reserve_references(ReferenceStore& store, const ReferenceMark& room) {
+  using referencing::make_exact_room;
+  // An eighth more of names and candidates: those the pasting uses add
+  // after the scan then fit without moving the rest.
+  make_exact_room(store.text, room.text + room.text / 8, 1);
+  make_exact_room(store.candidates, room.candidates + room.candidates / 8,
+                  sizeof(ReferenceCandidate));
+  make_exact_room(store.tables, room.tables, sizeof(ReferenceTable));
+  make_exact_room(store.macros, room.macros, sizeof(ReferenceMacro));
+  make_exact_room(store.uses, room.uses, sizeof(MacroUse));
+}
+
 void append_reference_store(ReferenceStore& into, ReferenceStore& from, TreeEntry* tail) {
   using referencing::make_room;
   const uint32_t text_base = static_cast<uint32_t>(into.text.size());
   const uint32_t body_base = into.bodies;
-  const size_t table_base = into.tables.size();
   const size_t candidate_base = into.candidates.size();
   make_room(into.text, from.text.size(), 1);
   make_room(into.candidates, from.candidates.size(), sizeof(ReferenceCandidate));
@@ -143,7 +162,6 @@ void append_reference_store(ReferenceStore& into, ReferenceStore& from, TreeEntr
       if (c.after == nullptr) c.after = tail;
       into.candidates.push_back(c);
     }
-    for (auto& [key, index] : from.table_index) into.table_index.emplace(key, index + table_base);
     for (ReferenceTable& t : from.tables) into.tables.push_back(std::move(t));
     for (ReferenceMacro& m : from.macros) {
       m.body += body_base;

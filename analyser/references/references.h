@@ -127,7 +127,9 @@ struct ReferenceStore {
   // a flat map, since every call in a body is looked up there.
   const NameMap<uint8_t>* shared_pasting = nullptr;
   std::vector<MacroUse> uses;
-  // Each table's place in `tables` by its name and file.
+  // Each table's place in `tables` by its name and file, for the file
+  // being read (a store appended to another leaves it behind: no file's
+  // tables are looked up once it is read).
   std::unordered_map<std::string, size_t> table_index;
   ReferenceLineState line_state;
   uint32_t bodies = 0;
@@ -148,6 +150,12 @@ struct ReferenceMark {
   size_t uses = 0;
 };
 ReferenceMark mark_references(const ReferenceStore& store);
+
+// Adds what `store` holds to `room`; makes room in `store` for `room` more,
+// without the slack of growing step by step (past the budget or without
+// memory the memory message stops the program).
+void add_reference_room(ReferenceMark& room, const ReferenceStore& store);
+void reserve_references(ReferenceStore& store, const ReferenceMark& room);
 
 // Drops what was kept after `mark` (candidates, tables, macros).
 void return_to_mark(ReferenceStore& store, const ReferenceMark& mark);

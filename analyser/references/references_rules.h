@@ -41,6 +41,20 @@ void make_room(Container& c, size_t more, size_t element_bytes) {
   }
 }
 
+// Room for `more` elements past the size, exactly, within the budget as
+// make_room's.
+template <typename Container>
+void make_exact_room(Container& c, size_t more, size_t element_bytes) {
+  if (c.size() + more <= c.capacity()) return;
+  int64_t bytes = static_cast<int64_t>((c.size() + more) * element_bytes);
+  if (bytes > RESIDENT_LOOK_BYTES && !core_allows_block(0, bytes)) out_of_memory();
+  try {
+    c.reserve(c.size() + more);
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  }
+}
+
 // Keeps a name met in a body as a candidate, its place after `after`.
 void add_candidate(ReferenceStore& store, std::string_view name, int32_t line, TreeEntry* after);
 

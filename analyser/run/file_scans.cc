@@ -115,6 +115,8 @@ void scan_ahead(const SourceSet& set, int16_t named, bool refs, TreeLists& lists
   run_pieces(workers, work);
   core_end_shared();
   for (TreeLists& shelf : ahead.shelves) adopt_pools(lists, shelf);
+  for (const AheadScan& scan : ahead.files)
+    if (scan.references != nullptr) add_reference_room(ahead.reference_room, *scan.references);
 }
 
 bool join_ahead_scan(AheadScans& ahead, int16_t i, TreeLists& lists, ReferenceStore* references,
@@ -125,6 +127,11 @@ bool join_ahead_scan(AheadScans& ahead, int16_t i, TreeLists& lists, ReferenceSt
   if (scan.stopped) {
     scan.references.reset();
     return false;
+  }
+  if (references != nullptr && !ahead.room_made) {
+    // Room for every file's at once, so that no store joined is moved again.
+    reserve_references(*references, ahead.reference_room);
+    ahead.room_made = true;
   }
   if (references != nullptr)
     append_reference_store(*references, *scan.references, lists.physical_tail);

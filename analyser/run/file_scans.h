@@ -32,6 +32,8 @@ struct AheadScan {
 struct AheadScans {
   std::vector<AheadScan> files;    // by file index; empty: nothing scanned ahead
   std::vector<TreeLists> shelves;  // each worker's pools and facts
+  ReferenceMark reference_room;    // what the files' references hold together
+  bool room_made = false;          // the joined store has room for them
 };
 
 // With /MANY (and no /HEADERS, whose files come as they are met) and more
