@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "core_tally.h"
 #include "fatal.h"
@@ -242,15 +243,41 @@ Status read_command_file(int argc, char** argv, SourceSet& set) {
     word.clear();
     return {};
   };
+  // What the word read so far is, kept as it grows by one character at a
+  // time rather than searched again at each: a root or folder switch once
+  // its first characters say so; and, once as long as a switch word may
+  // be, whether it is one: past that length it stays one as it grows (the
+  // names of its switches are found anywhere in it or begin it), and a new
+  // one can only end at its last character.
+  bool root_word = false, folder_word = false, long_switch = false;
+  auto is_root_word = [&]() {
+    if (word.size() == 6) root_word = is_root_switch(word.c_str());
+    return word.size() >= 6 && root_word;
+  };
+  auto is_folder_word = [&]() {
+    if (word.size() == 3) folder_word = is_folder_switch(word.c_str());
+    return word.size() >= 3 && folder_word;
+  };
+  auto long_switch_word = [&]() {
+    if (word.size() < NAME_SLOT) return false;
+    if (word.size() == NAME_SLOT) {
+      long_switch = is_switch_word(word.c_str());
+    } else if (!long_switch && (word.back() == 'R' || word.back() == 'F' || word.back() == 'S')) {
+      std::string_view w = word;
+      long_switch = w.ends_with("/NORECUR") || w.ends_with("/BRIEF") || w.ends_with("/REFS");
+    }
+    return long_switch;
+  };
   int c;
-  while ((c = std::fgetc(f)) != EOF) {
+  // The file is read by this thread alone: no lock per character.
+  while ((c = getc_unlocked(f)) != EOF) {
     Status taken;
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
       taken = take_word();
     } else if (c == 0) {
       // A NUL cannot be part of a name.
       taken = refuse(file_name, "a command file holds text, not a NUL byte");
-    } else if (is_root_switch(word.c_str())) {
+    } else if (is_root_word()) {
       // The root's name may be as long as any name the scanner keeps.
       // (with "FILE:" before it, as long as a name on a command line)
       size_t colon = word.rfind(':');
@@ -259,15 +286,14 @@ Status read_command_file(int argc, char** argv, SourceSet& set) {
         taken = refuse(cut_for_showing(word), BAD_ROOT);
       else
         word.push_back(static_cast<char>(c));
-    } else if (word.size() >= NAME_SLOT && is_switch_word(word.c_str()) &&
-               !is_folder_switch(word.c_str())) {
+    } else if (long_switch_word() && !is_folder_word()) {
       // Too long for a switch already: reading stops here instead of
       // growing the word without bound.
       taken = refuse(cut_for_showing(word), TOO_LONG_SWITCH);
-    } else if (word.size() > MAX_MANY_NAME + (is_folder_switch(word.c_str()) ? 3u : 0u)) {
-      taken = refuse(cut_for_showing(word), is_folder_switch(word.c_str()) ? BAD_FOLDER
-                                            : set.many                     ? TOO_LONG_MANY
-                                                                           : TOO_LONG);
+    } else if (word.size() > MAX_MANY_NAME + (is_folder_word() ? 3u : 0u)) {
+      taken = refuse(cut_for_showing(word), is_folder_word() ? BAD_FOLDER
+                                            : set.many       ? TOO_LONG_MANY
+                                                             : TOO_LONG);
     } else {
       word.push_back(static_cast<char>(c));
     }

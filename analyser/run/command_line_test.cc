@@ -33,6 +33,8 @@ class CommandLine : public ::testing::Test {
     write_file("refs_list", "/REFS a.c /REFS\nb.c /REFS\n");
     // A word longer than a slot is refused as soon as it is, switch or not.
     write_file("long_switch", "a.c /NORECUR" + std::string(1 << 20, 'x') + "\n");
+    // A switch's name past the length a switch word may have.
+    write_file("late_switch", "a.c " + std::string(45, 'x') + "/BRIEF" + std::string(1 << 20, 'y'));
     mkfifo("pipe", 0644);
   }
   testing_support::ScratchDir dir;
@@ -99,6 +101,8 @@ TEST_F(CommandLine, RefusalsTable) {
       {{"@long_switch"},
        refusal("/NORECUR" + std::string(32, 'x') + "...",
                "a switch word has at most 39 characters")},
+      {{"@late_switch"},
+       refusal(std::string(40, 'x') + "...", "a switch word has at most 39 characters")},
       {{"@pipe"}, "\nUnable to open command file\n  pipe: not a regular file\n"},
       {{"@missing"}, "\nUnable to open command file\n  missing: No such file or directory\n"},
       {many, TOO_MANY + "  Use /MANY for a program of more than 20 files.\n"},
