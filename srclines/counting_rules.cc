@@ -36,9 +36,12 @@ constexpr std::array<uint8_t, 256> make_classes() {
 constexpr std::array<uint8_t, 256> CLASS = make_classes();
 
 // The byte `offset` places after the match start, or -1 past the text (or
-// where the text could not be read further).
+// where the text could not be read further), which the input notes.
 inline int peek(TextInput& in, size_t offset) {
-  if (in.pos + offset >= in.end && !have_bytes(in, offset + 1)) return -1;
+  if (in.pos + offset >= in.end && !have_bytes(in, offset + 1)) {
+    in.looked_past_end = true;
+    return -1;
+  }
   return in.buffer[in.pos + offset];
 }
 

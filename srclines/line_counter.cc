@@ -5,13 +5,11 @@
 #include <cstring>
 
 #include "block_scan.h"
+#include "file_pieces.h"
 #include "text_input.h"
 
 namespace srclines {
 
-namespace {
-
-// Counts the text that `input` was started on to its end.
 ScanOutcome count_input(TextInput& input, ScannerState& state, Counters& counters) {
   Scan s{input, state, counters};
   while (!input.failed) {
@@ -35,6 +33,8 @@ ScanOutcome count_input(TextInput& input, ScannerState& state, Counters& counter
   return outcome;
 }
 
+namespace {
+
 // One buffer, reused for every text.
 TextInput input;
 
@@ -47,6 +47,8 @@ ScanOutcome count_bytes(const unsigned char* data, size_t size, ScannerState& st
 }
 
 ScanOutcome count_file(int fd, ScannerState& state, Counters& counters, bool regular_file) {
+  ScanOutcome outcome;
+  if (regular_file && count_in_pieces(fd, state, counters, outcome, input)) return outcome;
   start_input(input, fd, regular_file);
   return count_input(input, state, counters);
 }

@@ -47,9 +47,16 @@ ScanOutcome count_bytes(const unsigned char* data, size_t size, ScannerState& st
 
 // Counts one file read from descriptor `fd` (from its current offset) to
 // its end, or to a read error or a lack of memory. For a `regular_file` a short
-// read is taken as its end, which saves a read per file. Writes nothing and
-// never stops the program.
+// read is taken as its end, which saves a read per file, and a large one is
+// counted in pieces on threads of their own at once (use_pieces), with the
+// same counts. Writes nothing and never stops the program.
 ScanOutcome count_file(int fd, ScannerState& state, Counters& counters, bool regular_file = false);
+
+// How many pieces count_file cuts a regular file into: 0 (the default)
+// where that pays (from a few megabytes on, up to one a processor the
+// process may run on, at most eight), 1 for none, more for that many
+// wherever the file has newlines to cut after (for tests and measurements).
+void use_pieces(size_t pieces);
 
 // How blocks of plain text are scanned; the counts are the same in every
 // gear.

@@ -425,14 +425,14 @@ TEST(LineCounter, AColumnZeroLineCommentAtTheEndOfARead) {
   srclines::use_block_gear(srclines::BlockGear::WIDEST);
 }
 
-// A large file is counted as the same bytes in memory are, read ahead by
-// threads and read by the counter alone: a column-0 line comment, a CR LF
-// or a CR alone, bytes of 128 or more, a string at the usual match's
-// length, one past it and strings and a comment longer than a slot, each
-// across the end of a slot; byte 26 ending the text early; CR LF on every
-// line; a size of whole pages ending without a newline.
+// A large file is counted as the same bytes in memory are, in eight pieces
+// and whole: a column-0 line comment, a CR LF or a CR alone, bytes of 128
+// or more, a string at the usual match's length, one past it and strings
+// and a comment of hundreds of kilobytes, each across a multiple of 256 KB;
+// byte 26 ending the text early; CR LF on every line; a size of whole pages
+// ending without a newline.
 TEST(LineCounter, ALargeFileCountsAsItsBytes) {
-  const size_t slot = srclines::READ_AHEAD_SLOT, usual = srclines::USUAL_MATCH;
+  const size_t slot = size_t{1} << 18, usual = srclines::USUAL_MATCH;
   const size_t large = size_t{1} << 20;
   auto around_slot_end = [&](size_t before, const std::string& piece, size_t slots = 1) {
     std::string text;
@@ -468,10 +468,10 @@ TEST(LineCounter, ALargeFileCountsAsItsBytes) {
   char name[] = "/tmp/srclines-large-XXXXXX";
   int fd = mkstemp(name);
   ASSERT_GE(fd, 0);
-  for (auto rule : {srclines::ReadAheadRule::ALWAYS, srclines::ReadAheadRule::NEVER}) {
-    srclines::use_read_ahead(rule);
+  for (size_t pieces : {8, 1}) {
+    srclines::use_pieces(pieces);
     for (size_t k = 0; k < texts.size(); ++k) {
-      SCOPED_TRACE(rule == srclines::ReadAheadRule::ALWAYS ? "read ahead" : "read alone");
+      SCOPED_TRACE(pieces == 1 ? "whole" : "in pieces");
       const std::string& text = texts[k];
       ASSERT_EQ(ftruncate(fd, 0), 0);
       ASSERT_EQ(pwrite(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
@@ -488,7 +488,88 @@ TEST(LineCounter, ALargeFileCountsAsItsBytes) {
       EXPECT_EQ(file_end.unmatched_closes, bytes_end.unmatched_closes) << k;
     }
   }
-  srclines::use_read_ahead(srclines::ReadAheadRule::WHERE_IT_PAYS);
+  srclines::use_pieces(0);
+  close(fd);
+  unlink(name);
+}
+
+// A file counted in pieces counts as its bytes counted whole, whatever the
+// pieces' cuts fall on: generated texts of the pieces the rules look at
+// (in half of them no quotes, so that most cuts fall in plain text or in a
+// comment rather than on a string's bytes), cut into 2, 3 and 8 pieces,
+// each text counted from the state the last one left.
+TEST(LineCounter, AFileInPiecesCountsAsTheWholeFile) {
+  const std::vector<std::string> parts = {"\n",
+                                          "\n",
+                                          "\n",
+                                          "\r\n",
+                                          "\r",
+                                          " ",
+                                          "\t",
+                                          "#",
+                                          "# ",
+                                          "if",
+                                          "0",
+                                          " 0",
+                                          "endif",
+                                          "else",
+                                          "/*",
+                                          "*/",
+                                          "//",
+                                          "/",
+                                          "*",
+                                          "x",
+                                          "abc;\n",
+                                          "\xa0",
+                                          "'a'",
+                                          "'\\''",
+                                          "#if 0\n",
+                                          "#endif\n",
+                                          "#ifdef X\n",
+                                          "#else\n",
+                                          std::string(300, 'a'),
+                                          "\"",
+                                          "'",
+                                          "\\",
+                                          "\"s\\\"\"",
+                                          "\x1a"};
+  const size_t quoted = parts.size() - 5;  // parts from here on are quotes or byte 26
+  char name[] = "/tmp/srclines-pieces-XXXXXX";
+  int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  std::mt19937 random(32);
+  srclines::ScannerState whole_state, piece_state;
+  for (int round = 0; round < 600; ++round) {
+    std::string text;
+    const size_t size = 200 + random() % 20000;
+    const size_t choices = round % 2 ? quoted : parts.size();
+    while (text.size() < size) {
+      size_t k = random() % choices;
+      if (parts[k] == "\x1a" && random() % 16 != 0) continue;
+      text += parts[k];
+    }
+    ASSERT_EQ(ftruncate(fd, 0), 0);
+    ASSERT_EQ(pwrite(fd, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+    srclines::Counters whole, in_pieces;
+    srclines::ScannerState before = whole_state;
+    srclines::ScanOutcome whole_end = srclines::count_bytes(
+        reinterpret_cast<const unsigned char*>(text.data()), text.size(), whole_state, whole);
+    for (size_t pieces : {2, 3, 8}) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(pieces) + " pieces");
+      srclines::use_pieces(pieces);
+      ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+      piece_state = before;
+      in_pieces = srclines::Counters{};
+      srclines::ScanOutcome end = srclines::count_file(fd, piece_state, in_pieces, true);
+      ASSERT_EQ(figures_of(in_pieces), figures_of(whole));
+      ASSERT_EQ(in_pieces.normal_lines, whole.normal_lines);
+      ASSERT_EQ(end.end, whole_end.end);
+      ASSERT_EQ(end.unmatched_closes, whole_end.unmatched_closes);
+      ASSERT_EQ(piece_state.state, whole_state.state);
+      ASSERT_EQ(piece_state.skip_depth, whole_state.skip_depth);
+    }
+  }
+  srclines::use_pieces(0);
   close(fd);
   unlink(name);
 }
