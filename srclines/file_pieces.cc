@@ -6,12 +6,20 @@
 // later. The rules note every look past a text's end; a piece that looked
 // is counted again together with the piece after it.
 //
+// The threads take the pieces in turn; once none is left to take, this
+// thread counts again, itself, each piece that is still being counted, and
+// whichever count ends first is taken. So a thread that the machine's other
+// work holds up (a busy machine may leave it waiting for milliseconds) does
+// not hold up the file: the threads are waited for only before the next
+// file is cut, and they read through a descriptor of their own.
+//
 // Measured against one thread on 1 to 50 MB of C, the pieces pay from a
 // few megabytes on: a 10 MB file is counted in about half the time, a
 // 50 MB one in a third; below, starting the threads and waiting for them
 // on a busy machine costs about what they save.
 #include "file_pieces.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -26,8 +34,8 @@ namespace {
 
 // The most pieces a file is cut into, and the most threads that count
 // them, this one included: the pieces are many more than the threads, each
-// thread taking the next piece not yet taken, so that a thread the
-// machine's other work holds up leaves its share to the others.
+// thread taking the next piece not yet taken, so that the threads that run
+// take the shares of those that wait.
 constexpr size_t MAX_PIECES = 64;
 constexpr size_t MAX_THREADS = 8;
 // From how many bytes a file is cut, and the fewest bytes of a piece: below
@@ -39,62 +47,82 @@ constexpr int64_t PIECE_BYTES = int64_t{1} << 18;
 constexpr size_t CUT_LOOK = 4096;
 constexpr size_t CUT_REACH = 65536;
 
-// The inputs of the threads other than this one (each holds its buffer).
-TextInput thread_inputs[MAX_THREADS - 1];
-
 size_t pieces_rule = 0;  // 0: where it pays; else that many (1: never cut)
 
-struct Piece {
-  int64_t from = 0, to = -1;  // bytes of the file; -1: to its end
-  ScannerState start;         // the state it was counted from
-  ScannerState end;           // the state it ended in
+// One count of a stretch of the file.
+struct Count {
+  ScannerState end;  // the state it ended in
   Counters n;
   ScanOutcome outcome;
-  bool counted = false;
   bool looked_past_end = false;
   bool ended_by_26 = false;
-  bool merged = false;  // it holds the piece before it too
 };
 
-// The pieces of the file being counted and the next one to take.
-struct Pieces {
-  int fd = -1;
-  Piece* piece = nullptr;
+// A piece as it was cut; counted from normal text (the first from the
+// state carried in) by a thread, or by this one where that thread was slow.
+struct Piece {
+  int64_t from = 0, to = -1;  // bytes of the file; -1: to its end
+  ScannerState start;
+  Count by_thread, by_this;
+  std::atomic<int> done{0};  // 0: not yet; 1: by_thread holds it; 2: by_this
+};
+
+// The file being counted: set before the threads start, then only read by
+// them, until they are waited for.
+struct Plan {
+  int fd = -1;  // the threads' own descriptor of the file
+  Piece piece[MAX_PIECES];
   size_t count = 0;
   std::atomic<size_t> next{0};
 };
+Plan plan;
 
-struct Counter {
-  Pieces* pieces;
-  TextInput* input;
+// The threads other than this one, each with its input (which holds its
+// buffer), started for the last file cut and not yet waited for.
+struct Helper {
+  TextInput input;
   pthread_t thread{};
-  bool started = false;
 };
+Helper helpers[MAX_THREADS - 1];
+size_t helpers_running = 0;
 
-// Counts the piece of file `fd` from its start state with `in`. Never fails.
-void count_piece(int fd, Piece& p, TextInput& in) {
-  p.end = p.start;
-  p.n = Counters{};
-  start_piece(in, fd, p.from, p.to);
-  p.outcome = count_input(in, p.end, p.n);
-  p.looked_past_end = in.looked_past_end;
-  p.ended_by_26 = in.ended_by_26;
-  p.counted = true;
+// Counts the bytes `from` to `to` (-1: the end) of `fd` as a text, from
+// state `start`, with `in`. Never fails.
+void count_stretch(int fd, int64_t from, int64_t to, ScannerState start, Count& c, TextInput& in) {
+  c.end = start;
+  c.n = Counters{};
+  start_piece(in, fd, from, to);
+  c.outcome = count_input(in, c.end, c.n);
+  c.looked_past_end = in.looked_past_end;
+  c.ended_by_26 = in.ended_by_26;
 }
 
-// Counts the pieces not yet taken, one after the other, with `in`.
-void count_pieces(Pieces& all, TextInput& in) {
+// Counts piece k of the plan into `into` (a count of its own for each
+// thread that counts it) and marks it done with `mark` unless another
+// count of it ended first.
+void count_piece(size_t k, Count Piece::*into, int mark, TextInput& in) {
+  Piece& p = plan.piece[k];
+  count_stretch(plan.fd, p.from, p.to, p.start, p.*into, in);
+  int none = 0;
+  p.done.compare_exchange_strong(none, mark, std::memory_order_acq_rel);
+}
+
+void* helper_thread(void* arg) {
+  TextInput& in = static_cast<Helper*>(arg)->input;
   for (;;) {
-    size_t k = all.next.fetch_add(1, std::memory_order_relaxed);
-    if (k >= all.count) return;
-    count_piece(all.fd, all.piece[k], in);
+    size_t k = plan.next.fetch_add(1, std::memory_order_relaxed);
+    if (k >= plan.count) return nullptr;
+    count_piece(k, &Piece::by_thread, 1, in);
   }
 }
 
-void* counter_thread(void* arg) {
-  Counter& c = *static_cast<Counter*>(arg);
-  count_pieces(*c.pieces, *c.input);
-  return nullptr;
+// Waits for the threads started for the last file and closes their
+// descriptor.
+void wait_for_helpers() {
+  for (size_t j = 0; j < helpers_running; ++j) pthread_join(helpers[j].thread, nullptr);
+  helpers_running = 0;
+  if (plan.fd >= 0) close(plan.fd);
+  plan.fd = -1;
 }
 
 // Where a piece ends: just after a newline at or after `at` and before
@@ -169,7 +197,8 @@ bool count_in_pieces(int fd, ScannerState& state, Counters& counters, ScanOutcom
   const size_t wanted = pieces_for(size);
   if (wanted < 2) return false;
 
-  Piece pieces[MAX_PIECES];
+  wait_for_helpers();
+  Piece* const pieces = plan.piece;
   size_t count = 1;
   pieces[0].from = start;
   for (size_t k = 1; k < wanted; ++k) {
@@ -183,59 +212,67 @@ bool count_in_pieces(int fd, ScannerState& state, Counters& counters, ScanOutcom
   }
   if (count < 2) return false;
   pieces[count - 1].to = -1;  // read to the end, as a whole count would
-
   // The first piece from the state carried in, the others from normal text.
-  pieces[0].start = state;
-  Pieces all;
-  all.fd = fd;
-  all.piece = pieces;
-  all.count = count;
-  Counter helpers[MAX_THREADS - 1];
+  for (size_t k = 0; k < count; ++k) {
+    pieces[k].start = k == 0 ? state : ScannerState{};
+    pieces[k].done.store(0, std::memory_order_relaxed);
+  }
+  plan.count = count;
+  plan.next.store(0, std::memory_order_relaxed);
+  plan.fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (plan.fd < 0) return false;
   const size_t threads = threads_for(count);
   for (size_t j = 0; j + 1 < threads; ++j) {
-    helpers[j] = {&all, &thread_inputs[j]};
-    helpers[j].started = pthread_create(&helpers[j].thread, nullptr, counter_thread, &helpers[j]) ==
-                         0;
+    if (pthread_create(&helpers[j].thread, nullptr, helper_thread, &helpers[j]) != 0) break;
+    ++helpers_running;
   }
-  count_pieces(all, whole);
-  for (size_t j = 0; j + 1 < threads; ++j)
-    if (helpers[j].started) pthread_join(helpers[j].thread, nullptr);
+  for (;;) {
+    size_t k = plan.next.fetch_add(1, std::memory_order_relaxed);
+    if (k >= count) break;
+    count_piece(k, &Piece::by_this, 2, whole);
+  }
+  // The pieces still being counted, counted again here.
+  for (size_t k = 0; k < count; ++k)
+    if (pieces[k].done.load(std::memory_order_acquire) == 0)
+      count_piece(k, &Piece::by_this, 2, whole);
 
   // Put together in order, counting again where a piece's start state was
-  // not the one the pieces before it ended in.
+  // not the one the pieces before it ended in; a piece that looked past
+  // its end is counted again together with the next (and where that one
+  // did too, with the rest of the file, so that no text is counted more
+  // than twice).
   outcome = ScanOutcome{};
   ScannerState reached = state;
+  int64_t from = -1;  // where the stretch being counted again begins
+  bool merged = false;
   for (size_t k = 0; k < count; ++k) {
-    Piece& p = pieces[k];
-    if (!p.counted || !same_state(p.start, reached)) {
-      p.start = reached;
-      count_piece(fd, p, whole);
+    const Piece& p = pieces[k];
+    const Count* c = p.done.load(std::memory_order_acquire) == 1 ? &p.by_thread : &p.by_this;
+    Count again;
+    if (from >= 0 || !same_state(p.start, reached)) {
+      if (from < 0) from = p.from;
+      count_stretch(fd, from, p.to, reached, again, whole);
+      c = &again;
     }
-    if (p.outcome.end != ScanEnd::COMPLETE) {
-      add(counters, p.n);
-      outcome.end = p.outcome.end;
-      outcome.error = p.outcome.error;
-      state = p.end;
+    if (c->outcome.end != ScanEnd::COMPLETE) {
+      add(counters, c->n);
+      outcome.end = c->outcome.end;
+      outcome.error = c->outcome.error;
+      state = c->end;
       return true;
     }
-    if (p.looked_past_end && !p.ended_by_26 && k + 1 < count) {
-      // A match might have run on into the next piece: the two are one,
-      // and where that was so already, the rest of the file is, so that no
-      // text is counted more than twice.
-      Piece& next = pieces[k + 1];
-      next.from = p.from;
-      next.counted = false;
-      if (p.merged) {
-        next.to = -1;
-        count = k + 2;
-      }
-      next.merged = true;
+    if (c->looked_past_end && !c->ended_by_26 && k + 1 < count) {
+      if (from < 0) from = p.from;
+      if (merged) k = count - 2;  // on with the rest of the file
+      merged = true;
       continue;
     }
-    add(counters, p.n);
-    outcome.unmatched_closes += p.outcome.unmatched_closes;
-    reached = p.end;
-    if (p.ended_by_26) break;  // the text ends within it
+    add(counters, c->n);
+    outcome.unmatched_closes += c->outcome.unmatched_closes;
+    reached = c->end;
+    from = -1;
+    merged = false;
+    if (c->ended_by_26) break;  // the text ends within it
   }
   state = reached;
   return true;
