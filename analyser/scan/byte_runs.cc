@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace analyser {
 
 namespace {
@@ -77,6 +81,30 @@ int32_t blank_comment_body(char* line, int32_t from, int32_t length) {
   }
 }
 
+int32_t comment_line_stop(const unsigned char* chunk, int32_t from, int32_t length) {
+  int32_t i = from;
+#if defined(__SSE2__)
+  const __m128i star = _mm_set1_epi8('*');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (; i + 16 <= length; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + i));
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
+                               _mm_cmpeq_epi8(v, star));
+    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0;
+         mask &= mask - 1) {
+      int32_t at = i + __builtin_ctz(mask);
+      if (chunk[at] != '*' || (at + 1 < length && chunk[at + 1] == '/')) return at;
+    }
+  }
+#endif
+  for (; i < length; ++i) {
+    unsigned char c = chunk[i];
+    if (c == '\n' || c == '\r' || (c == '*' && i + 1 < length && chunk[i + 1] == '/')) return i;
+  }
+  return length;
+}
+
 int32_t take_literal_run(char* line, int32_t from) {
   int32_t i = from;
   for (;;) {
@@ -89,6 +117,25 @@ int32_t take_literal_run(char* line, int32_t from) {
 
 int32_t name_run_end(const char* line, int32_t from) {
   int32_t i = from;
+#if defined(__SSE2__)
+  // Sixteen bytes a step: a letter is one whose small form lies in a..z
+  // (bytes from 0x80 up are negative and lie in no range).
+  const __m128i small = _mm_set1_epi8(0x20);
+  const __m128i before_a = _mm_set1_epi8('a' - 1);
+  const __m128i after_z = _mm_set1_epi8('z' + 1);
+  const __m128i before_0 = _mm_set1_epi8('0' - 1);
+  const __m128i after_9 = _mm_set1_epi8('9' + 1);
+  const __m128i underscore = _mm_set1_epi8('_');
+  for (;; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
+    __m128i lower = _mm_or_si128(v, small);
+    __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, before_a), _mm_cmpgt_epi8(after_z, lower));
+    __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, before_0), _mm_cmpgt_epi8(after_9, v));
+    __m128i name = _mm_or_si128(_mm_or_si128(letter, digit), _mm_cmpeq_epi8(v, underscore));
+    unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(name)) & 0xFFFFu;
+    if (others != 0) return i + __builtin_ctz(others);
+  }
+#else
   // Four bytes a step: most names are longer than one.
   for (;;) {
     if (!(run_class(line[i]) & RUN_NAME)) return i;
@@ -97,6 +144,7 @@ int32_t name_run_end(const char* line, int32_t from) {
     if (!(run_class(line[i + 3]) & RUN_NAME)) return i + 3;
     i += 4;
   }
+#endif
 }
 
 }  // namespace scanning

@@ -34,8 +34,15 @@ int32_t blank_comment_body(char* line, int32_t from, int32_t length);
 // (a NUL at the line's end stops it).
 int32_t take_literal_run(char* line, int32_t from);
 
+// Inside a block comment at `from` of a chunk of `length` bytes: the index
+// of its first line end ("\n" or "\r") or of the "*" of its first "*/",
+// whichever comes first; `length` when neither does.
+int32_t comment_line_stop(const unsigned char* chunk, int32_t from, int32_t length);
+
 // The index of the first byte at or after `from` that is no letter, digit
-// or underscore.
+// or underscore. The line's NUL stops it; with SSE2 the 15 bytes after that
+// NUL are read too, so the line's buffer must hold them (the source
+// reader's lines do).
 int32_t name_run_end(const char* line, int32_t from);
 
 }  // namespace scanning

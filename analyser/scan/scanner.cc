@@ -65,6 +65,47 @@ void blank_nul_bytes(std::string& line) {
   }
 }
 
+// The fast gear, inside a block comment at the start of a line: the lines
+// that lie wholly inside the comment change nothing but the line fields,
+// the counts and a directive's flags, so they are taken as such, one
+// search for the line end or "*/" each, without a copy or the character
+// loop (the line where the comment ends goes the usual way). True when
+// that took the chunk's last line.
+bool skip_comment_lines(SourceReader& reader, ScanState& s, int32_t& total_lines,
+                        int32_t& line_count) {
+  const unsigned char* chunk = reader.chunk;
+  const int32_t length = reader.chunk_length;
+  int32_t pos = reader.position;
+  for (;;) {
+    int32_t stop = comment_line_stop(chunk, pos, length);
+    if (stop == length || chunk[stop] == '*') break;
+    reset_line_fields(s);
+    s.spliced = stop > pos && chunk[stop - 1] == '\\';
+    ++total_lines;
+    ++s.line_number;
+    ++line_count;
+    if (s.directive_continues) {
+      s.directive_continues = false;
+    } else {
+      s.directive = NO_DIRECTIVE;
+    }
+    if (s.directive != NO_DIRECTIVE) {
+      // As a directive's line inside a comment ends (scan_chunk).
+      empty_name(s);
+      s.directive_continues = true;
+    }
+    pos = stop;
+    if (chunk[pos] == '\r' && pos + 1 < length && chunk[pos + 1] == '\n') ++pos;
+    ++pos;
+    if (pos >= length) {
+      reader.position = pos;
+      return true;
+    }
+  }
+  reader.position = pos;
+  return false;
+}
+
 // At the end of a later branch of `g`: the branch that moved the depth
 // most so far.
 void note_branch_end(const ScanState& s, ConditionalGroup& g) {
@@ -153,6 +194,9 @@ void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists, int16_t fi
                 int32_t& total_lines, int32_t& line_count) {
   bool more;
   do {
+    if (s.comment_depth != 0 && s.gear == ScanGear::RUNS && s.references == nullptr &&
+        skip_comment_lines(reader, s, total_lines, line_count))
+      return;
     int16_t included = -1;  // the file this line includes (/HEADERS)
     s.line_start = reader.position;
     if (s.gear == ScanGear::RUNS) {

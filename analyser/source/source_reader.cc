@@ -189,6 +189,8 @@ bool take_line(SourceReader& reader, std::string& line, int32_t count) {
   int32_t pos = reader.position;
   try {
     line.assign(reinterpret_cast<const char*>(chunk + pos), static_cast<size_t>(count));
+    // Room past the line's NUL for searches that read sixteen bytes a step.
+    if (line.capacity() < line.size() + LINE_SLACK) line.reserve(line.size() + LINE_SLACK);
   } catch (const std::bad_alloc&) {
     // Every line passes here: its memory stop stays a stop of its own.
     release_source(reader);

@@ -2,6 +2,7 @@
 // in chunks that always end right after a line end, and hands out its lines
 // one at a time, each whole whatever its length.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -44,8 +45,12 @@ struct SourceReader {
 // file and the chunk given back already.
 [[nodiscard]] Status load_source_chunk(SourceReader& reader, const char* file_name, bool& more);
 
+// Bytes that a line's buffer holds past its NUL, for searches that read
+// sixteen bytes a step.
+inline constexpr size_t LINE_SLACK = 16;
+
 // Copies the next line, whole, into `line` (its line end left out; any
-// byte kept, NUL included). A line ends at CR LF, a lone LF or a lone CR.
+// byte kept, NUL included; LINE_SLACK bytes readable past its end). A line ends at CR LF, a lone LF or a lone CR.
 // True when the chunk holds more bytes after this line. The one stop of a
 // line, memory for its copy, ends the run (it lies on every line's path).
 bool read_source_line(SourceReader& reader, std::string& line);
