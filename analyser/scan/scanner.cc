@@ -200,16 +200,16 @@ void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists, int16_t fi
     int16_t included = -1;  // the file this line includes (/HEADERS)
     s.line_start = reader.position;
     if (s.gear == ScanGear::RUNS) {
-      bool nul_seen = false;
-      more = read_source_line_runs(reader, s.line, nul_seen);
-      if (nul_seen) blank_nul_bytes(s.line);
+      more = next_line_in_place(reader, s.line, s.line_length);
     } else {
-      more = read_source_line(reader, s.line);
-      blank_nul_bytes(s.line);
+      more = read_source_line(reader, s.line_copy);
+      blank_nul_bytes(s.line_copy);
+      s.line = s.line_copy.data();
+      s.line_length = static_cast<int32_t>(s.line_copy.size());
     }
     reset_line_fields(s);
     bool spliced_before = s.spliced;
-    s.spliced = !s.line.empty() && s.line.back() == '\\';
+    s.spliced = s.line_length > 0 && s.line[s.line_length - 1] == '\\';
     ++total_lines;
     ++s.line_number;
     ++line_count;
@@ -219,10 +219,10 @@ void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists, int16_t fi
       s.directive = NO_DIRECTIVE;
       // A directive starts a source line outside a block comment.
       if (s.comment_depth == 0 && !spliced_before) {
-        const char* p = s.line.c_str();
+        const char* p = s.line;
         while (*p == ' ' || *p == '\t') ++p;
         if (*p == '#') {
-          follow_conditional(s, s.line.c_str());
+          follow_conditional(s, s.line);
           s.directive = start_directive(s, p, lists, file_index);
           if (s.includes != nullptr && s.directive == OTHER_DIRECTIVE)
             included = included_file(*s.includes, file_index, p);
@@ -240,7 +240,7 @@ void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists, int16_t fi
     ReferenceComment comment = REFERENCE_CODE;
     if (s.references != nullptr) {
       try {
-        s.references->raw_line = s.line;
+        s.references->raw_line.assign(s.line, static_cast<size_t>(s.line_length));
       } catch (const std::bad_alloc&) {
         out_of_memory();
       }

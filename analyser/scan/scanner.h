@@ -159,8 +159,13 @@ struct ScanState {
   bool line_comment = false;  // after "//" up to the end of the source line
   char name[MAX_NAME + 1] = {};
   int16_t name_length = 0;
-  // The line being scanned, whole, its NUL bytes read as blanks.
-  std::string line;
+  // The line being scanned, whole, its NUL bytes read as blanks and a NUL
+  // where its line end was, `line_length` bytes before it: in the fast
+  // gear in place in the reader's copy of its chunk (next_line_in_place),
+  // in the byte-at-a-time gear in `line_copy`.
+  char* line = nullptr;
+  int32_t line_length = 0;
+  std::string line_copy;
   int32_t line_start = 0;
   // With /REFS: where each scanned line is looked at for references.
   ReferenceStore* references = nullptr;

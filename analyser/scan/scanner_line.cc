@@ -207,8 +207,8 @@ void end_word(ScanState& s) {
 }
 
 void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists, int16_t file_index) {
-  char* line = s.line.data();
-  const int32_t length = static_cast<int32_t>(s.line.size());
+  char* line = s.line;
+  const int32_t length = s.line_length;
   for (int col = 0; line[col] != '\0'; ++col) {
     // A comment is a blank to C: what it holds changes nothing, up to the
     // end of a block comment, or of the line for "//".

@@ -65,7 +65,7 @@ inline void statement_ends(ScanState& s) {
   s.inner_length = 0;
 }
 
-// The character loop over the line in ScanState.line (scanner_line.cc).
+// The character loop over the line at ScanState.line (scanner_line.cc).
 void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists, int16_t file_index);
 
 // A name ended by a blank or another character: type words (and the

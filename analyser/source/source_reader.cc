@@ -135,6 +135,7 @@ Status load_source_chunk(SourceReader& reader, const char* file_name, bool& more
     reader.facts = facts_of(st);
   }
   reader.position = 0;
+  reader.work_copied = false;
   if (reader.file_size < WHOLE_FILE_LIMIT && !reader.chunk_loaded) {
     if (!allocate_chunk(reader, reader.file_size))
       return closed_with(reader, stop_status(MEMORY_FAILURE));
@@ -189,8 +190,6 @@ bool take_line(SourceReader& reader, std::string& line, int32_t count) {
   int32_t pos = reader.position;
   try {
     line.assign(reinterpret_cast<const char*>(chunk + pos), static_cast<size_t>(count));
-    // Room past the line's NUL for searches that read sixteen bytes a step.
-    if (line.capacity() < line.size() + LINE_SLACK) line.reserve(line.size() + LINE_SLACK);
   } catch (const std::bad_alloc&) {
     // Every line passes here: its memory stop stays a stop of its own.
     release_source(reader);
@@ -217,19 +216,51 @@ bool read_source_line(SourceReader& reader, std::string& line) {
   return take_line(reader, line, count);
 }
 
-bool read_source_line_runs(SourceReader& reader, std::string& line, bool& nul_seen) {
+namespace {
+
+// The reader's copy of its chunk, made once per chunk, a NUL after its
+// text and LINE_SLACK bytes of room after that.
+void copy_chunk(SourceReader& reader) {
+  const int32_t need = reader.chunk_length + 1 + LINE_SLACK;
+  if (reader.work_size < need) {
+    delete[] reader.work;
+    reader.work_size = 0;
+    reader.work = new (std::nothrow) char[static_cast<size_t>(need)];
+    if (reader.work == nullptr) {
+      release_source(reader);
+      report_and_exit(MEMORY_FAILURE);
+    }
+    reader.work_size = need;
+  }
+  std::memcpy(reader.work, reader.chunk, static_cast<size_t>(reader.chunk_length));
+  std::memset(reader.work + reader.chunk_length, 0, static_cast<size_t>(1 + LINE_SLACK));
+  reader.work_copied = true;
+}
+
+}  // namespace
+
+bool next_line_in_place(SourceReader& reader, char*& line, int32_t& length) {
+  if (!reader.work_copied) copy_chunk(reader);
+  char* work = reader.work;
   const unsigned char* chunk = reader.chunk;
-  const size_t length = static_cast<size_t>(reader.chunk_length);
-  const size_t pos = static_cast<size_t>(reader.position);
-  nul_seen = false;
-  size_t end = pos;
+  const int32_t chunk_length = reader.chunk_length;
+  const int32_t pos = reader.position;
+  int32_t end = pos;
   for (;;) {
-    end += find_line_stop(chunk + end, length - end);
-    if (end == length || chunk[end] != '\0') break;
-    nul_seen = true;
+    end += static_cast<int32_t>(
+        find_line_stop(chunk + end, static_cast<size_t>(chunk_length - end)));
+    if (end == chunk_length || chunk[end] != '\0') break;
+    work[end++] = ' ';  // a NUL byte inside the line
+  }
+  work[end] = '\0';
+  line = work + pos;
+  length = end - pos;
+  if (end < chunk_length) {  // stopped at a line end
+    if (chunk[end] == '\r' && end + 1 < chunk_length && chunk[end + 1] == '\n') ++end;
     ++end;
   }
-  return take_line(reader, line, static_cast<int32_t>(end - pos));
+  reader.position = end;
+  return end < chunk_length;
 }
 
 SourceReader::~SourceReader() { release_source(*this); }
@@ -238,6 +269,10 @@ void release_source(SourceReader& reader) {
   delete[] reader.chunk;
   reader.chunk = nullptr;
   reader.buffer_size = 0;
+  delete[] reader.work;
+  reader.work = nullptr;
+  reader.work_size = 0;
+  reader.work_copied = false;
   if (reader.handle) std::fclose(reader.handle);
   reader.handle = nullptr;
 }

@@ -2,7 +2,6 @@
 // in chunks that always end right after a line end, and hands out its lines
 // one at a time, each whole whatever its length.
 #pragma once
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -26,6 +25,11 @@ struct SourceReader {
   int32_t chunk_length = 0;
   int32_t position = 0;
   int32_t buffer_size = 0;  // bytes allocated for `chunk`
+  // The chunk's copy that next_line_in_place hands lines out from, and
+  // whether it is the copy of the chunk now loaded.
+  char* work = nullptr;
+  int32_t work_size = 0;
+  bool work_copied = false;
   bool chunk_loaded = false;
   // What the file system said of the file when it was opened.
   SourceFacts facts;
@@ -45,21 +49,26 @@ struct SourceReader {
 // file and the chunk given back already.
 [[nodiscard]] Status load_source_chunk(SourceReader& reader, const char* file_name, bool& more);
 
-// Bytes that a line's buffer holds past its NUL, for searches that read
-// sixteen bytes a step.
-inline constexpr size_t LINE_SLACK = 16;
-
 // Copies the next line, whole, into `line` (its line end left out; any
-// byte kept, NUL included; LINE_SLACK bytes readable past its end). A line ends at CR LF, a lone LF or a lone CR.
+// byte kept, NUL included). A line ends at CR LF, a lone LF or a lone CR.
 // True when the chunk holds more bytes after this line. The one stop of a
 // line, memory for its copy, ends the run (it lies on every line's path).
 bool read_source_line(SourceReader& reader, std::string& line);
 
-// read_source_line in whole runs of bytes: the same line, and whether it
-// holds a NUL byte (`nul_seen`), found in the one pass that finds its end.
-bool read_source_line_runs(SourceReader& reader, std::string& line, bool& nul_seen);
+// Bytes readable past the end of the last line that next_line_in_place
+// hands out, for searches that read sixteen bytes a step.
+inline constexpr int32_t LINE_SLACK = 16;
 
-// Frees the chunk buffer and closes the file if still open.
+// The next line in place, the fast way to the same line: the chunk is
+// copied once into the reader's `work` buffer (at its first line), and
+// each line is handed out there, at `line`, `length` bytes, its NUL bytes
+// made blanks (as the compiler reads them) and a NUL where its line end
+// was, so that the caller may write into it. The raw chunk stays as it
+// was. True when the chunk holds more bytes after this line. Memory for
+// the copy is a stop of its own, as for read_source_line.
+bool next_line_in_place(SourceReader& reader, char*& line, int32_t& length);
+
+// Frees the chunk buffer and its copy and closes the file if still open.
 void release_source(SourceReader& reader);
 
 }  // namespace analyser
