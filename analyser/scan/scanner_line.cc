@@ -150,25 +150,42 @@ void take_eo_char(ScanState& s, char c, char next) {
 
 // The fast gear's name: the letters from `col` to `end` (no name character
 // there) outside, as the byte-at-a-time rules would take them one by one.
-// Once a name is under way (no blank before, no number) its letters join it
-// in one copy while it stays within MAX_NAME.
+// A name that starts here (no number before it, no digit first), or one
+// under way, takes the whole run in one copy while it stays within
+// MAX_NAME; anything else goes one letter at a time. The line holds 16
+// readable bytes past any run (LINE_SLACK).
 void take_name_run(ScanState& s, const char* line, int32_t col, int32_t end) {
-  for (; col < end; ++col) {
-    int32_t n = end - col;
-    if (!s.after_blank && !s.digit_start && s.name_length > 0 && !is_digit(s.name[0]) &&
-        s.name_length + n <= MAX_NAME) {
-      std::memcpy(s.name + s.name_length, line + col, static_cast<size_t>(n));
-      s.name_length = static_cast<int16_t>(s.name_length + n);
-      s.name[s.name_length] = '\0';
-      char last = line[end - 1];
-      // The last letter, if an "e" or "o", may end "case" or "goto".
-      if (s.name_length == 4 && class_of(last) == C_EO) {
-        s.name_length = 3;
-        s.name[3] = '\0';
-        take_eo_char(s, last, line[end]);
-      }
-      return;
+  const int32_t n = end - col;
+  const int32_t kept = s.after_blank ? 0 : s.name_length;
+  if (!s.digit_start && !is_digit(line[col]) && s.name_length < MAX_NAME &&
+      kept + n <= MAX_NAME && (kept == 0 || !is_digit(s.name[0]))) {
+    if (s.after_blank) {
+      // As take_identifier_char: a name after a blank starts anew.
+      s.after_blank = 0;
+      if (s.statement == PREFIX_NAMED) s.statement = PREFIX_NONE;
     }
+    if (kept == 0) {
+      s.name_start_line = s.line_number;
+      s.member_name = s.member_pending;
+      s.member_pending = false;
+    }
+    char* to = s.name + kept;
+    if (n <= 16 && kept + 16 <= MAX_NAME)
+      std::memcpy(to, line + col, 16);  // one fixed step; the terminator follows
+    else
+      std::memcpy(to, line + col, static_cast<size_t>(n));
+    s.name_length = static_cast<int16_t>(kept + n);
+    s.name[s.name_length] = '\0';
+    char last = line[end - 1];
+    // The last letter, if an "e" or "o", may end "case" or "goto".
+    if (s.name_length == 4 && class_of(last) == C_EO) {
+      s.name_length = 3;
+      s.name[3] = '\0';
+      take_eo_char(s, last, line[end]);
+    }
+    return;
+  }
+  for (; col < end; ++col) {
     char c = line[col];
     if (class_of(c) == C_EO)
       take_eo_char(s, c, line[col + 1]);

@@ -11,6 +11,10 @@
 #include <new>
 #include <sys/stat.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "fatal.h"
 #include "source/line_stops.h"
 #include "source/regular_files.h"
@@ -237,6 +241,29 @@ void copy_chunk(SourceReader& reader) {
   reader.work_copied = true;
 }
 
+// The first "\n", "\r" or NUL at or after `from` in the chunk's copy of
+// `length` bytes, whose NUL after the text ends the search.
+inline int32_t line_stop_in_copy(const char* work, int32_t from, int32_t length) {
+#if defined(__SSE2__)
+  // The room after that NUL lets each step read sixteen bytes.
+  (void)length;
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i nul = _mm_setzero_si128();
+  for (int32_t i = from;; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(work + i));
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
+                               _mm_cmpeq_epi8(v, nul));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    if (mask != 0) return i + __builtin_ctz(mask);
+  }
+#else
+  return from + static_cast<int32_t>(find_line_stop(reinterpret_cast<const unsigned char*>(work) +
+                                                        from,
+                                                    static_cast<size_t>(length - from)));
+#endif
+}
+
 }  // namespace
 
 bool next_line_in_place(SourceReader& reader, char*& line, int32_t& length) {
@@ -247,8 +274,7 @@ bool next_line_in_place(SourceReader& reader, char*& line, int32_t& length) {
   const int32_t pos = reader.position;
   int32_t end = pos;
   for (;;) {
-    end += static_cast<int32_t>(
-        find_line_stop(chunk + end, static_cast<size_t>(chunk_length - end)));
+    end = line_stop_in_copy(work, end, chunk_length);
     if (end == chunk_length || chunk[end] != '\0') break;
     work[end++] = ' ';  // a NUL byte inside the line
   }
