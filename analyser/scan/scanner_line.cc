@@ -1,15 +1,13 @@
 // The scanner's character loop: each line is examined in the line buffer,
 // character by character, deciding everything from the current
 // character, its class and the flags of ScanState; the rules partly
-// overwrite the buffer with blanks. Names are collected here, type words
-// and qualifiers carry a statement's declaration prefix on, and a "(",
-// ":" or goto's ";" hands over to the statement rules.
+// overwrite the buffer with blanks. Names are collected here; a name's end
+// (end_word), a "(", ":" or goto's ";" hands over to the statement rules.
 #include <array>
 #include <cstdint>
 #include <cstring>
 
 #include "scan/byte_runs.h"
-#include "scan/name_tables.h"
 #include "scan/scanner_rules.h"
 
 namespace analyser::scanning {
@@ -66,21 +64,6 @@ constexpr std::array<uint8_t, 256> make_classes() {
 constexpr std::array<uint8_t, 256> CLASS = make_classes();
 
 inline uint8_t class_of(char c) { return CLASS[static_cast<uint8_t>(c)]; }
-
-// Words that may come before a local prototype's name besides the type
-// words: storage classes and qualifiers.
-bool is_qualifier(const char* name, int length) {
-  switch (length) {
-    case 5:
-      return std::memcmp(name, "const", 5) == 0;
-    case 6:
-      return std::memcmp(name, "static", 6) == 0;
-    case 8:
-      return std::memcmp(name, "register", 8) == 0 || std::memcmp(name, "volatile", 8) == 0;
-    default:
-      return false;
-  }
-}
 
 // Names, steps 1 and 2: an identifier character joins the name.
 void take_identifier_char(ScanState& s, char c) {
@@ -202,27 +185,6 @@ inline bool plain_inside(uint8_t k) {
 
 }  // namespace
 
-// A name ended by a blank or another character: type words (and the
-// qualifiers) carry a statement's declaration prefix on; a name ended by a
-// blank may still be the prototype's name.
-void end_word(ScanState& s) {
-  if (s.name_length == 0) return;
-  if (s.brace_depth == 0) note_file_scope_word(s);
-  if (is_type_word(s.name, s.name_length) ||
-      (s.statement >= PREFIX_START && is_qualifier(s.name, s.name_length))) {
-    if (s.statement == PREFIX_START || s.statement == PREFIX_TYPES)
-      s.statement = PREFIX_TYPES;
-    else
-      s.statement = PREFIX_NONE;
-    s.after_blank = 0;
-    empty_name(s);  // a type word is never a name
-  } else if ((s.statement == PREFIX_TYPES || s.statement == PREFIX_NAMED) && s.after_blank) {
-    s.statement = PREFIX_NAMED;
-  } else {
-    s.statement = PREFIX_NONE;
-  }
-}
-
 void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists, int16_t file_index) {
   char* line = s.line;
   const int32_t length = s.line_length;
@@ -272,11 +234,24 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists, int16
         } while (c != '\0' && plain_inside(k));
         if (c == '\0') break;
       }
-    } else if ((k == C_IDENT || k == C_EO) && s.gear == ScanGear::RUNS) {
-      int32_t end = name_run_end(line, col);
-      take_name_run(s, line, col, end);
-      col = end - 1;
-      continue;
+    } else if ((k == C_IDENT || k == C_EO || k == C_BLANK) && s.gear == ScanGear::RUNS) {
+      // Names and blanks leave comments and literals as they are: a run of
+      // them is taken here, and the character after it goes to the rules.
+      do {
+        if (k == C_BLANK) {
+          s.after_blank = 1;
+          end_token(s);
+          while (class_of(line[++col]) == C_BLANK) {
+          }
+        } else {
+          int32_t end = name_run_end(line, col);
+          take_name_run(s, line, col, end);
+          col = end;
+        }
+        c = line[col];
+        k = class_of(c);
+      } while (k == C_IDENT || k == C_EO || k == C_BLANK);
+      if (c == '\0') break;
     } else if (k == C_IDENT) {
       do {
         take_identifier_char(s, c);
