@@ -5,8 +5,8 @@
 // stop are put to them (names at the length limit, "case" and "goto" at a
 // run's end, literals' escapes, comments across lines and chunks, NUL and
 // CR bytes), then the shipped example, a long generated program and seeded
-// random C, with and without /REFS. And the line-stop search, in its
-// widest and its portable form, against a byte loop.
+// random C, with and without /REFS. And the line-stop marks, in their
+// widest and their portable form, against a byte loop.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -122,25 +122,25 @@ TEST(ScannerGears, AgreeOnRandomC) {
   }
 }
 
-TEST(LineStops, FindTheFirstLineEndOrNul) {
+TEST(LineStops, MarkEachLineEndAndNul) {
   std::mt19937 random(7);
-  std::string text(300, 'a');
-  for (char& c : text) c = "ab\n\r\0x"[random() % 6 < 5 ? 0 : random() % 6];
+  std::string text(64 * 5, 'a');
+  for (char& c : text) c = "ab\n\r\0x\xff\x8a"[random() % 8 < 6 ? 0 : random() % 8];
+  text[63] = '\n';   // at a block's last byte
+  text[64] = '\0';   // and at the next one's first
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  for (size_t from = 0; from < text.size(); ++from) {
-    for (size_t length :
-         {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{17}, text.size() - from}) {
-      if (from + length > text.size()) continue;
-      size_t expected = length;
-      for (size_t i = 0; i < length; ++i)
-        if (text[from + i] == '\n' || text[from + i] == '\r' || text[from + i] == '\0') {
-          expected = i;
-          break;
-        }
-      EXPECT_EQ(analyser::find_line_stop(bytes + from, length), expected) << from;
-      EXPECT_EQ(analyser::find_line_stop_words(bytes + from, length), expected) << from;
-    }
+  std::vector<uint64_t> wide(5), words(5);
+  analyser::mark_line_stops(bytes, 5, wide.data());
+  analyser::mark_line_stops_words(bytes, 5, words.data());
+  for (size_t i = 0; i < text.size(); ++i) {
+    bool stop = text[i] == '\n' || text[i] == '\r' || text[i] == '\0';
+    EXPECT_EQ((wide[i / 64] >> (i % 64)) & 1, stop ? 1u : 0u) << i;
+    EXPECT_EQ((words[i / 64] >> (i % 64)) & 1, stop ? 1u : 0u) << i;
   }
+  // The next stop from every byte, across empty words of marks.
+  std::vector<uint64_t> sparse = {0, 0, uint64_t{1} << 5, 0, uint64_t{1} << 63};
+  for (size_t from = 0; from < 64 * 5; ++from)
+    EXPECT_EQ(analyser::next_line_stop(sparse.data(), from), from <= 133 ? 133u : 319u) << from;
 }
 
 }  // namespace

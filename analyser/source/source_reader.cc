@@ -11,10 +11,6 @@
 #include <new>
 #include <sys/stat.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "fatal.h"
 #include "source/line_stops.h"
 #include "source/regular_files.h"
@@ -222,46 +218,31 @@ bool read_source_line(SourceReader& reader, std::string& line) {
 
 namespace {
 
-// The reader's copy of its chunk, made once per chunk, a NUL after its
-// text and LINE_SLACK bytes of room after that.
+// The reader's copy of its chunk, made once per chunk: its text, a NUL,
+// and zeros to the end of its last block of 64 bytes and for LINE_SLACK
+// bytes after that; and the marks of its line stops (mark_line_stops),
+// that NUL the last.
 void copy_chunk(SourceReader& reader) {
-  const int32_t need = reader.chunk_length + 1 + LINE_SLACK;
+  const int32_t blocks = (reader.chunk_length + 1 + 63) / 64;
+  const int32_t need = blocks * 64 + LINE_SLACK;
   if (reader.work_size < need) {
     delete[] reader.work;
+    delete[] reader.stop_marks;
     reader.work_size = 0;
     reader.work = new (std::nothrow) char[static_cast<size_t>(need)];
-    if (reader.work == nullptr) {
+    reader.stop_marks = new (std::nothrow) uint64_t[static_cast<size_t>(blocks)];
+    if (reader.work == nullptr || reader.stop_marks == nullptr) {
       release_source(reader);
       report_and_exit(MEMORY_FAILURE);
     }
     reader.work_size = need;
   }
   std::memcpy(reader.work, reader.chunk, static_cast<size_t>(reader.chunk_length));
-  std::memset(reader.work + reader.chunk_length, 0, static_cast<size_t>(1 + LINE_SLACK));
+  std::memset(reader.work + reader.chunk_length, 0,
+              static_cast<size_t>(need - reader.chunk_length));
+  mark_line_stops(reinterpret_cast<const unsigned char*>(reader.work), static_cast<size_t>(blocks),
+                  reader.stop_marks);
   reader.work_copied = true;
-}
-
-// The first "\n", "\r" or NUL at or after `from` in the chunk's copy of
-// `length` bytes, whose NUL after the text ends the search.
-inline int32_t line_stop_in_copy(const char* work, int32_t from, int32_t length) {
-#if defined(__SSE2__)
-  // The room after that NUL lets each step read sixteen bytes.
-  (void)length;
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i nul = _mm_setzero_si128();
-  for (int32_t i = from;; i += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(work + i));
-    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
-                               _mm_cmpeq_epi8(v, nul));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    if (mask != 0) return i + __builtin_ctz(mask);
-  }
-#else
-  return from + static_cast<int32_t>(find_line_stop(reinterpret_cast<const unsigned char*>(work) +
-                                                        from,
-                                                    static_cast<size_t>(length - from)));
-#endif
 }
 
 }  // namespace
@@ -274,7 +255,7 @@ bool next_line_in_place(SourceReader& reader, char*& line, int32_t& length) {
   const int32_t pos = reader.position;
   int32_t end = pos;
   for (;;) {
-    end = line_stop_in_copy(work, end, chunk_length);
+    end = static_cast<int32_t>(next_line_stop(reader.stop_marks, static_cast<size_t>(end)));
     if (end == chunk_length || chunk[end] != '\0') break;
     work[end++] = ' ';  // a NUL byte inside the line
   }
@@ -297,6 +278,8 @@ void release_source(SourceReader& reader) {
   reader.buffer_size = 0;
   delete[] reader.work;
   reader.work = nullptr;
+  delete[] reader.stop_marks;
+  reader.stop_marks = nullptr;
   reader.work_size = 0;
   reader.work_copied = false;
   if (reader.handle) std::fclose(reader.handle);

@@ -29,6 +29,7 @@ struct SourceReader {
   // whether it is the copy of the chunk now loaded.
   char* work = nullptr;
   int32_t work_size = 0;
+  uint64_t* stop_marks = nullptr;  // the copy's line stops (mark_line_stops)
   bool work_copied = false;
   bool chunk_loaded = false;
   // What the file system said of the file when it was opened.
