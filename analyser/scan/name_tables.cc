@@ -162,33 +162,41 @@ namespace {
 // built on first use: the scanner asks it for every name it records.
 constexpr size_t RESERVED_SLOTS = 1024;
 
-uint32_t hash_name(const char* name) {
+uint32_t hash_name(const char* name, size_t length) {
   uint32_t h = 2166136261u;
-  for (; *name; ++name) h = (h ^ static_cast<uint8_t>(*name)) * 16777619u;
+  for (size_t i = 0; i < length; ++i) h = (h ^ static_cast<uint8_t>(name[i])) * 16777619u;
   return h;
 }
 
 struct ReservedTable {
   const char* slots[RESERVED_SLOTS] = {};
+  // Each slot's name length, so that most slots are passed over without a
+  // comparison of their bytes.
+  size_t lengths[RESERVED_SLOTS] = {};
   ReservedTable() {
     for (const NameList* list : {&C_KEYWORDS, &COMPILER_KEYWORDS, &LIBRARY_NAMES})
       for (int i = 0; i < list->count; ++i) {
-        size_t at = hash_name(list->names[i]) % RESERVED_SLOTS;
+        size_t length = std::strlen(list->names[i]);
+        size_t at = hash_name(list->names[i], length) % RESERVED_SLOTS;
         while (slots[at] != nullptr) at = (at + 1) % RESERVED_SLOTS;
         slots[at] = list->names[i];
+        lengths[at] = length;
       }
   }
 };
 
 }  // namespace
 
-bool is_reserved_name(const char* name) {
-  if (name[0] == '_' && std::strncmp(name, "__builtin_", 10) == 0) return true;
+bool is_reserved_name(const char* name, size_t length) {
+  if (name[0] == '_' && length >= 10 && std::memcmp(name, "__builtin_", 10) == 0) return true;
   static const ReservedTable table;
-  for (size_t at = hash_name(name) % RESERVED_SLOTS; table.slots[at] != nullptr;
+  for (size_t at = hash_name(name, length) % RESERVED_SLOTS; table.slots[at] != nullptr;
        at = (at + 1) % RESERVED_SLOTS)
-    if (std::strcmp(table.slots[at], name) == 0) return true;
+    if (table.lengths[at] == length && std::memcmp(table.slots[at], name, length) == 0)
+      return true;
   return false;
 }
+
+bool is_reserved_name(const char* name) { return is_reserved_name(name, std::strlen(name)); }
 
 }  // namespace analyser

@@ -3,6 +3,7 @@
 // a declaration. A directive's line records nothing, so the names of
 // #pragma lines need no list.
 #pragma once
+#include <cstddef>
 
 namespace analyser {
 
@@ -26,5 +27,8 @@ bool is_type_word(const char* name, int length);
 // True when the scanner drops the name: a C or compiler keyword (or a
 // name beginning with "__builtin_") or a library name.
 bool is_reserved_name(const char* name);
+
+// The same for the `length` bytes at `name`.
+bool is_reserved_name(const char* name, size_t length);
 
 }  // namespace analyser

@@ -147,6 +147,9 @@ struct ScanState {
   // a use of the macro.
   std::unordered_set<std::string_view> defined_here;
   std::unordered_set<std::string> hidden_by_macro;
+  // A bit for the length of each name ever hidden (its length % 64): most
+  // calls are passed over without a look-up.
+  uint64_t hidden_lengths = 0;
   // The line ended with a backslash: the next one is spliced to it, so a
   // literal or a "//" comment open at its end goes on there.
   bool spliced = false;

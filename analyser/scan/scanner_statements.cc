@@ -52,8 +52,9 @@ bool starred_name(const ScanState& s, int column) {
   return i >= 0 && s.line[i] == '*';
 }
 
-bool hidden_by_macro(const ScanState& s, const char* name) {
-  return !s.hidden_by_macro.empty() && s.hidden_by_macro.count(name) != 0;
+bool hidden_by_macro(const ScanState& s, const char* name, int16_t length) {
+  return ((s.hidden_lengths >> (length % 64)) & 1) != 0 && !s.hidden_by_macro.empty() &&
+         s.hidden_by_macro.count(name) != 0;
 }
 
 }  // namespace
@@ -74,7 +75,7 @@ void name_and_paren(ScanState& s, int column, const SourceReader& reader, TreeLi
     s.statement = PREFIX_NONE;
     return;
   }
-  if (s.directive == NO_DIRECTIVE && !is_reserved_name(s.name)) {
+  if (s.directive == NO_DIRECTIVE && !is_reserved_name(s.name, static_cast<size_t>(s.name_length))) {
     int16_t kind = PROTO;
     if (s.brace_depth != 0) {
       // Inside a body: a call, unless the statement so far is type words,
@@ -101,7 +102,7 @@ void name_and_paren(ScanState& s, int column, const SourceReader& reader, TreeLi
                                      file_index);
       if (s.member_name)
         e->target = CALLS_MEMBER;
-      else if (hidden_by_macro(s, e->name))
+      else if (hidden_by_macro(s, e->name, s.name_length))
         e->target = CALLS_MACRO;
     }
   }
@@ -165,7 +166,8 @@ void open_at_file_scope(ScanState& s, TreeLists& lists, int16_t file_index) {
     return;
   // A head the rules could not read: the name before the brace, if it is
   // one of a function, is what it defines.
-  if (s.name_length != 0 && !s.digit_start && !is_reserved_name(s.name)) {
+  if (s.name_length != 0 && !s.digit_start &&
+      !is_reserved_name(s.name, static_cast<size_t>(s.name_length))) {
     record_definition(s, s.name, static_cast<size_t>(s.name_length), s.name_start_line, lists,
                       file_index);
     s.body_next = false;
@@ -212,7 +214,10 @@ uint8_t start_directive(ScanState& s, const char* hash, TreeLists& lists, int16_
       record_entry(copy, s.line_number, MACRO, lists, file_index);
       // A macro defined after a function of its name: its uses from here
       // on are the macro's.
-      if (s.defined_here.count(word) != 0) s.hidden_by_macro.emplace(word);
+      if (s.defined_here.count(word) != 0) {
+        s.hidden_by_macro.emplace(word);
+        s.hidden_lengths |= uint64_t{1} << (length % 64);
+      }
     }
   } catch (const std::bad_alloc&) {
     out_of_memory();
