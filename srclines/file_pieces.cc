@@ -13,10 +13,11 @@
 // not hold up the file: the threads are waited for only before the next
 // file is cut, and they read through a descriptor of their own.
 //
-// Measured against one thread on 1 to 50 MB of C, the pieces pay from a
-// few megabytes on: a 10 MB file is counted in about half the time, a
-// 50 MB one in a third; below, starting the threads and waiting for them
-// on a busy machine costs about what they save.
+// Measured against one thread on 1 to 50 MB of C (15 processors, a load
+// average of about 8 from other work), the pieces pay from a few megabytes
+// on: a 10 MB file is counted in about half the time, a 50 MB one in a
+// third; below, starting the threads and waiting for them costs about what
+// they save.
 #include "file_pieces.h"
 
 #include <fcntl.h>

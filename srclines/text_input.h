@@ -1,14 +1,12 @@
 // Buffered text input of the line counter: CR LF turned into one newline,
 // byte 26 ending the text and bytes of 128 or more turned into blanks. The
 // bytes are read in blocks of 32 KB into a buffer of 64 KB, so that a file
-// takes few reads and each block is counted while it is still in the
-// processor's nearest caches (larger reads were slower: the copy then
-// leaves those caches before the counter gets to it). A text may also be
-// one piece of a file, read at its own offsets, so that several threads
-// count the pieces of one large file at once. A match may be of any
-// length: one that needs more bytes than the buffer holds (a string
-// continued over many lines, a line of megabytes) makes the bytes held
-// grow into a buffer of their own, given up again once the match is
+// takes few reads, each block counted while it is still in the cache. A
+// text may also be one piece of a file, read at its own offsets, so that
+// several threads count the pieces of one large file at once. A match may
+// be of any length: one that needs more bytes than the buffer holds (a
+// string continued over many lines, a line of megabytes) makes the bytes
+// held grow into a buffer of their own, given up again once the match is
 // passed. The text comes from a file descriptor or from bytes in memory;
 // each block is translated where it was read.
 #pragma once
