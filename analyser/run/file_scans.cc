@@ -101,6 +101,7 @@ void scan_ahead(const SourceSet& set, int16_t named, bool refs, TreeLists& lists
         scan.head = mine.physical_head;
         scan.tail = mine.physical_tail;
         scan.counted = taking.counted;
+        scan.shelf = piece;
       } catch (const WorkerStop&) {
         scan.stopped = true;
       } catch (const std::bad_alloc&) {
@@ -158,11 +159,11 @@ bool join_ahead_scan(AheadScans& ahead, int16_t i, TreeLists& lists, ReferenceSt
   scan.aliases = MacroAliases{};
   if (includes != nullptr) join_include_queue(*includes, scan.included);
   core().physical_tree_bytes += scan.counted;
-  for (const TreeLists& shelf : ahead.shelves) {
-    const SourceFacts& facts = shelf.source_facts[static_cast<size_t>(i)];
-    if (facts.known && static_cast<size_t>(i) < lists.source_facts.size())
-      lists.source_facts[static_cast<size_t>(i)] = facts;
-  }
+  // The facts are on the shelf of the worker that scanned the file.
+  const SourceFacts& facts =
+      ahead.shelves[static_cast<size_t>(scan.shelf)].source_facts[static_cast<size_t>(i)];
+  if (facts.known && static_cast<size_t>(i) < lists.source_facts.size())
+    lists.source_facts[static_cast<size_t>(i)] = facts;
   line_count = scan.lines;
   total_lines += scan.lines;
   unmatched_line = scan.unmatched_line;

@@ -24,6 +24,7 @@ struct AheadScan {
   int32_t lines = 0;
   int32_t unmatched_line = 0;  // what scan_source_file returned
   bool stopped = false;        // a stop was met: the file is scanned in its turn
+  int shelf = 0;               // the worker's shelf that holds its facts
   std::unique_ptr<ReferenceStore> references;
   MacroAliases aliases;           // the object-like macros it keeps, in order
   std::vector<int16_t> included;  // with /HEADERS: the files it includes at file scope

@@ -277,12 +277,31 @@ void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool ca
   for (const Met& m : met)
     if (m.entry->kind == MACRO) function_like[m.name] = 1;
   int64_t& counter = core().physical_tree_bytes;
+  // Per name asked about, worked out at its first call: its macros' group
+  // (or none), and what a call of it becomes where no source defines it:
+  // the functions its macros finally stand for, each once, in order.
+  constexpr int32_t UNKNOWN = -2, NONE = -1;
+  std::vector<int32_t> group_of(asked.count, UNKNOWN);
+  std::vector<std::vector<const char*>> becomes(asked.count);
   for (const Met& m : met) {
     TreeEntry* e = m.entry;
     if (e->kind != CALL) continue;
     std::string_view called = e->name;
-    const uint32_t* g = name_map_find(by_name, called);
-    if (g == nullptr) continue;
+    int32_t& group = group_of[m.name];
+    if (group == UNKNOWN) {
+      const uint32_t* g = name_map_find(by_name, called);
+      group = g != nullptr ? static_cast<int32_t>(*g) : NONE;
+      if (g != nullptr && defined_text[m.name] == nullptr) {
+        std::vector<const char*>& functions = becomes[m.name];
+        for (const MacroAlias* a : groups[*g]) {
+          const char* function = resolve(a->target);
+          if (function != nullptr &&
+              std::find(functions.begin(), functions.end(), function) == functions.end())
+            functions.push_back(function);
+        }
+      }
+    }
+    if (group == NONE) continue;
     if (defined_text[m.name] != nullptr) {
       // A defined function: a call through the macro only where it stands.
       // A function-like macro of the name is another branch of the same
@@ -293,21 +312,12 @@ void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool ca
       if (const char* function = resolve(a->target)) e->name = function;
       continue;
     }
+    const std::vector<const char*>& functions = becomes[m.name];
+    if (functions.empty()) continue;
+    e->name = functions.front();
     TreeEntry* last = e;
-    bool first = true;
-    std::vector<const char*> done;
-    for (const MacroAlias* a : groups[*g]) {
-      const char* function = resolve(a->target);
-      if (function == nullptr) continue;
-      bool again = false;
-      for (const char* d : done) again = again || d == function;
-      if (again) continue;
-      done.push_back(function);
-      if (first) {
-        e->name = function;
-        first = false;
-        continue;
-      }
+    for (size_t f = 1; f < functions.size(); ++f) {
+      const char* function = functions[f];
       TreeEntry* c =
           counted_entry(lists.physical_pool, counter, counted_entry_bytes(std::strlen(function)));
       *c = *last;
