@@ -298,7 +298,7 @@ void scan_file_once(const char* file_name, ScanState& state, TreeLists& lists, i
   release_source(reader);
   // The group stack goes before any stop: exit() runs no destructors.
   std::vector<ConditionalGroup>().swap(state.conditionals);
-  std::unordered_set<std::string_view>().swap(state.defined_here);
+  clear_names(state.defined_here);
   std::unordered_set<std::string>().swap(state.hidden_by_macro);
 }
 

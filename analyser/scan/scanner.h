@@ -13,6 +13,7 @@
 #include "fatal.h"
 #include "references/references.h"
 #include "scan/byte_runs.h"
+#include "scan/name_set.h"
 #include "source/source_reader.h"
 #include "trees.h"
 
@@ -145,7 +146,7 @@ struct ScanState {
   // Names this file defined as functions, and those of them a later
   // function-like macro hides (#undef lifts it): a call of one of those is
   // a use of the macro.
-  std::unordered_set<std::string_view> defined_here;
+  NameSet defined_here;
   std::unordered_set<std::string> hidden_by_macro;
   // A bit for the length of each name ever hidden (its length % 64): most
   // calls are passed over without a look-up.

@@ -214,7 +214,7 @@ uint8_t start_directive(ScanState& s, const char* hash, TreeLists& lists, int16_
       record_entry(copy, s.line_number, MACRO, lists, file_index);
       // A macro defined after a function of its name: its uses from here
       // on are the macro's.
-      if (s.defined_here.count(word) != 0) {
+      if (has_name(s.defined_here, word)) {
         s.hidden_by_macro.emplace(word);
         s.hidden_lengths |= uint64_t{1} << (length % 64);
       }
@@ -244,11 +244,7 @@ void record_definition(ScanState& s, const char* name, size_t length, int32_t li
                        TreeLists& lists, int16_t file_index) {
   TreeEntry* e = append_recorded(name, length, line, DEFN, lists, file_index);
   s.body_next = true;
-  try {
-    s.defined_here.emplace(e->name, length);
-  } catch (const std::bad_alloc&) {
-    out_of_memory();
-  }
+  add_name(s.defined_here, std::string_view(e->name, length));
 }
 
 }  // namespace scanning
