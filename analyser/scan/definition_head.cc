@@ -59,12 +59,55 @@ struct HeadReader {
       } else if (c == '/' && peek(1) == '/') {
         while (at < end && chunk[at] != '\n') ++at;
       } else if (c == '#') {  // a directive line between head and body
-        while (at < end && chunk[at] != '\n') {
-          if (chunk[at] == '\\' && peek(1) == '\n') ++at;
-          ++at;
-        }
+        // A head that ends its branch ("#ifdef __STDC__" "int f(int a)"
+        // "#else" "int f(a) int a;" "#endif" "{"): in a build that takes
+        // it, what follows is what follows the group.
+        if (alternative_branch_at(at)) skip_to_group_end();
+        skip_line();
       } else {
         return;
+      }
+    }
+  }
+  // Skips the rest of a line, and the lines a backslash at its end joins
+  // to it.
+  void skip_line() {
+    while (at < end && chunk[at] != '\n') {
+      if (chunk[at] == '\\' && peek(1) == '\n') ++at;
+      ++at;
+    }
+  }
+  // The directive's word after the "#" at `hash`, blanks aside.
+  bool directive_is(int32_t hash, const char* word) const {
+    int32_t i = hash + 1;
+    while (i < end && (chunk[i] == ' ' || chunk[i] == '\t')) ++i;
+    size_t length = std::strlen(word);
+    if (i + static_cast<int32_t>(length) > end || std::memcmp(chunk + i, word, length) != 0)
+      return false;
+    int32_t after = i + static_cast<int32_t>(length);
+    return after >= end || !is_name_char(chunk[after]);
+  }
+  bool alternative_branch_at(int32_t hash) const {
+    return directive_is(hash, "else") || directive_is(hash, "elif") ||
+           directive_is(hash, "elifdef") || directive_is(hash, "elifndef");
+  }
+  // From the "#" of an #else or #elif at `at`: to the "#" of its group's
+  // #endif, nested groups followed, when it lies within the look-ahead;
+  // else nowhere.
+  void skip_to_group_end() {
+    int nested = 0;
+    for (int32_t i = at; i < end && i < limit; ++i) {
+      if (chunk[i] != '\n') continue;
+      int32_t j = i + 1;
+      while (j < end && (chunk[j] == ' ' || chunk[j] == '\t')) ++j;
+      if (j >= end || chunk[j] != '#') continue;
+      if (directive_is(j, "if") || directive_is(j, "ifdef") || directive_is(j, "ifndef")) {
+        ++nested;
+      } else if (directive_is(j, "endif")) {
+        if (nested-- == 0) {
+          at = j;
+          return;
+        }
       }
     }
   }

@@ -106,82 +106,9 @@ bool skip_comment_lines(SourceReader& reader, ScanState& s, int32_t& total_lines
   return false;
 }
 
-// At the end of a later branch of `g`: the branch that moved the depth
-// most so far.
-void note_branch_end(const ScanState& s, ConditionalGroup& g) {
-  int32_t moved = s.brace_depth - g.depth_at_if;
-  int32_t widest = g.widest_depth - g.depth_at_if;
-  if ((moved < 0 ? -moved : moved) > (widest < 0 ? -widest : widest)) {
-    g.widest_depth = s.brace_depth;
-    g.widest_open_line = s.last_top_open_line;
-    g.widest_region = s.region;
-  }
-}
+}  // namespace
 
-// At a line whose first non-blank character is "#" (the caller knows it is
-// outside a comment), follows #if, #ifdef, #ifndef, #elif, #else and
-// #endif for the brace depth as ScanState.conditionals and its reading
-// say; other lines and an #elif, #else or #endif without its #if change
-// nothing. Stops the
-// program (memory message) when the group stack cannot grow.
-void follow_conditional(ScanState& s, const char* line) {
-  if (s.reading == EVERY_BRANCH) return;
-  const char* p = line;
-  while (*p == ' ' || *p == '\t') ++p;
-  if (*p != '#') return;
-  ++p;
-  while (*p == ' ' || *p == '\t') ++p;
-  const char* word = p;
-  while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') ||
-         *p == '_')
-    ++p;
-  std::string_view w(word, static_cast<size_t>(p - word));
-  if (w == "if" || w == "ifdef" || w == "ifndef") {
-    try {
-      s.conditionals.push_back(
-          {s.brace_depth, 0, false, s.last_top_open_line, 0, s.region, 0, s.body_next});
-    } catch (const std::bad_alloc&) {
-      out_of_memory();
-    }
-  } else if (w == "elif" || w == "elifdef" || w == "elifndef" || w == "else") {
-    if (s.conditionals.empty()) return;
-    ConditionalGroup& g = s.conditionals.back();
-    if (!g.has_alternative) {
-      g.first_branch_depth = s.brace_depth;
-      g.first_branch_open_line = s.last_top_open_line;
-      g.first_branch_region = s.region;
-      g.has_alternative = true;
-      g.widest_depth = s.brace_depth;
-      g.widest_open_line = s.last_top_open_line;
-      g.widest_region = s.region;
-    } else {
-      note_branch_end(s, g);
-    }
-    s.brace_depth = g.depth_at_if;
-    s.last_top_open_line = g.open_line_at_if;
-    s.region = g.region_at_if;
-    s.body_next = g.body_next_at_if;
-  } else if (w == "endif") {
-    if (s.conditionals.empty()) return;
-    ConditionalGroup& g = s.conditionals.back();
-    if (s.reading == WIDEST_BRANCH && g.has_alternative) {
-      note_branch_end(s, g);
-      s.brace_depth = g.widest_depth;
-      s.last_top_open_line = g.widest_open_line;
-      s.region = g.widest_region;
-    } else if (s.reading == FIRST_BRANCH && g.has_alternative) {
-      s.brace_depth = g.first_branch_depth;
-      s.last_top_open_line = g.first_branch_open_line;
-      s.region = g.first_branch_region;
-    } else if (s.reading == OTHER_BRANCH && !g.has_alternative) {
-      // The other branch of a group without #else is empty.
-      s.brace_depth = g.depth_at_if;
-      s.last_top_open_line = g.open_line_at_if;
-      s.region = g.region_at_if;
-    }
-    s.conditionals.pop_back();
-  }
-}
+namespace {
 
 // The line to look at when the braces of a file do not balance.
 int32_t brace_hint_line(const ScanState& s) {
@@ -222,7 +149,7 @@ void scan_chunk(SourceReader& reader, ScanState& s, TreeLists& lists, int16_t fi
         const char* p = s.line;
         while (*p == ' ' || *p == '\t') ++p;
         if (*p == '#') {
-          follow_conditional(s, s.line);
+          follow_conditional(s, s.line, lists, file_index);
           s.directive = start_directive(s, p, lists, file_index);
           if (s.includes != nullptr && s.directive == OTHER_DIRECTIVE)
             included = included_file(*s.includes, file_index, p);
@@ -298,6 +225,7 @@ void scan_file_once(const char* file_name, ScanState& state, TreeLists& lists, i
   release_source(reader);
   // The group stack goes before any stop: exit() runs no destructors.
   std::vector<ConditionalGroup>().swap(state.conditionals);
+  std::vector<TreeEntry*>().swap(state.sharers);
   clear_names(state.defined_here);
   std::unordered_set<std::string>().swap(state.hidden_by_macro);
 }
@@ -379,7 +307,8 @@ FileScan scan_source_file(const char* file_name, TreeLists& lists, int16_t file_
     if (!read_again(reading)) return {state.stop, 0};
     last = reading;
     if (!balanced(state)) continue;
-    int32_t definitions = definitions_after(lists, mark);
+    // A head appended again is no definition of its own.
+    int32_t definitions = definitions_after(lists, mark) - state.continuations;
     if (definitions > best_definitions) {
       best = reading;
       best_definitions = definitions;

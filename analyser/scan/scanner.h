@@ -43,6 +43,16 @@ struct ConditionalGroup {
   int32_t widest_depth = 0;
   int32_t widest_open_line = 0;
   uint8_t widest_region = 0;
+  // The definition whose body was open, or whose head was read (owner),
+  // at the #if, at the first branch's end and at the widest branch's end;
+  // and whether the first branch ended with a head whose body is next.
+  TreeEntry* owner_at_if = nullptr;
+  TreeEntry* first_branch_owner = nullptr;
+  TreeEntry* widest_owner = nullptr;
+  bool first_branch_body_next = false;
+  // The heads its branches ended with, each waiting for a body or with
+  // one open that the branch opened: alternative heads of one body.
+  std::vector<TreeEntry*> heads;
 };
 
 // Where the current statement stands, for telling a local prototype inside
@@ -137,6 +147,22 @@ struct ScanState {
   // A definition's head was read: the next "{" at depth 0 opens its body
   // (K&R parameter declarations and their ";" may come between).
   bool body_next = false;
+  // The definition whose body is open (or whose head was read, body_next),
+  // and the last definition this reading appended: the entries appended
+  // go to the last. They differ only when an #if group's branches each
+  // hold a head ("#if A" "int main(void) {" "#else" "int wmain(void) {"
+  // "#endif" and one body): the branch the group ends with owns what
+  // follows, and the scanner appends its head again (a continuation, one
+  // function with the first when duplicates are removed).
+  TreeEntry* owner = nullptr;
+  TreeEntry* last_definition = nullptr;
+  // The other heads of the body open or next (sharers) and the entry
+  // after which its entries begin: when the body closes, each of them is
+  // appended with a copy of its entries, since each branch's build
+  // compiles that body with its own head.
+  std::vector<TreeEntry*> sharers;
+  TreeEntry* shared_from = nullptr;
+  int32_t continuations = 0;  // heads appended again so
   // At brace depth 0, the first name followed by "(" inside a group that
   // is itself open: the name a function returning a function pointer
   // defines ("void (*sym(int a))(void) {"), and its line.

@@ -378,6 +378,7 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists, int16
             ++s.brace_depth;
           } else if (--s.brace_depth == 0) {
             s.last_top_open_line = 0;  // that brace closed
+            if (!s.sharers.empty() && s.region == REGION_FUNCTION) share_body(s, lists, file_index);
             s.region = REGION_NONE;
           } else if (s.brace_depth < 0 && s.first_negative_line == 0) {
             s.first_negative_line = s.line_number;

@@ -84,6 +84,37 @@ INSTANTIATE_TEST_SUITE_P(
              "STACK_OF(X509) *get_certs(void)\n{\n  g();\n}\n",
              {"DEFN get_certs 1 0", "CALL g 3 1"}}));
 
+// Heads in the branches of one #if group, one body after it: each
+// branch's build compiles the body with its own head, so the first
+// branch's head is appended again before the body and each other head
+// after it with a copy of its entries.
+INSTANTIATE_TEST_SUITE_P(
+    AlternativeHeads, OwnerTable,
+    ::testing::Values(
+        Case{"each branch opens the body of its own head",
+             "#if UTF8\nint main(int argc, char **argv){\n#else\n"
+             "int wmain(int argc, wchar_t **wargv){\n  char **argv;\n#endif\n  run(argv);\n}\n",
+             {"DEFN main 2 0", "DEFN wmain 4 0", "DEFN main 2 0", "CALL run 7 1", "DEFN wmain 4 0",
+              "CALL run 7 1"}},
+        Case{"each branch ends with its own head, the body after the group",
+             "#ifndef DEBUG\nint __r(int a)\n#else\nint r(int a, const char *f)\n#endif\n"
+             "{\n  g();\n}\n",
+             {"DEFN __r 2 0", "DEFN r 4 0", "DEFN __r 2 0", "CALL g 7 1", "DEFN r 4 0",
+              "CALL g 7 1"}},
+        Case{"an ANSI head and a K&R head of one name",
+             "#ifdef __STDC__\nint f(int a)\n#else\nint f(a)\nint a;\n#endif\n{\n  g(a);\n}\n",
+             {"DEFN f 2 0", "DEFN f 4 0", "CALL g 8 1"}},
+        Case{"a branch that ends one body and opens another",
+             "void f(void)\n{\n#ifdef X\n  a();\n}\nvoid g(void)\n{\n  b();\n#else\n  c();\n"
+             "#endif\n  d();\n}\n",
+             {"DEFN f 1 0", "CALL a 4 1", "DEFN g 6 0", "CALL b 8 1", "DEFN f 1 0", "CALL c 10 1",
+              "DEFN g 6 0", "CALL d 12 1"}},
+        Case{"near miss: a head in the first branch alone, and whole definitions",
+             "#if A\nint f(void)\n#else\n#endif\n{\n  g();\n}\n"
+             "#ifdef B\nint h(void) { k(); }\n#else\nint h2(void) { m(); }\n#endif\n",
+             {"DEFN f 2 0", "CALL g 6 1", "DEFN h 9 0", "CALL k 9 1", "DEFN h2 11 0",
+              "CALL m 11 1"}}));
+
 INSTANTIATE_TEST_SUITE_P(
     Calls, OwnerTable,
     ::testing::Values(
@@ -159,6 +190,18 @@ TEST_F(Owners, AFunctionInTwoBranchesIsOneWithTheCallsOfBoth) {
   EXPECT_EQ(physical,
             (Entries{"DEFN f 2 0", "CALL a 4 1", "CALL b 9 1", "DEFN main 12 0", "CALL f 14 1"}));
   EXPECT_EQ(logical, (Entries{"DEFN main 12 0", "CALL f 14 1", "CALL a 4 2", "CALL b 9 2"}));
+}
+
+TEST_F(Owners, AlternativeHeadsShareTheBodyAfterTheirGroup) {
+  std::vector<std::string> physical;
+  auto logical = logical_tree({{"shell.c",
+                                "#if UTF8\nint main(int argc, char **argv){\n#else\n"
+                                "int wmain(int argc, wchar_t **wargv){\n#endif\n  run();\n}\n"
+                                "void run(void)\n{\n  done();\n}\n"}},
+                              &physical);
+  EXPECT_EQ(physical, (Entries{"DEFN main 2 0", "CALL run 6 1", "DEFN wmain 4 0", "CALL run 6 1",
+                               "DEFN run 8 0", "CALL done 10 1"}));
+  EXPECT_EQ(logical, (Entries{"DEFN main 2 0", "CALL run 6 1", "CALL done 10 2"}));
 }
 
 TEST_F(Owners, AMemberCallOrAHidingMacroIsALeaf) {

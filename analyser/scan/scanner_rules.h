@@ -4,7 +4,9 @@
 // the character loop over a line (scanner_line.cc), the statement rules
 // that record definitions, calls, labels, gotos and macros
 // (scanner_statements.cc), the reader of what follows a definition's head
-// (definition_head.cc), and the loop over chunks and lines (scanner.cc).
+// (definition_head.cc), the #if groups followed for the brace depth and
+// for the bodies' owners (conditional_groups.cc), and the loop over chunks
+// and lines (scanner.cc).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -110,6 +112,19 @@ TreeEntry* append_recorded(const char* name, size_t length, int32_t line, int16_
 // Appends a DEFN entry and notes its name as defined in this file.
 void record_definition(ScanState& s, const char* name, size_t length, int32_t line,
                        TreeLists& lists, int16_t file_index);
+
+// At a line whose first non-blank character is "#" (the caller knows it is
+// outside a comment), follows #if, #ifdef, #ifndef, #elif, #else and
+// #endif for the brace depth as ScanState.conditionals and its reading
+// say, and for the definition that what follows belongs to; other lines
+// and an #elif, #else or #endif without its #if change nothing. Stops the
+// program (memory message) when the group stack cannot grow
+// (conditional_groups.cc).
+void follow_conditional(ScanState& s, const char* line, TreeLists& lists, int16_t file_index);
+
+// At the end of a body that alternative heads share (ScanState.sharers):
+// appends each other head with a copy of the body's entries.
+void share_body(ScanState& s, TreeLists& lists, int16_t file_index);
 
 // True when the "{" at `at` in the raw chunk follows `extern "C"` (or
 // "C++"): a block of linkage, whose braces are no body (linkage_block.cc).

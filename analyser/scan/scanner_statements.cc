@@ -161,6 +161,7 @@ void open_at_file_scope(ScanState& s, TreeLists& lists, int16_t file_index) {
   bool body = s.body_next;
   s.body_next = false;
   s.region = body ? REGION_FUNCTION : REGION_OTHER;
+  if (!body) s.sharers.clear();  // the heads waiting for a body got none
   if (body || (s.file_scope & (FILE_SCOPE_AGGREGATE | FILE_SCOPE_INITIALISER)) != 0 ||
       s.parens != 0)
     return;
@@ -244,6 +245,8 @@ void record_definition(ScanState& s, const char* name, size_t length, int32_t li
                        TreeLists& lists, int16_t file_index) {
   TreeEntry* e = append_recorded(name, length, line, DEFN, lists, file_index);
   s.body_next = true;
+  s.owner = s.last_definition = e;
+  s.sharers.clear();  // a new head: the shared body, if any, is behind
   add_name(s.defined_here, std::string_view(e->name, length));
 }
 
