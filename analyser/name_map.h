@@ -96,4 +96,12 @@ const Value* name_map_find(const NameMap<Value>& map, std::string_view name) {
   return s.name != nullptr ? &s.value : nullptr;
 }
 
+// The index in `slots` of `name`'s slot, or -1 when it is not there.
+template <class Value>
+int64_t name_map_index(const NameMap<Value>& map, std::string_view name) {
+  if (map.count == 0) return -1;
+  auto& s = name_map_slot(const_cast<NameMap<Value>&>(map), name, name_map_hash(name));
+  return s.name != nullptr ? &s - map.slots.data() : -1;
+}
+
 }  // namespace analyser

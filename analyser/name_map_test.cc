@@ -1,5 +1,6 @@
 // The flat name map: the first value of a name kept, misses, names that
-// differ only in length or in their last byte, and growth past many names.
+// differ only in length or in their last byte, and growth past many names;
+// a name's slot by its index.
 #include "name_map.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ namespace {
 TEST(NameMap, FirstValueKeptAndEveryNameFound) {
   analyser::NameMap<int> map;
   EXPECT_EQ(analyser::name_map_find(map, "main"), nullptr);
+  EXPECT_EQ(analyser::name_map_index(map, "main"), -1);
   std::vector<std::string> names = {"a", "ab", "abcdefgh", "abcdefghi", "abcdefgj", ""};
   for (int i = 0; i < 5000; ++i) names.push_back("name_" + std::to_string(i));
   for (size_t i = 0; i < names.size(); ++i)
@@ -21,10 +23,15 @@ TEST(NameMap, FirstValueKeptAndEveryNameFound) {
     const int* value = analyser::name_map_find(map, names[i]);
     ASSERT_NE(value, nullptr) << names[i];
     EXPECT_EQ(*value, static_cast<int>(i));
+    int64_t index = analyser::name_map_index(map, names[i]);
+    ASSERT_GE(index, 0) << names[i];
+    EXPECT_EQ(&map.slots[static_cast<size_t>(index)].value, value) << names[i];
   }
   EXPECT_EQ(map.count, names.size());
-  for (const char* missing : {"abc", "abcdefg", "abcdefghij", "name_5000", "b"})
+  for (const char* missing : {"abc", "abcdefg", "abcdefghij", "name_5000", "b"}) {
     EXPECT_EQ(analyser::name_map_find(map, missing), nullptr) << missing;
+    EXPECT_EQ(analyser::name_map_index(map, missing), -1) << missing;
+  }
 }
 
 }  // namespace
