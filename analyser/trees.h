@@ -126,6 +126,10 @@ struct TreeLists {
   TreeEntry* logical_head = nullptr;
   TreeEntry* logical_tail = nullptr;
 
+  // After a reload, until the run first needs it: the Physical Tree is
+  // not built yet (only its data file's head was read).
+  bool physical_later = false;
+
   EntryPool physical_pool;
   EntryPool logical_pool;
   NamePool names;

@@ -11,6 +11,7 @@
 #include "run/command_line.h"
 #include "dot_export.h"
 #include "run/driver.h"
+#include "core_tally.h"
 #include "fatal.h"
 #include "graph_part.h"
 #include "html_export.h"
@@ -31,6 +32,8 @@ int run_export(int argc, char** argv, const ExportRequest& request) {
   analyser::TreeLists lists;
   analyser::RunFiles files;
   analyser::prepare_trees(argc, argv, set, lists, files, stderr);
+  analyser::Status built = analyser::complete_trees(lists, set, files);
+  if (!built.ok()) analyser::end_with(built);
 
   CallGraph graph = build_call_graph(lists, set);
   GraphPart part;

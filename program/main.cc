@@ -10,6 +10,8 @@
 #include "fatal.h"
 #include "key_loop.h"
 #include "line_lists.h"
+#include "screen.h"
+#include "startup.h"
 #include "terminal.h"
 
 int main(int argc, char** argv) {
@@ -34,6 +36,11 @@ int main(int argc, char** argv) {
     console::use_terminal(true);
     viewer::open_viewer(state, lists, sources, files.main_source.c_str(), files.physical_listing,
                         files.logical_listing, set);
+    // A reload's Physical Tree is built once the first screen is up, before
+    // the first key is read; a run that does not view never needs it.
+    analyser::Status built = analyser::complete_trees(lists, set, files);
+    if (!built.ok()) viewer::abort_viewer(built, state);
+    viewer::place_physical_views(state);
   }
   analyser::keep_on_fatal();
   if (viewing)

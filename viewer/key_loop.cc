@@ -9,6 +9,7 @@
 #include "rendering.h"
 #include "screen.h"
 #include "startup.h"
+#include "terminal.h"
 
 namespace viewer {
 
@@ -35,7 +36,7 @@ bool sense_scroll_lock(ViewerState& state) {
   return changed;
 }
 
-void key_loop(ViewerState& state) {
+void show_first_screen(ViewerState& state) {
   state.view = LOGICAL_TREE;
   state.f2_step = 0;
   state.no_source = false;
@@ -46,6 +47,12 @@ void key_loop(ViewerState& state) {
   paint_page(state, LOGICAL_TREE);
   console::set_cursor(LOGICAL_TREE, PROMPT_ROW, 1);
   console::set_page(LOGICAL_TREE);
+  console::show_visible_page();
+}
+
+namespace {
+
+void read_keys(ViewerState& state) {
   while (state.running) {
     uint16_t ready = console::key_ready();
     repaint_if_resized(state);  // before a command works on the page
@@ -57,16 +64,24 @@ void key_loop(ViewerState& state) {
   }
 }
 
+}  // namespace
+
+void key_loop(ViewerState& state) {
+  show_first_screen(state);
+  read_keys(state);
+}
+
 void open_viewer(ViewerState& state, analyser::TreeLists& trees, SourceLists& sources,
                  const char* main_file, const std::string& physical_listing,
                  const std::string& logical_listing, const analyser::SourceSet& set) {
   state.physical_listing = physical_listing;
   state.logical_listing = logical_listing;
   start_viewer(state, trees, sources, set, main_file);
+  show_first_screen(state);
 }
 
 void run_viewer(ViewerState& state) {
-  key_loop(state);
+  read_keys(state);
   restore_screen(state);
 }
 

@@ -1,6 +1,7 @@
 // Taking over the screen and giving it back, and the viewer's fatal stop.
 #include "screen.h"
 
+#include "core_tally.h"
 #include "fatal.h"
 #include "page_size.h"
 #include "pages.h"
@@ -30,6 +31,11 @@ void restore_screen(const ViewerState& state) {
 void abort_viewer(const char* message, const ViewerState& state) {
   restore_screen(state);
   analyser::report_and_exit(message);
+}
+
+void abort_viewer(const analyser::Status& stop, const ViewerState& state) {
+  restore_screen(state);
+  analyser::end_with(stop);
 }
 
 }  // namespace viewer

@@ -2,6 +2,7 @@
 // back at the end, and given back before any fatal stop of the viewer, so
 // that the stop's message is read on the terminal as it was.
 #pragma once
+#include "fatal.h"
 #include "viewer_state.h"
 
 namespace viewer {
@@ -16,5 +17,8 @@ void restore_screen(const ViewerState& state);
 
 // Gives the screen back, then stops the program with `message`.
 [[noreturn]] void abort_viewer(const char* message, const ViewerState& state);
+
+// The same with a stop the analyser gave back (end_with).
+[[noreturn]] void abort_viewer(const analyser::Status& stop, const ViewerState& state);
 
 }  // namespace viewer

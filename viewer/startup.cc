@@ -10,6 +10,7 @@
 #include "rendering.h"
 #include "screen.h"
 #include "source_loading.h"
+#include "terminal.h"
 
 namespace viewer {
 
@@ -97,8 +98,29 @@ int16_t number_width_for(const analyser::TreeLists& trees) {
 
 namespace {
 
+// Places the Physical Tree's page on the first entry named main() and the
+// Physical File's page on its line. Two fatal stops, through abort_viewer:
+// no main() in the Physical Tree, or its line not in the Physical File's
+// lines.
+void locate_physical_main(ViewerState& state) {
+  analyser::TreeEntry* physical_main = first_main(state.trees->physical_head, *state.source_set);
+  if (physical_main == nullptr) abort_viewer("main() not found in physical tree\n", state);
+  state.page_top[PHYSICAL_TREE].entry = physical_main;
+  state.page_bottom[PHYSICAL_TREE] = bottom_from(PHYSICAL_TREE, state.page_top[PHYSICAL_TREE]);
+}
+
+void locate_physical_line(ViewerState& state) {
+  const analyser::TreeEntry* physical_main = state.page_top[PHYSICAL_TREE].entry;
+  TextLine* physical_line = find_line(state.sources->physical_lines, physical_main->line);
+  if (physical_line == nullptr)
+    abort_viewer("main() formal definition not found in source listing\n", state);
+  state.page_top[PHYSICAL_FILE].text = physical_line;
+  state.page_bottom[PHYSICAL_FILE] = bottom_from(PHYSICAL_FILE, state.page_top[PHYSICAL_FILE]);
+}
+
 // Places the two trees' pages on the first entry named main() and the two
-// file views' pages on its line in the loaded lines. Four fatal stops,
+// file views' pages on its line in the loaded lines (the Physical Tree's
+// two while it is to come, place_physical_views). Four fatal stops,
 // through abort_viewer: no main() in the Logical Tree, none in the
 // Physical Tree, the Logical Tree main()'s line not in the Logical File's
 // lines, or the Physical Tree main()'s line not in the Physical File's.
@@ -109,22 +131,17 @@ void locate_main(ViewerState& state) {
   state.page_top[LOGICAL_TREE].entry = logical_main;
   state.page_bottom[LOGICAL_TREE] = bottom_from(LOGICAL_TREE, state.page_top[LOGICAL_TREE]);
 
-  analyser::TreeEntry* physical_main = first_main(trees.physical_head, *state.source_set);
-  if (physical_main == nullptr) abort_viewer("main() not found in physical tree\n", state);
-  state.page_top[PHYSICAL_TREE].entry = physical_main;
-  state.page_bottom[PHYSICAL_TREE] = bottom_from(PHYSICAL_TREE, state.page_top[PHYSICAL_TREE]);
+  if (!trees.physical_later) locate_physical_main(state);
 
   TextLine* logical_line = find_line(state.sources->logical_lines, logical_main->line);
   if (logical_line == nullptr) abort_viewer("main() not found in source listing\n", state);
   state.page_top[LOGICAL_FILE].text = logical_line;
   state.page_bottom[LOGICAL_FILE] = bottom_from(LOGICAL_FILE, state.page_top[LOGICAL_FILE]);
 
-  TextLine* physical_line = find_line(state.sources->physical_lines, physical_main->line);
-  if (physical_line == nullptr)
-    abort_viewer("main() formal definition not found in source listing\n", state);
-  state.page_top[PHYSICAL_FILE].text = physical_line;
-  state.page_bottom[PHYSICAL_FILE] = bottom_from(PHYSICAL_FILE, state.page_top[PHYSICAL_FILE]);
+  if (!trees.physical_later) locate_physical_line(state);
 }
+
+bool physical_view(int view) { return view == PHYSICAL_TREE || view == PHYSICAL_FILE; }
 
 }  // namespace
 
@@ -171,11 +188,27 @@ void start_viewer(ViewerState& state, analyser::TreeLists& trees, SourceLists& s
   }
   locate_main(state);
   for (int v = 0; v < VIEWS; ++v) {
+    if (trees.physical_later && physical_view(v)) continue;
     state.cursor_line[v] = state.page_top[v];
     update_header(state, v);
   }
   console::write_attr_string(0, ATTR_NORMAL, title_row(TITLE_LOGICAL_TREE).c_str(), TITLE_ROW, 0);
   console::write_attr_string(0, ATTR_NORMAL, title_row(TITLE_SEPARATOR).c_str(), SEPARATOR_ROW, 0);
+}
+
+void place_physical_views(ViewerState& state) {
+  if (state.page_top[PHYSICAL_TREE].entry != nullptr) return;
+  locate_physical_main(state);
+  locate_physical_line(state);
+  for (int v : {PHYSICAL_TREE, PHYSICAL_FILE}) {
+    state.cursor_line[v] = state.page_top[v];
+    update_header(state, v);
+  }
+  int16_t width = number_width_for(*state.trees);
+  if (width == state.number_width) return;
+  state.number_width = width;
+  paint_page(state, state.view);
+  console::show_visible_page();
 }
 
 }  // namespace viewer

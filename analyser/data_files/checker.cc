@@ -12,6 +12,7 @@
 
 #include "data_files/data_files.h"
 #include "data_files/checksum.h"
+#include "data_files/compact.h"
 #include "core_tally.h"
 #include "fatal.h"
 #include "threads/worker_threads.h"
@@ -153,13 +154,11 @@ bool check_records(const MappedFile& m, WhichTree tree, const unsigned char* fir
 
 }  // namespace
 
-// Checks a mapped file as data_file_is_sound does.
-bool check_mapped(const std::shared_ptr<MappedFile>& m, WhichTree tree, StoredFacts& facts) {
+bool check_head(const std::shared_ptr<MappedFile>& m, StoredFacts& facts) {
   size_t first = 0;
   facts = StoredFacts{};
   if (!read_stored_names(m->bytes, m->size, facts.names, first)) return false;
-  const unsigned char* start = m->bytes + first;
-  const unsigned char* p = start;
+  const unsigned char* p = m->bytes + first;
   const unsigned char* end = m->bytes + m->size;
   Record rec;
   if (read_record(p, end, facts.names.count, rec) != Next::RECORD) return false;
@@ -174,12 +173,15 @@ bool check_mapped(const std::shared_ptr<MappedFile>& m, WhichTree tree, StoredFa
   facts.headers = (flags & FILE_HEADERS) != 0;
   facts.first_name.assign(rec.name, static_cast<size_t>(rec.length));
   if (rec.compact) {
-    if (!check_compact(*m, tree, rec, static_cast<size_t>(p - m->bytes), facts)) return false;
-    drop_all_pages(*m);
-    facts.file = m;
-    return true;
-  }
-  if ((flags & FILE_SOURCE_FACTS) != 0) {
+    // The compact body's header holds the sources' digest; the body itself
+    // is check_compact's, in check_rest.
+    size_t header = compact_header_at(static_cast<size_t>(p - m->bytes));
+    CompactBody body;
+    if (!facts.many || !lay_out_compact(m->bytes, m->size, header, body)) return false;
+    facts.has_source_facts = (flags & FILE_SOURCE_FACTS) != 0;
+    facts.source_facts = body.source_facts;
+    facts.compact_header = header;
+  } else if ((flags & FILE_SOURCE_FACTS) != 0) {
     Record second;
     const unsigned char* q = p;
     if (read_record(q, end, facts.names.count, second) != Next::RECORD || !second.tagged)
@@ -187,22 +189,48 @@ bool check_mapped(const std::shared_ptr<MappedFile>& m, WhichTree tree, StoredFa
     facts.has_source_facts = true;
     facts.source_facts = static_cast<uint32_t>(get32(second.body + SPARE_SOURCE_FACTS));
   }
-  const unsigned char* field = rec.tagged ? rec.body + SPARE_CHECKSUM : nullptr;
-  // Workers find record beginnings by this writer's tag, so a file without
-  // it is checked by one.
-  int count = facts.tagged ? piece_count(m->size, BYTES_PER_PIECE) : 1;
-  bool joined = false;
-  bool sound = check_records(*m, tree, start, field, facts.tagged, facts.names.count, count,
-                             facts.runs, joined);
-  if (!joined)
-    sound = check_records(*m, tree, start, field, facts.tagged, facts.names.count, 1, facts.runs,
-                          joined);
-  if (!sound) return false;
-  for (const RecordRun& run : facts.runs) facts.records += run.records;
-  // Nothing of the file stays resident until the reader builds from it.
-  drop_all_pages(*m);
+  facts.first_record = first;
   facts.file = m;
   return true;
+}
+
+bool check_rest(WhichTree tree, StoredFacts& facts) {
+  const MappedFile& m = *facts.file;
+  const unsigned char* start = m.bytes + facts.first_record;
+  // The first record's checksum field (check_head read it whole already).
+  const unsigned char* p = start;
+  Record rec;
+  read_record(p, m.bytes + m.size, facts.names.count, rec);
+  bool sound = false;
+  if (facts.compact_header != 0) {
+    sound = check_compact(m, tree, rec, static_cast<size_t>(p - m.bytes), facts);
+  } else {
+    const unsigned char* field = facts.tagged ? rec.body + SPARE_CHECKSUM : nullptr;
+    // Workers find record beginnings by this writer's tag, so a file
+    // without it is checked by one.
+    int count = facts.tagged ? piece_count(m.size, BYTES_PER_PIECE) : 1;
+    bool joined = false;
+    sound = check_records(m, tree, start, field, facts.tagged, facts.names.count, count, facts.runs,
+                          joined);
+    if (!joined)
+      sound = check_records(m, tree, start, field, facts.tagged, facts.names.count, 1, facts.runs,
+                            joined);
+    facts.records = 0;
+    for (const RecordRun& run : facts.runs) facts.records += run.records;
+  }
+  if (!sound) {
+    facts.file.reset();
+    return false;
+  }
+  facts.whole = true;
+  // Nothing of the file stays resident until the reader builds from it.
+  drop_all_pages(m);
+  return true;
+}
+
+// Checks a mapped file as data_file_is_sound does.
+bool check_mapped(const std::shared_ptr<MappedFile>& m, WhichTree tree, StoredFacts& facts) {
+  return check_head(m, facts) && check_rest(tree, facts);
 }
 
 }  // namespace data_files
@@ -211,6 +239,12 @@ bool data_file_is_sound(const char* file_name, WhichTree tree, StoredFacts& fact
   facts = StoredFacts{};
   std::shared_ptr<MappedFile> m = data_files::map_file(file_name);
   return m != nullptr && data_files::check_mapped(m, tree, facts);
+}
+
+bool data_file_head_is_sound(const char* file_name, StoredFacts& facts) {
+  facts = StoredFacts{};
+  std::shared_ptr<MappedFile> m = data_files::map_file(file_name);
+  return m != nullptr && data_files::check_head(m, facts);
 }
 
 }  // namespace analyser

@@ -29,7 +29,8 @@ namespace analyser {
 // Builds the Physical Tree from the file, linked both ways, and replaces
 // the SourceSet names; adds the entries to the CoreTally. With `checked`
 // (what data_file_is_sound said of this file) it builds from the mapping
-// that was checked and lets go of it; without, it maps and checks first.
+// that was checked and lets go of it, checking the records first when only
+// the head was (data_file_head_is_sound); without, it maps and checks first.
 // Large files are built by several workers at once, into one block of
 // entries in file order. With `definitions` the definitions are hashed by
 // name in the same pass. Gives back the stop when the file does not open
@@ -42,8 +43,9 @@ namespace analyser {
 
 // Builds the Logical Tree the same way; names of defined functions are
 // shared with the reloaded Physical Tree through the definitions (hashed,
-// or an index table), and each worker asks for each distinct undefined
-// name once. Gives back its stops as read_physical_data_file does.
+// or an index table), every other name gets one copy, which each worker
+// asks for once (with an empty hash, before the Physical Tree is built,
+// every name does). Gives back its stops as read_physical_data_file does.
 [[nodiscard]] Status read_logical_data_file(const char* file_name, TreeLists& lists, SourceSet& set,
                                             const DefinitionHash& definitions,
                                             StoredFacts* checked = nullptr);
@@ -57,5 +59,11 @@ namespace analyser {
 // over the file, split among workers when it is large; never blocks
 // (anything but a regular file is not sound).
 bool data_file_is_sound(const char* file_name, WhichTree tree, StoredFacts& facts);
+
+// The same for the file's head alone (its name list and first records:
+// the switches, the first name and the sources' digest), which is all a
+// reload decides by: cheap for any size of file. Its records and checksum
+// are checked by the reader given these facts, before it builds.
+bool data_file_head_is_sound(const char* file_name, StoredFacts& facts);
 
 }  // namespace analyser

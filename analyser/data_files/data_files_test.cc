@@ -348,6 +348,42 @@ namespace {
 
 // The readers give their stops back as values, with the lines the run's
 // stop writes: the caller chooses to end the run with them or not.
+// A reload decides by the Physical Tree's head alone and reads the Logical
+// Tree before the Physical Tree is built (each name then a copy of its
+// own); the Physical Tree's reader checks the rest of a file whose head
+// alone was checked before it builds from it.
+TEST_F(DataFiles, TheLogicalTreeFirstThenThePhysicalTreeCheckedWhole) {
+  ASSERT_TRUE(analyser::write_data_file("p.dtp", analyser::WhichTree::PHYSICAL, lists, set).ok());
+  ASSERT_TRUE(analyser::write_data_file("p.dtl", analyser::WhichTree::LOGICAL, lists, set).ok());
+  analyser::TreeLists back;
+  analyser::SourceSet names;
+  ASSERT_TRUE(
+      analyser::read_logical_data_file("p.dtl", back, names, analyser::DefinitionHash{}).ok());
+  EXPECT_EQ(describe(back.logical_head), describe(lists.logical_head));
+  analyser::StoredFacts head;
+  ASSERT_TRUE(analyser::data_file_head_is_sound("p.dtp", head));
+  EXPECT_FALSE(head.whole);
+  EXPECT_EQ(head.names.count, 3);
+  analyser::SourceSet physical_names;
+  ASSERT_TRUE(analyser::read_physical_data_file("p.dtp", back, physical_names, &head).ok());
+  EXPECT_EQ(describe(back.physical_head), describe(lists.physical_head));
+  EXPECT_EQ(head.file, nullptr);
+  // Damage past the head (the last record's spare bytes): the head is
+  // sound still, and the reader refuses the file.
+  std::string bytes = read_file("p.dtp");
+  bytes[bytes.size() - 1] ^= 1;
+  testing_support::write_file("bad.dtp", bytes);
+  ASSERT_TRUE(analyser::data_file_head_is_sound("bad.dtp", head));
+  analyser::TreeLists damaged;
+  analyser::Status read = analyser::read_physical_data_file("bad.dtp", damaged, names, &head);
+  EXPECT_EQ(read.lines, "\nRead failed on physical data file\n");
+  EXPECT_EQ(damaged.physical_head, nullptr);
+  EXPECT_EQ(head.file, nullptr);
+  // What is not a data file at all has no sound head.
+  testing_support::write_file("bad.dtp", std::string("\x01\x00", 2) + std::string(40, 'z'));
+  EXPECT_FALSE(analyser::data_file_head_is_sound("bad.dtp", head));
+}
+
 TEST(DataFileReaders, GiveTheirStopsBack) {
   testing_support::ScratchDir dir;
   analyser::TreeLists back;

@@ -102,6 +102,8 @@ struct StoredFacts {
   bool has_source_facts = false;    // the file stores the sources' digest
   uint32_t source_facts = 0;        // the digest of their sizes and change times
   size_t compact_header = 0;        // where a compact body begins (compact.h); 0: none
+  size_t first_record = 0;          // where the records begin
+  bool whole = false;               // every record and the checksum checked
   long records = 0;
   // Every record, in order; in a compact file a run's start is the index
   // of its first record.

@@ -40,7 +40,7 @@ NameCache::Slot* find_slot(NameCache& cache, const Record& rec) {
       return &s;
   }
   NameCache::Slot& s = cache.slots[i];
-  std::memcpy(s.key, rec.name, length);
+  s.key = rec.name;
   s.hash = hash;
   s.length = rec.length;
   s.name = nullptr;

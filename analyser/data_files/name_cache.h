@@ -10,9 +10,12 @@
 
 namespace analyser::data_files {
 
+// Its keys are the records' names in the mapped file, which stays mapped
+// while the tree is read (a page let go of is read again from the file),
+// so a slot is a few words however long its name.
 struct NameCache {
   struct Slot {
-    char key[MAX_NAME];  // the name's bytes (length 0: a free slot)
+    const char* key = nullptr;  // the name's bytes in the file (length 0: a free slot)
     size_t hash = 0;
     const char* name = nullptr;
     int16_t length = 0;

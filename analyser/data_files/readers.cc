@@ -150,14 +150,18 @@ bool count_tree(int64_t& counter, long records, int64_t counted_name_bytes,
 }
 
 // The checked facts of a file for a reader, in `facts`: `checked` when
-// given, else `own`, the file mapped and checked now. The stop with
+// given (its records checked now when only its head was), else `own`, the
+// file mapped and checked now. The stop with
 // `open_failed` (and the reason) when it cannot be mapped, with
 // `read_failed` when it is damaged.
 Status facts_for_reading(const char* file_name, WhichTree tree, StoredFacts* checked,
                          StoredFacts& own, const char* open_failed, const char* read_failed,
                          StoredFacts*& facts) {
   facts = checked;
-  if (checked != nullptr && checked->file != nullptr) return {};
+  if (checked != nullptr && checked->file != nullptr) {
+    if (!checked->whole && !check_rest(tree, *checked)) return stop_status(read_failed);
+    return {};
+  }
   std::shared_ptr<MappedFile> m = map_file(file_name);
   if (m == nullptr) return file_stop_status(open_failed, file_name, open_reason());
   if (!check_mapped(m, tree, own)) return stop_status(read_failed);

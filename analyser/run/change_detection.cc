@@ -10,14 +10,18 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
 #include <tuple>
+#include <vector>
 
+#include "core_tally.h"
 #include "data_files/data_files.h"
 #include "fatal.h"
 #include "file_names.h"
 #include "source/regular_files.h"
 #include "source/source_facts.h"
+#include "threads/worker_threads.h"
 #include "trees.h"
 
 namespace analyser {
@@ -55,17 +59,43 @@ bool data_file_stamp(const char* file_name, Stamp& stamp) {
   return true;
 }
 
-// A source's facts now; the stop when it cannot be opened.
-Status source_now(const char* file_name, SourceFacts& facts) {
-  int fd = open_regular(file_name);
-  if (fd < 0) return file_stop_status(STAT_FAILURE, file_name, open_reason());
+// A source's facts now, in `facts`; false when it cannot be looked at,
+// with the reason in `error`: an errno, or 0 for a file that is neither
+// regular nor a folder. Its status alone, no opening: a file made
+// unreadable since the analysis has a later change time, so it is
+// analysed anew (and the analysis says it cannot open it). Safe from any
+// thread.
+bool look_at_source(const char* file_name, SourceFacts& facts, int& error) {
   struct stat st;
-  int got = ::fstat(fd, &st);
-  int error = errno;
-  ::close(fd);
-  if (got != 0) return file_stop_status(STAT_FAILURE, file_name, std::strerror(error));
+  if (::stat(file_name, &st) != 0) {
+    error = errno;
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = S_ISDIR(st.st_mode) ? EISDIR : 0;
+    return false;
+  }
   facts = facts_of(st);
-  return {};
+  return true;
+}
+
+// Sources looked at by one worker: a whole program's thousands of files
+// are looked at side by side, a few at once by the caller alone.
+constexpr size_t SOURCES_PER_PIECE = 512;
+
+// Every source's facts now, in `facts`, and in `error` the reason of each
+// one that cannot be looked at (-1 for those that can).
+void look_at_sources(const SourceSet& set, std::vector<SourceFacts>& facts,
+                     std::vector<int>& error) {
+  size_t count = static_cast<size_t>(set.count);
+  int pieces = piece_count(count, SOURCES_PER_PIECE);
+  auto work = [&](int piece, int) {
+    size_t from = count * static_cast<size_t>(piece) / static_cast<size_t>(pieces);
+    size_t to = count * static_cast<size_t>(piece + 1) / static_cast<size_t>(pieces);
+    for (size_t i = from; i < to; ++i)
+      if (look_at_source(set.names[i], facts[i], error[i])) error[i] = -1;
+  };
+  run_pieces(pieces, work);
 }
 
 // True when the pair was written by a run with the switches of this one:
@@ -89,11 +119,15 @@ bool same_switches(const SourceSet& set, const StoredFacts& physical, const Stor
 Status reloadable(const SourceSet& set, DataFileNames& found, bool& reload) {
   reload = false;
   bool unchanged = false;
-  Status status = sources_unchanged(set, found, unchanged);
+  std::vector<SourceFacts> now_facts;
+  Status status = sources_unchanged(set, found, unchanged, &now_facts);
   if (!status.ok() || !unchanged) return status;
   StoredFacts& physical = found.physical_facts;
   StoredFacts& logical = found.logical_facts;
-  if (!data_file_is_sound(found.physical.c_str(), WhichTree::PHYSICAL, physical) ||
+  // The Physical Tree's file is checked whole only when the tree is built
+  // (its reader does it): the decision needs its head alone, and a large
+  // program's file is many times the Logical Tree's.
+  if (!data_file_head_is_sound(found.physical.c_str(), physical) ||
       !data_file_is_sound(found.logical.c_str(), WhichTree::LOGICAL, logical) ||
       !same_names(physical.names, logical.names) || !same_switches(set, physical, logical) ||
       !same_names(set, physical.names))
@@ -103,7 +137,7 @@ Status reloadable(const SourceSet& set, DataFileNames& found, bool& reload) {
   // room for the digest: its partner's stands for both.)
   uint32_t now = 0;
   bool digest = (physical.has_source_facts || logical.has_source_facts) &&
-                source_facts_digest(set, now);
+                facts_digest(now_facts, now);
   reload = !(physical.has_source_facts && (!digest || now != physical.source_facts)) &&
            !(logical.has_source_facts && (!digest || now != logical.source_facts));
   return {};
@@ -111,7 +145,8 @@ Status reloadable(const SourceSet& set, DataFileNames& found, bool& reload) {
 
 }  // namespace
 
-Status sources_unchanged(const SourceSet& set, const DataFileNames& files, bool& unchanged) {
+Status sources_unchanged(const SourceSet& set, const DataFileNames& files, bool& unchanged,
+                         std::vector<SourceFacts>* now) {
   unchanged = false;
   // Another run in the same folder may replace the pair between two steps:
   // a data file that vanished is no reason to stop, just to analyse.
@@ -119,14 +154,25 @@ Status sources_unchanged(const SourceSet& set, const DataFileNames& files, bool&
   if (!data_file_stamp(files.physical.c_str(), physical) ||
       !data_file_stamp(files.logical.c_str(), logical))
     return {};
-  for (int i = 0; i < set.count; ++i) {
-    SourceFacts source;
-    Status status = source_now(set.names[i], source);
-    if (!status.ok()) return status;
-    for (const Stamp& time : {source.modified, source.changed})
+  std::vector<SourceFacts> facts;
+  std::vector<int> error;
+  try {
+    facts.resize(static_cast<size_t>(set.count));
+    error.resize(static_cast<size_t>(set.count));
+  } catch (const std::bad_alloc&) {
+    return memory_status();
+  }
+  look_at_sources(set, facts, error);
+  // Read in the set's order, as if looked at one by one.
+  for (size_t i = 0; i < facts.size(); ++i) {
+    if (error[i] >= 0)
+      return file_stop_status(STAT_FAILURE, set.names[i],
+                              error[i] == 0 ? "not a regular file" : std::strerror(error[i]));
+    for (const Stamp& time : {facts[i].modified, facts[i].changed})
       if (!(time < physical) || !(time < logical)) return {};
   }
   unchanged = true;
+  if (now != nullptr) *now = std::move(facts);
   return {};
 }
 

@@ -2,6 +2,7 @@
 // reloaded.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "data_files/data_files.h"
 #include "fatal.h"
@@ -34,8 +35,10 @@ struct DataFileNames {
 // told from one changed after it, so an equal time is not older. A data
 // file that is gone (another run replaced it) also gives false. Gives
 // back the stop when a source cannot be opened.
+// The sources are looked at side by side when they are many; `now`, when
+// given, takes every source's facts once all are found unchanged.
 [[nodiscard]] Status sources_unchanged(const SourceSet& set, const DataFileNames& files,
-                                       bool& unchanged);
+                                       bool& unchanged, std::vector<SourceFacts>* now = nullptr);
 
 // After the viewer: both data files must still open; for one that does
 // not, the stop with its open message, its name and the reason.

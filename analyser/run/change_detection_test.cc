@@ -73,21 +73,30 @@ TEST_F(ChangeDetection, AnalyseThenReloadUntilASourceChanges) {
   EXPECT_FALSE(analysed({"prog.c", "util.c"}));
 }
 
-// A compact data file (the Physical Tree of a run with /MANY) cut short or
-// with a byte changed is not trusted: the run analyses anew and writes the
-// same sound file again.
+// A compact data file (the Physical Tree of a run with /MANY) cut short is
+// not trusted: its head says so, and the run analyses anew and writes the
+// same sound file again. A byte changed past the head shows when the tree
+// is built (here by an export): the pair is deleted, and the next run
+// analyses anew.
 TEST_F(ChangeDetection, DamagedCompactFileIsAnalysedAnew) {
   const std::vector<std::string> run = {"/MANY", "prog.c", "util.c"};
   EXPECT_TRUE(analysed(run));
   const std::string good = read_file("prog.dtp");
+  write_file("prog.dtp", good.substr(0, good.size() - 1));
+  EXPECT_TRUE(analysed(run));
+  EXPECT_EQ(read_file("prog.dtp"), good);
+  EXPECT_FALSE(analysed(run));
   std::string changed = good;
   changed[good.size() - 3] ^= 1;  // a letter of the last name
-  for (const std::string& bad : {good.substr(0, good.size() - 1), changed}) {
-    write_file("prog.dtp", bad);
-    EXPECT_TRUE(analysed(run));
-    EXPECT_EQ(read_file("prog.dtp"), good);
-    EXPECT_FALSE(analysed(run));
-  }
+  write_file("prog.dtp", changed);
+  auto r = run_velmor({"--export", "json", "/MANY", "prog.c", "util.c"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.ends_with(std::string("\nRead failed on physical data file\n") +
+                              analyser::ANALYSE_ANEW_MESSAGE))
+      << r.err;
+  EXPECT_TRUE(analysed(run));
+  EXPECT_EQ(read_file("prog.dtp"), good);
+  EXPECT_FALSE(analysed(run));
 }
 
 // Dates can be copied (cp -p, tar, rsync -t, touch -d); sizes and change
@@ -236,7 +245,30 @@ TEST_F(ChangeDetection, SwappedOrCutDataFilesAnalyseAnew) {
   }
 }
 
-// Sound files that cannot be used are deleted, and the message says so.
+// A Physical Tree's file damaged past its head: the reload decides by its
+// head alone, so a run that reloads and ends never sees the damage; a run
+// that builds the tree (an export, the viewer once its first screen is up)
+// stops with the read message and deletes the pair, and the next run
+// analyses anew.
+TEST_F(ChangeDetection, DamagePastThePhysicalHeadShowsWhenTheTreeIsBuilt) {
+  EXPECT_TRUE(analysed({"prog.c", "util.c"}));
+  std::string physical = testing_support::read_file("prog.dtp");
+  physical[physical.size() - 1] ^= 1;
+  write_file("prog.dtp", physical);
+  EXPECT_FALSE(analysed({"prog.c", "util.c"}));
+  auto r = run_velmor({"--export", "json", "prog.c", "util.c"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.ends_with(std::string("\nRead failed on physical data file\n") +
+                              analyser::ANALYSE_ANEW_MESSAGE))
+      << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(file_exists("prog.dtp"));
+  EXPECT_FALSE(file_exists("prog.dtl"));
+  EXPECT_TRUE(analysed({"prog.c", "util.c"}));
+}
+
+// Sound files that cannot be used are deleted, and the message says so,
+// once the run builds the tree that shows it.
 TEST_F(ChangeDetection, UnusableDataFilesAreDeleted) {
   analyser::TreeLists lists;
   testing_support::analyse_files(
@@ -250,9 +282,17 @@ TEST_F(ChangeDetection, UnusableDataFilesAreDeleted) {
   ASSERT_TRUE(
       analyser::write_data_file("prog.dtp", analyser::WhichTree::PHYSICAL, lists, set).ok());
   ASSERT_TRUE(analyser::write_data_file("prog.dtl", analyser::WhichTree::LOGICAL, lists, set).ok());
-  auto r = run_velmor({"prog.c", "util.c"});
+  // A run that only reloads and ends never builds the Physical Tree, so it
+  // cannot know; an export builds it and finds no main() there.
+  auto reloaded = run_velmor({"prog.c", "util.c"});
+  EXPECT_EQ(reloaded.status, 0) << reloaded.err;
+  EXPECT_TRUE(file_exists("prog.dtp"));
+  auto r = run_velmor({"--export", "json", "prog.c", "util.c"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, std::string("\nUnable to find main()\n") + analyser::ANALYSE_ANEW_MESSAGE);
+  EXPECT_TRUE(
+      r.err.ends_with(std::string("\nUnable to find main()\n") + analyser::ANALYSE_ANEW_MESSAGE))
+      << r.err;
+  EXPECT_EQ(r.out, "");
   EXPECT_FALSE(file_exists("prog.dtp"));
   EXPECT_FALSE(file_exists("prog.dtl"));
   EXPECT_TRUE(analysed({"prog.c", "util.c"}));

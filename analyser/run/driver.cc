@@ -76,28 +76,28 @@ void reload(SourceSet& set, TreeLists& lists, RunFiles& files, std::FILE* report
   std::fprintf(report, "  No C files have changed...\n");
   std::fprintf(report, "     loading %s Physical Tree",
                text::shown_name(files.data.physical).c_str());
-  std::fflush(report);
-  // The files as the change check found them sound; the definitions are
-  // hashed by name in the same pass, for the Logical Tree's names.
-  DefinitionHash definitions;
-  Status read = read_physical_data_file(files.data.physical.c_str(), lists, set,
-                                        &files.data.physical_facts, &definitions);
-  if (!read.ok()) end_with(read);
+  // Only the file's head has been read (the change check): the tree itself
+  // is built when it is first needed, after the viewer's first screen
+  // (complete_trees), so that the screen waits for the Logical Tree alone.
+  lists.physical_later = true;
   total_core();
   std::fprintf(report, ": total core used = %ldK\n", core_kilobytes());
   std::fprintf(report, "     loading %s Logical Tree",
                text::shown_name(files.data.logical).c_str());
   std::fflush(report);
-  read = read_logical_data_file(files.data.logical.c_str(), lists, set, definitions,
-                                &files.data.logical_facts);
+  // Each distinct name gets one copy of its own: the definitions whose
+  // names the Logical Tree could share are not built yet.
+  Status read = read_logical_data_file(files.data.logical.c_str(), lists, set, DefinitionHash{},
+                                       &files.data.logical_facts);
   if (!read.ok()) end_with(read);
   total_core();
   std::fprintf(report, ": total core used = %ldK\n", core_kilobytes());
-  // The readers have linked both trees backwards already.
+  // The reader has linked the tree backwards already.
   FileNamePair listings = make_file_names(files.data.physical.c_str(), ".chp", ".chl");
   files.physical_listing = listings.first;
   files.logical_listing = listings.second;
-  const TreeEntry* main_entry = find_root(lists.physical_head, set);
+  // The Logical Tree grew from the root's definition, whose file it names.
+  const TreeEntry* main_entry = find_root(lists.logical_head, set);
   if (main_entry == nullptr) report_root_not_found(set);
   files.main_source = set.names[main_entry->file_index];
   // No pause before the viewer: the report stays on the terminal's normal
@@ -131,6 +131,25 @@ bool prepare_trees(int argc, char** argv, SourceSet& set, TreeLists& lists, RunF
   }
   std::fflush(report);
   return analysis;
+}
+
+Status complete_trees(TreeLists& lists, const SourceSet& set, RunFiles& files) {
+  StoredFacts& facts = files.data.physical_facts;
+  if (!lists.physical_later) return {};
+  // The file is sound as far as the change check read it; short of memory
+  // it still is, and stays.
+  set_reading_data_files(true);
+  // The stored list is the one the Logical Tree's file gave (the change
+  // check compared them), so the run's names stay as they are.
+  SourceSet names;
+  Status read = read_physical_data_file(files.data.physical.c_str(), lists, names, &facts);
+  facts.file.reset();
+  if (!read.ok()) return read;
+  set_reading_data_files(false);
+  lists.physical_later = false;
+  total_core();
+  if (find_root(lists.physical_head, set) == nullptr) return root_not_found_status(set);
+  return {};
 }
 
 }  // namespace analyser

@@ -41,14 +41,4 @@ bool facts_digest(const std::vector<SourceFacts>& facts, uint32_t& digest) {
   return true;
 }
 
-bool source_facts_digest(const SourceSet& set, uint32_t& digest) {
-  std::vector<SourceFacts> now(static_cast<size_t>(set.count));
-  for (int i = 0; i < set.count; ++i) {
-    struct stat st;
-    if (::stat(set.names[i], &st) != 0) return false;
-    now[static_cast<size_t>(i)] = facts_of(st);
-  }
-  return facts_digest(now, digest);
-}
-
 }  // namespace analyser

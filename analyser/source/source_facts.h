@@ -21,8 +21,4 @@ SourceFacts facts_of(const struct stat& st);
 // not known (then there is nothing to store or compare).
 bool facts_digest(const std::vector<SourceFacts>& facts, uint32_t& digest);
 
-// The digest of every source's facts as the file system gives them now;
-// false when a source cannot be looked at. Cannot fail otherwise.
-bool source_facts_digest(const SourceSet& set, uint32_t& digest);
-
 }  // namespace analyser

@@ -216,12 +216,14 @@ int32_t source_of(const TreeEntry* node) { return node->line; }
 
 }  // namespace
 
-void report_root_not_found(const SourceSet& set) {
+Status root_not_found_status(const SourceSet& set) {
   std::string message = std::string("\nUnable to find ") + root_name(set) + "()";
   if (!set.root_file.empty()) message += " in " + set.root_file;
   message += "\n";
-  report_and_exit(message.c_str());
+  return stop_status(message.c_str());
 }
+
+void report_root_not_found(const SourceSet& set) { end_with(root_not_found_status(set)); }
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "trees/index_table.h"
+#include "fatal.h"
 #include "source_set.h"
 #include "trees.h"
 
@@ -48,7 +49,8 @@ std::string build_logical_tree(TreeLists& lists, const SourceSet& set, bool recu
                                std::FILE* report);
 
 // The stop when the root is not defined: "Unable to find main()", or the
-// function /ROOT= names in place of main.
+// function /ROOT= names in place of main (and its file, when named).
+Status root_not_found_status(const SourceSet& set);
 [[noreturn]] void report_root_not_found(const SourceSet& set);
 
 }  // namespace analyser
