@@ -37,9 +37,9 @@ void* block_memory(size_t bytes, size_t huge_from = HUGE_PAGE) {
   return p;
 }
 
-bool add_entry_block(EntryPool& pool, size_t count) {
+bool add_entry_block(EntryPool& pool, size_t count, size_t huge_from = HUGE_PAGE) {
   size_t bytes = count * sizeof(TreeEntry);
-  void* memory = block_memory(bytes);
+  void* memory = block_memory(bytes, huge_from);
   if (memory == nullptr) return false;
   try {
     pool.blocks.emplace_back(memory);
@@ -71,12 +71,13 @@ bool pool_start_large(EntryPool& pool, size_t count) {
   if (count * sizeof(TreeEntry) < HUGE_PAGE / 8) return true;
   size_t bytes = std::max(count * sizeof(TreeEntry), HUGE_PAGE);
   size_t whole = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE / sizeof(TreeEntry);
-  if (!add_entry_block(pool, whole)) return false;
+  // The whole pages hold a few bytes more than the entries fill.
+  if (!add_entry_block(pool, whole, HUGE_PAGE / 2)) return false;
   pool.block_size = LARGEST_ENTRY_BLOCK;
   return true;
 }
 
-PoolBlock take_scratch(size_t bytes) { return PoolBlock(block_memory(bytes, HUGE_PAGE / 2)); }
+PoolBlock take_scratch(size_t bytes) { return PoolBlock(block_memory(bytes, HUGE_PAGE / 8)); }
 
 char* pool_take_name_space(NamePool& pool, size_t bytes) {
   if (static_cast<size_t>(pool.block_end - pool.next_free) < bytes) {

@@ -64,13 +64,35 @@ struct Definition {
 };
 
 // The first definition of a name in tree order, hashed by the name: its
-// text to compare, and the top half of its hash to pass over most others
-// without a look at their text.
+// text to compare, and a check made of the top of its hash and its length
+// to pass over most others without a look at their text.
 struct NameSlot {
   const char* name = nullptr;  // null: free
-  uint32_t hash_top = 0;
+  uint32_t check = 0;
   int32_t definition = NO_DEFINITION;
 };
+
+// The longest name whose length the check holds; longer ones are compared
+// whole.
+constexpr size_t CHECKED_LENGTH = 255;
+
+uint32_t name_check(uint64_t h, size_t length) {
+  return (static_cast<uint32_t>(h >> 32) & ~uint32_t{0xff}) |
+         static_cast<uint32_t>(std::min(length, CHECKED_LENGTH));
+}
+
+// True when the `length` bytes at `a` and at `b` are the same: by their
+// first and last eight bytes, read as name_hash reads them.
+bool same_name(const char* a, const char* b, size_t length) {
+  if (length < 8) return std::memcmp(a, b, length) == 0;
+  uint64_t a8, b8;
+  std::memcpy(&a8, a, 8);
+  std::memcpy(&b8, b, 8);
+  if (a8 != b8) return false;
+  std::memcpy(&a8, a + length - 8, 8);
+  std::memcpy(&b8, b + length - 8, 8);
+  return a8 == b8 && (length <= 16 || std::memcmp(a + 8, b + 8, length - 16) == 0);
+}
 
 // A run of nodes that lie one after another in the pool, in the order made.
 struct Run {
@@ -96,15 +118,22 @@ struct Expansion {
   std::vector<int32_t> path_definitions;
 };
 
-// The slot of `name` (of hash `h`), or the free slot where it would go.
-size_t name_slot(const Expansion& x, const char* name, uint64_t h) {
-  uint32_t top = static_cast<uint32_t>(h >> 32);
+// The slot of `name` (`length` bytes, of hash `h`), or the free slot where
+// it would go.
+size_t name_slot(const Expansion& x, const char* name, size_t length, uint64_t h) {
+  uint32_t check = name_check(h, length);
   for (size_t at = h & x.name_mask;; at = (at + 1) & x.name_mask) {
     const NameSlot& slot = x.names[at];
     if (slot.name == nullptr) return at;
-    if (slot.hash_top == top && std::strcmp(slot.name, name) == 0) return at;
+    if (slot.check == check && (length < CHECKED_LENGTH ? same_name(slot.name, name, length)
+                                                        : std::strcmp(slot.name, name) == 0))
+      return at;
   }
 }
+
+// A few names at a time are hashed and their slots asked for at once, so
+// that those reads, anywhere in memory, overlap.
+constexpr int32_t AT_ONCE = 16;
 
 // The definition a call (or definition) of a name written in the file
 // `file_index` goes to, from the first definition of the name at `slot`,
@@ -152,23 +181,35 @@ void index_physical_tree(Expansion& x, const TreeEntry* root) {
   Table<int32_t> last_of_name;
   reserve_table(last_of_name, size);
   std::fill_n(last_of_name.items, size, NO_DEFINITION);
-  for (size_t id = 1; id < x.definitions.size(); ++id) {
-    Source& source = x.sources[static_cast<size_t>(x.definitions[id].body_first - 1)];
-    const char* name = source.entry->name;
-    uint64_t h = name_hash(name, std::strlen(name));
-    size_t at = name_slot(x, name, h);
-    NameSlot& slot = x.names[at];
-    // A definition goes to the first one of its name in its own file:
-    // itself, unless an earlier one of the file has the name too.
-    int32_t own = static_cast<int32_t>(id);
-    if (slot.name == nullptr) {
-      slot = NameSlot{name, static_cast<uint32_t>(h >> 32), own};
-    } else {
-      x.definitions[static_cast<size_t>(last_of_name[at])].next_same = own;
-      own = definition_in_file(x, slot, x.definitions[id].file_index);
+  const char* names[AT_ONCE];
+  size_t lengths[AT_ONCE];
+  uint64_t hashes[AT_ONCE];
+  for (size_t start = 1; start < x.definitions.size(); start += AT_ONCE) {
+    size_t stop = std::min(x.definitions.size(), start + AT_ONCE);
+    for (size_t id = start; id < stop; ++id) {
+      const char* name =
+          x.sources[static_cast<size_t>(x.definitions[id].body_first - 1)].entry->name;
+      names[id - start] = name;
+      lengths[id - start] = std::strlen(name);
+      hashes[id - start] = name_hash(name, lengths[id - start]);
+      __builtin_prefetch(&x.names[hashes[id - start] & x.name_mask]);
     }
-    last_of_name[at] = static_cast<int32_t>(id);
-    source.definition = own;
+    for (size_t id = start; id < stop; ++id) {
+      size_t k = id - start;
+      size_t at = name_slot(x, names[k], lengths[k], hashes[k]);
+      NameSlot& slot = x.names[at];
+      // A definition goes to the first one of its name in its own file:
+      // itself, unless an earlier one of the file has the name too.
+      int32_t own = static_cast<int32_t>(id);
+      if (slot.name == nullptr) {
+        slot = NameSlot{names[k], name_check(hashes[k], lengths[k]), own};
+      } else {
+        x.definitions[static_cast<size_t>(last_of_name[at])].next_same = own;
+        own = definition_in_file(x, slot, x.definitions[id].file_index);
+      }
+      last_of_name[at] = static_cast<int32_t>(id);
+      x.sources[static_cast<size_t>(x.definitions[id].body_first - 1)].definition = own;
+    }
   }
 }
 
@@ -177,15 +218,16 @@ void index_physical_tree(Expansion& x, const TreeEntry* root) {
 // memory, so a few entries' slots are asked for at once, then the name
 // texts they hold, so that those reads overlap.
 void resolve_range(Expansion& x, int32_t from, int32_t end) {
-  constexpr int32_t AT_ONCE = 16;
   uint64_t hashes[AT_ONCE];
+  size_t lengths[AT_ONCE];
   Source* sources = x.sources.data();
   for (int32_t start = from; start < end; start += AT_ONCE) {
     int32_t stop = std::min(end, start + AT_ONCE);
     for (int32_t i = start; i < stop; ++i) {
       const TreeEntry* e = sources[i].entry;
       if (e->kind == DEFN) continue;
-      uint64_t h = name_hash(e->name, std::strlen(e->name));
+      lengths[i - start] = std::strlen(e->name);
+      uint64_t h = name_hash(e->name, lengths[i - start]);
       hashes[i - start] = h;
       __builtin_prefetch(&x.names[h & x.name_mask]);
     }
@@ -197,7 +239,7 @@ void resolve_range(Expansion& x, int32_t from, int32_t end) {
     for (int32_t i = start; i < stop; ++i) {
       const TreeEntry* e = sources[i].entry;
       if (e->kind == DEFN) continue;
-      const NameSlot& slot = x.names[name_slot(x, e->name, hashes[i - start])];
+      const NameSlot& slot = x.names[name_slot(x, e->name, lengths[i - start], hashes[i - start])];
       // A call through a member, or of a macro that hides the function,
       // calls no function of its name.
       sources[i].definition = slot.name == nullptr || e->target != CALLS_NAMED

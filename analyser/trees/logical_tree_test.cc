@@ -68,6 +68,13 @@ TEST_F(LogicalTree, Shapes) {
       {"a call of main closes a recursion",
        "int main()\n{\n  f();\n}\nf()\n{\n  main();\n}\n",
        {"DEFN main 1 0", "CALL f 3 1", "RECUR main 7 2"}},
+      {"names alike at both ends, one a prefix of another, or short, each its own",
+       "int main()\n{\n  readthe_one_partxyz();\n  readthe_two_partxyz();\n  rd();\n  r();\n}\n"
+       "readthe_two_partxyz()\n{\n  r();\n}\nreadthe_one_partxyz()\n{\n  rd();\n}\n"
+       "r()\n{\n}\nrd()\n{\n  readthe_one_part();\n}\n",
+       {"DEFN main 1 0", "CALL readthe_one_partxyz 3 1", "CALL rd 14 2",
+        "CALL readthe_one_part 21 3", "CALL readthe_two_partxyz 4 1", "CALL r 10 2", "CALL rd 5 1",
+        "CALL readthe_one_part 21 2", "CALL r 6 1"}},
       {"undefined calls, labels and a macro after a function",
        "int main()\n{\n  f();\nend:\n  q();\n}\nf()\n{\n  goto x;\nx:\n  ;\n}\n"
        "#define M(a) (a)\n",
