@@ -13,11 +13,12 @@
 
 #include "name_map.h"
 #include "references/references_rules.h"
-#include "threads/worker_threads.h"
 
 namespace analyser {
 
+using referencing::in_ranges;
 using referencing::make_room;
+using referencing::piece_items;
 
 namespace {
 
@@ -29,28 +30,9 @@ constexpr int32_t NAMES_FUNCTION = -2;
 constexpr int32_t macro_code(int32_t macro) { return -3 - macro; }
 constexpr int32_t macro_of_code(int32_t code) { return -3 - code; }
 
-size_t piece_items = 16384;
-
-// Calls f(from, to) over pieces of [0, count), side by side on the run's
-// processors when there are enough items to pay for it. `f` only reads
-// what is shared and allocates nothing.
-template <class F>
-void in_ranges(size_t count, F&& f) {
-  size_t pieces = std::min<size_t>(MAX_PIECES, static_cast<size_t>(usable_processors()) * 4);
-  pieces = std::min(pieces, count / piece_items);
-  if (pieces < 2) {
-    f(size_t{0}, count);
-    return;
-  }
-  auto work = [&](int piece, int) {
-    f(count * static_cast<size_t>(piece) / pieces, count * static_cast<size_t>(piece + 1) / pieces);
-  };
-  run_pieces(static_cast<int>(pieces), work);
-}
-
 }  // namespace
 
-void set_reference_piece_items(size_t items) { piece_items = items > 0 ? items : 1; }
+void set_reference_piece_items(size_t items) { referencing::piece_items = items > 0 ? items : 1; }
 
 void resolve_references(ReferenceStore& store, TreeLists& lists) {
   if (store.candidates.empty() && store.tables.empty() && store.macros.empty()) {

@@ -4,6 +4,7 @@
 // the look at each line (references_line.cc) calls. The resolution after
 // every file is scanned is in references.cc.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "core_tally.h"
 #include "name_map.h"
 #include "references/references.h"
+#include "threads/worker_threads.h"
 
 namespace analyser::referencing {
 
@@ -53,6 +55,28 @@ void make_exact_room(Container& c, size_t more, size_t element_bytes) {
   } catch (const std::bad_alloc&) {
     out_of_memory();
   }
+}
+
+// The fewest items a piece of the side-by-side work of the resolution
+// holds (set_reference_piece_items).
+inline size_t piece_items = 16384;
+
+// Calls f(from, to) over pieces of [0, count), side by side on the run's
+// processors when there are enough items to pay for it. `f` only reads
+// what is shared and stops nothing: it allocates nothing, or catches what
+// its allocations throw.
+template <class F>
+void in_ranges(size_t count, F&& f) {
+  size_t pieces = std::min<size_t>(MAX_PIECES, static_cast<size_t>(usable_processors()) * 4);
+  pieces = std::min(pieces, count / piece_items);
+  if (pieces < 2) {
+    f(size_t{0}, count);
+    return;
+  }
+  auto work = [&](int piece, int) {
+    f(count * static_cast<size_t>(piece) / pieces, count * static_cast<size_t>(piece + 1) / pieces);
+  };
+  run_pieces(static_cast<int>(pieces), work);
 }
 
 // Keeps a name met in a body as a candidate, its place after `after`.

@@ -5,6 +5,7 @@
 // body refers to the names it makes; a use at file scope that expands to
 // function definitions gives those functions, each with the calls and the
 // references of its part of the text.
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -97,9 +98,10 @@ bool arguments_at(const std::vector<Token>& tokens, size_t open, std::vector<std
 }
 
 struct Expander {
-  ReferenceStore& store;
-  std::unordered_map<std::string, std::vector<size_t>> by_name;  // function-like macros
-  std::unordered_map<size_t, std::vector<Token>> tokens;         // each macro's, once
+  const ReferenceStore& store;
+  // The function-like macros by name, shared by the expanders side by side.
+  const std::unordered_map<std::string, std::vector<size_t>>& by_name;
+  std::unordered_map<size_t, std::vector<Token>> tokens;  // each macro's, once
 
   int find(const std::string& name, int16_t file) const {
     auto it = by_name.find(name);
@@ -231,25 +233,46 @@ void expand_macro_uses(ReferenceStore& store, TreeLists& lists,
                        const NameMap<const TreeEntry*>& defined,
                        std::vector<const TreeEntry*>& generated_entries) {
   if (store.uses.empty() || store.macros.empty()) return;
-  Expander x{store, {}, {}};
+  std::unordered_map<std::string, std::vector<size_t>> by_name;
   for (size_t m = 0; m < store.macros.size(); ++m)
-    if (!store.macros[m].object_like) x.by_name[store.macros[m].name].push_back(m);
+    if (!store.macros[m].object_like) by_name[store.macros[m].name].push_back(m);
+  // Each use expanded side by side, an expander to each piece of the uses;
+  // only macros that paste, here or in what they use, make new names, and
+  // only those expansions are kept. Memory short in a piece stops the run
+  // here.
+  std::vector<std::vector<Token>> expanded;
+  make_room(expanded, store.uses.size(), sizeof(std::vector<Token>));
+  expanded.resize(store.uses.size());
+  std::atomic<bool> short_of_memory{false};
+  in_ranges(store.uses.size(), [&](size_t from, size_t to) {
+    try {
+      Expander x{store, by_name, {}};
+      for (size_t u = from; u < to; ++u) {
+        const MacroUse& use = store.uses[u];
+        int m = x.find(use.name, use.file_index);
+        if (m < 0) continue;
+        size_t budget = 64;
+        std::vector<Token> tokens =
+            x.expand(static_cast<size_t>(m), use.arguments, use.file_index, 6, budget);
+        bool made = false;
+        for (const Token& t : tokens) made = made || (t.kind == Token::NAME && t.made);
+        if (made) expanded[u] = std::move(tokens);
+      }
+    } catch (const std::bad_alloc&) {
+      short_of_memory = true;
+    }
+  });
+  if (short_of_memory) out_of_memory();
   struct Expansion {
     const MacroUse* use;
     std::vector<Token> tokens;
   };
   std::vector<Expansion> expansions;
   std::unordered_set<std::string> generated;
-  for (const MacroUse& use : store.uses) {
-    int m = x.find(use.name, use.file_index);
-    if (m < 0) continue;
-    // Only macros that paste, here or in what they use, make new names.
-    size_t budget = 64;
-    std::vector<Token> tokens =
-        x.expand(static_cast<size_t>(m), use.arguments, use.file_index, 6, budget);
-    bool made = false;
-    for (const Token& t : tokens) made = made || (t.kind == Token::NAME && t.made);
-    if (!made) continue;
+  for (size_t u = 0; u < store.uses.size(); ++u) {
+    if (expanded[u].empty()) continue;
+    const MacroUse& use = store.uses[u];
+    std::vector<Token> tokens = std::move(expanded[u]);
     if (use.file_scope) {
       // The definitions it makes: a name, a parameter list, a body.
       int depth = 0;
