@@ -54,7 +54,7 @@ mkdir -p "$work/real"
 # other work weighs on both alike; writes the medians (in the fourth
 # column, as hyperfine's own CSV has them) to the CSV file `$1`.
 interleaved() {
-  local csv=$1 dir=$2 mine=$3 peer=$4 times="$work/times.txt" round
+  local csv=$1 dir=$2 mine=$3 peer=$4 times="$work/times.txt" round program
   : > "$times"
   (cd "$dir" && $mine >/dev/null && $peer >/dev/null)  # warm the caches
   for round in $(seq 1 "${rounds:-60}"); do
@@ -66,9 +66,9 @@ interleaved() {
   done
   {
     echo "command,mean,stddev,median"
-    for name in srclines "wc -l"; do
-      grep "^$name," "$times" | cut -d, -f2 | sort -g |
-        awk -v n="$name" '{ t[NR] = $1 } END { m = t[int((NR + 1) / 2)]; print n "," m ",0," m }'
+    for program in srclines "wc -l"; do
+      grep "^$program," "$times" | cut -d, -f2 | sort -g |
+        awk -v n="$program" '{ t[NR] = $1 } END { m = t[int((NR + 1) / 2)]; print n "," m ",0," m }'
     done
   } > "$csv"
 }
