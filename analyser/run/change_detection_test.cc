@@ -507,6 +507,37 @@ TEST_F(ChangeDetection, DataFilesThatVanishedMeanAnalyse) {
   EXPECT_FALSE(unchanged);
 }
 
+// Many sources are looked at side by side, and still the first in their
+// order that is gone or changed decides, as on one processor.
+TEST(SourcesUnchanged, TheFirstSourceInOrderDecides) {
+  testing_support::ScratchDir dir;
+  analyser::SourceSet set;
+  std::vector<std::string> names;
+  for (int i = 0; i < 3000; ++i) names.push_back("s" + std::to_string(i) + ".c");
+  for (const std::string& n : names) {
+    write_file(n, "f()\n{\n}\n");
+    analyser::add_source_name(set, n.c_str());
+  }
+  for (const char* data : {"p.dtp", "p.dtl"}) {
+    write_file(data, "x");
+    set_date(data, 100);
+  }
+  const analyser::DataFileNames pair{"p.dtp", "p.dtl", {}, {}};
+  bool unchanged = false;
+  EXPECT_TRUE(analyser::sources_unchanged(set, pair, unchanged).ok());
+  EXPECT_TRUE(unchanged);
+  // A changed source before a missing one: analyse, no stop.
+  set_date(names[400], 200);
+  std::remove(names[2600].c_str());
+  EXPECT_TRUE(analyser::sources_unchanged(set, pair, unchanged).ok());
+  EXPECT_FALSE(unchanged);
+  // A missing source before a changed one: the stop names it.
+  std::remove(names[100].c_str());
+  analyser::Status stop = analyser::sources_unchanged(set, pair, unchanged);
+  EXPECT_FALSE(stop.ok());
+  EXPECT_NE(stop.lines.find("s100.c: No such file or directory"), std::string::npos) << stop.lines;
+}
+
 TEST(Stamps, OrderIsSecondsThenNanoseconds) {
   using analyser::Stamp;
   EXPECT_TRUE((Stamp{1, 999} < Stamp{2, 0}));
