@@ -136,26 +136,6 @@ bool name_in_list(const char* name, const NameList& list) {
   return false;
 }
 
-bool is_type_word(const char* name, int length) {
-  auto is = [&](const char* word) {
-    return std::memcmp(name, word, static_cast<size_t>(length) + 1) == 0;
-  };
-  switch (length) {
-    case 3:
-      return is("int");
-    case 4:
-      return is("char") || is("long") || is("void");
-    case 5:
-      return is("float") || is("short");
-    case 6:
-      return is("double") || is("signed") || is("extern");
-    case 8:
-      return is("unsigned");
-    default:
-      return false;
-  }
-}
-
 namespace {
 
 // The keyword and library names in one open-addressed hash table,
@@ -192,8 +172,7 @@ bool is_reserved_name(const char* name, size_t length) {
   static const ReservedTable table;
   for (size_t at = hash_name(name, length) % RESERVED_SLOTS; table.slots[at] != nullptr;
        at = (at + 1) % RESERVED_SLOTS)
-    if (table.lengths[at] == length && std::memcmp(table.slots[at], name, length) == 0)
-      return true;
+    if (table.lengths[at] == length && std::memcmp(table.slots[at], name, length) == 0) return true;
   return false;
 }
 

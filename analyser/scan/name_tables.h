@@ -4,6 +4,7 @@
 // #pragma lines need no list.
 #pragma once
 #include <cstddef>
+#include <cstring>
 
 namespace analyser {
 
@@ -21,8 +22,27 @@ extern const NameList TYPE_WORDS;
 bool name_in_list(const char* name, const NameList& list);
 
 // name_in_list(name, TYPE_WORDS) for a name of `length` characters, without
-// a search: the scanner asks it at the end of every token.
-bool is_type_word(const char* name, int length);
+// a search: the scanner asks it at the end of every token, so it is
+// inline, each comparison of a known size.
+inline bool is_type_word(const char* name, int length) {
+  auto is = [name](const char* word, size_t size) {
+    return std::memcmp(name, word, size + 1) == 0;  // the terminator too
+  };
+  switch (length) {
+    case 3:
+      return is("int", 3);
+    case 4:
+      return is("char", 4) || is("long", 4) || is("void", 4);
+    case 5:
+      return is("float", 5) || is("short", 5);
+    case 6:
+      return is("double", 6) || is("signed", 6) || is("extern", 6);
+    case 8:
+      return is("unsigned", 8);
+    default:
+      return false;
+  }
+}
 
 // True when the scanner drops the name: a C or compiler keyword (or a
 // name beginning with "__builtin_") or a library name.

@@ -126,8 +126,8 @@ TEST(LineStops, MarkEachLineEndAndNul) {
   std::mt19937 random(7);
   std::string text(64 * 5, 'a');
   for (char& c : text) c = "ab\n\r\0x\xff\x8a"[random() % 8 < 6 ? 0 : random() % 8];
-  text[63] = '\n';   // at a block's last byte
-  text[64] = '\0';   // and at the next one's first
+  text[63] = '\n';  // at a block's last byte
+  text[64] = '\0';  // and at the next one's first
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   std::vector<uint64_t> wide(5), words(5);
   analyser::mark_line_stops(bytes, 5, wide.data());

@@ -1,69 +1,36 @@
 // The scanner's character loop: each line is examined in the line buffer,
 // character by character, deciding everything from the current
 // character, its class and the flags of ScanState; the rules partly
-// overwrite the buffer with blanks. Names are collected here; a name's end
-// (end_word), a "(", ":" or goto's ";" hands over to the statement rules.
+// overwrite the buffer with blanks. Names are collected here, type words
+// and qualifiers carry a statement's declaration prefix on, and a "(",
+// ":" or goto's ";" hands over to the statement rules.
 #include <array>
 #include <cstdint>
 #include <cstring>
 
 #include "scan/byte_runs.h"
+#include "scan/char_classes.h"
+#include "scan/name_tables.h"
 #include "scan/scanner_rules.h"
 
 namespace analyser::scanning {
 
 namespace {
 
-enum CharClass : uint8_t {
-  C_OTHER,  // no rule of its own: a name ends here
-  C_IDENT,  // letter, digit or underscore
-  C_EO,     // e E o O: identifier characters that end "case"/"goto"
-  C_RESET,  // ! % & + , - < = > ^ | ~
-  C_QUESTION,
-  C_SQUOTE,
-  C_DQUOTE,
-  C_SLASH,
-  C_STAR,
-  C_HASH,
-  C_LBRACE,
-  C_RBRACE,
-  C_LPAREN,
-  C_RPAREN,
-  C_SEMI,
-  C_COLON,
-  C_BLANK,  // space, tab
-  C_BACKSLASH,
-};
-
-constexpr std::array<uint8_t, 256> make_classes() {
-  std::array<uint8_t, 256> t{};
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = C_IDENT;
-  for (int c = 'A'; c <= 'Z'; ++c) t[c] = C_IDENT;
-  for (int c = '0'; c <= '9'; ++c) t[c] = C_IDENT;
-  t['_'] = C_IDENT;
-  t['e'] = t['E'] = t['o'] = t['O'] = C_EO;
-  for (char c : {'!', '%', '&', '+', ',', '-', '<', '=', '>', '^', '|', '~'})
-    t[static_cast<uint8_t>(c)] = C_RESET;
-  t['?'] = C_QUESTION;
-  t['\''] = C_SQUOTE;
-  t['"'] = C_DQUOTE;
-  t['/'] = C_SLASH;
-  t['*'] = C_STAR;
-  t['#'] = C_HASH;
-  t['{'] = C_LBRACE;
-  t['}'] = C_RBRACE;
-  t['('] = C_LPAREN;
-  t[')'] = C_RPAREN;
-  t[';'] = C_SEMI;
-  t[':'] = C_COLON;
-  t[' '] = t['\t'] = C_BLANK;
-  t['\\'] = C_BACKSLASH;
-  return t;
+// Words that may come before a local prototype's name besides the type
+// words: storage classes and qualifiers.
+bool is_qualifier(const char* name, int length) {
+  switch (length) {
+    case 5:
+      return std::memcmp(name, "const", 5) == 0;
+    case 6:
+      return std::memcmp(name, "static", 6) == 0;
+    case 8:
+      return std::memcmp(name, "register", 8) == 0 || std::memcmp(name, "volatile", 8) == 0;
+    default:
+      return false;
+  }
 }
-
-constexpr std::array<uint8_t, 256> CLASS = make_classes();
-
-inline uint8_t class_of(char c) { return CLASS[static_cast<uint8_t>(c)]; }
 
 // Names, steps 1 and 2: an identifier character joins the name.
 void take_identifier_char(ScanState& s, char c) {
@@ -140,8 +107,8 @@ void take_eo_char(ScanState& s, char c, char next) {
 void take_name_run(ScanState& s, const char* line, int32_t col, int32_t end) {
   const int32_t n = end - col;
   const int32_t kept = s.after_blank ? 0 : s.name_length;
-  if (!s.digit_start && !is_digit(line[col]) && s.name_length < MAX_NAME &&
-      kept + n <= MAX_NAME && (kept == 0 || !is_digit(s.name[0]))) {
+  if (!s.digit_start && !is_digit(line[col]) && s.name_length < MAX_NAME && kept + n <= MAX_NAME &&
+      (kept == 0 || !is_digit(s.name[0]))) {
     if (s.after_blank) {
       // As take_identifier_char: a name after a blank starts anew.
       s.after_blank = 0;
@@ -184,6 +151,27 @@ inline bool plain_inside(uint8_t k) {
 }
 
 }  // namespace
+
+// A name ended by a blank or another character: type words (and the
+// qualifiers) carry a statement's declaration prefix on; a name ended by a
+// blank may still be the prototype's name.
+void end_word(ScanState& s) {
+  if (s.name_length == 0) return;
+  if (s.brace_depth == 0) note_file_scope_word(s);
+  if (is_type_word(s.name, s.name_length) ||
+      (s.statement >= PREFIX_START && is_qualifier(s.name, s.name_length))) {
+    if (s.statement == PREFIX_START || s.statement == PREFIX_TYPES)
+      s.statement = PREFIX_TYPES;
+    else
+      s.statement = PREFIX_NONE;
+    s.after_blank = 0;
+    empty_name(s);  // a type word is never a name
+  } else if ((s.statement == PREFIX_TYPES || s.statement == PREFIX_NAMED) && s.after_blank) {
+    s.statement = PREFIX_NAMED;
+  } else {
+    s.statement = PREFIX_NONE;
+  }
+}
 
 void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists, int16_t file_index) {
   char* line = s.line;

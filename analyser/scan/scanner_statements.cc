@@ -1,5 +1,4 @@
-// The scanner's statement rules: what a name that ends does to a
-// statement's declaration prefix, what a "(" outside comments and literals
+// The scanner's statement rules: what a "(" outside comments and literals
 // makes of the name before it (a definition, a call, a local prototype),
 // what a ":" or a goto's ";" makes of one (a label, a goto's target), the
 // start of a directive (a function-like macro's #define), and the
@@ -75,7 +74,8 @@ void name_and_paren(ScanState& s, int column, const SourceReader& reader, TreeLi
     s.statement = PREFIX_NONE;
     return;
   }
-  if (s.directive == NO_DIRECTIVE && !is_reserved_name(s.name, static_cast<size_t>(s.name_length))) {
+  if (s.directive == NO_DIRECTIVE &&
+      !is_reserved_name(s.name, static_cast<size_t>(s.name_length))) {
     int16_t kind = PROTO;
     if (s.brace_depth != 0) {
       // Inside a body: a call, unless the statement so far is type words,
@@ -108,46 +108,6 @@ void name_and_paren(ScanState& s, int column, const SourceReader& reader, TreeLi
   }
   s.statement = PREFIX_NONE;
   drop_token(s);
-}
-
-namespace {
-
-// Words that may come before a local prototype's name besides the type
-// words: storage classes and qualifiers.
-bool is_qualifier(const char* name, int length) {
-  switch (length) {
-    case 5:
-      return std::memcmp(name, "const", 5) == 0;
-    case 6:
-      return std::memcmp(name, "static", 6) == 0;
-    case 8:
-      return std::memcmp(name, "register", 8) == 0 || std::memcmp(name, "volatile", 8) == 0;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
-// A name ended by a blank or another character: type words (and the
-// qualifiers) carry a statement's declaration prefix on; a name ended by a
-// blank may still be the prototype's name.
-void end_word(ScanState& s) {
-  if (s.name_length == 0) return;
-  if (s.brace_depth == 0) note_file_scope_word(s);
-  if (is_type_word(s.name, s.name_length) ||
-      (s.statement >= PREFIX_START && is_qualifier(s.name, s.name_length))) {
-    if (s.statement == PREFIX_START || s.statement == PREFIX_TYPES)
-      s.statement = PREFIX_TYPES;
-    else
-      s.statement = PREFIX_NONE;
-    s.after_blank = 0;
-    empty_name(s);  // a type word is never a name
-  } else if ((s.statement == PREFIX_TYPES || s.statement == PREFIX_NAMED) && s.after_blank) {
-    s.statement = PREFIX_NAMED;
-  } else {
-    s.statement = PREFIX_NONE;
-  }
 }
 
 void note_file_scope_word(ScanState& s) {

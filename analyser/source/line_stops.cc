@@ -30,7 +30,8 @@ void mark_line_stops_words(const unsigned char* text, size_t blocks, uint64_t* m
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
       v = __builtin_bswap64(v);  // the first byte lowest
 #endif
-      uint64_t highs = zero_bytes(v ^ (ONES * '\n')) | zero_bytes(v ^ (ONES * '\r')) | zero_bytes(v);
+      uint64_t highs = zero_bytes(v ^ (ONES * '\n')) | zero_bytes(v ^ (ONES * '\r')) |
+                       zero_bytes(v);
       // One bit per byte: the high bits gathered into the word's byte.
       uint64_t bits = ((highs >> 7) * 0x0102040810204080ull) >> 56;
       block_marks |= bits << (8 * w);
