@@ -1,7 +1,8 @@
 // The fast gear's runs: a comment's body found with memchr (which the C
 // library does with the widest vector instructions the processor has) and
-// blanked with memset; a literal's plain bytes and a name's letters read
-// through one table, four bytes to a step.
+// blanked with memset; a literal's plain bytes read through one table; a
+// block comment's lines searched sixteen bytes a step (a name's letters are
+// found inline, in byte_runs.h).
 #include "scan/byte_runs.h"
 
 #include <array>
@@ -113,38 +114,6 @@ int32_t take_literal_run(char* line, int32_t from) {
     if (k & RUN_BLANKED) line[i] = ' ';
     ++i;
   }
-}
-
-int32_t name_run_end(const char* line, int32_t from) {
-  int32_t i = from;
-#if defined(__SSE2__)
-  // Sixteen bytes a step: a letter is one whose small form lies in a..z
-  // (bytes from 0x80 up are negative and lie in no range).
-  const __m128i small = _mm_set1_epi8(0x20);
-  const __m128i before_a = _mm_set1_epi8('a' - 1);
-  const __m128i after_z = _mm_set1_epi8('z' + 1);
-  const __m128i before_0 = _mm_set1_epi8('0' - 1);
-  const __m128i after_9 = _mm_set1_epi8('9' + 1);
-  const __m128i underscore = _mm_set1_epi8('_');
-  for (;; i += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
-    __m128i lower = _mm_or_si128(v, small);
-    __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, before_a), _mm_cmpgt_epi8(after_z, lower));
-    __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, before_0), _mm_cmpgt_epi8(after_9, v));
-    __m128i name = _mm_or_si128(_mm_or_si128(letter, digit), _mm_cmpeq_epi8(v, underscore));
-    unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(name)) & 0xFFFFu;
-    if (others != 0) return i + __builtin_ctz(others);
-  }
-#else
-  // Four bytes a step: most names are longer than one.
-  for (;;) {
-    if (!(run_class(line[i]) & RUN_NAME)) return i;
-    if (!(run_class(line[i + 1]) & RUN_NAME)) return i + 1;
-    if (!(run_class(line[i + 2]) & RUN_NAME)) return i + 2;
-    if (!(run_class(line[i + 3]) & RUN_NAME)) return i + 3;
-    i += 4;
-  }
-#endif
 }
 
 }  // namespace scanning

@@ -8,6 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace analyser {
 
 // How the scanner walks a line: BYTES, one byte and one rule at a time (the
@@ -43,7 +47,34 @@ int32_t comment_line_stop(const unsigned char* chunk, int32_t from, int32_t leng
 // or underscore. The line's NUL stops it; with SSE2 the 15 bytes after that
 // NUL are read too, so the line's buffer must hold them (the source
 // reader's lines do).
-int32_t name_run_end(const char* line, int32_t from);
+inline int32_t name_run_end(const char* line, int32_t from) {
+  int32_t i = from;
+#if defined(__SSE2__)
+  // Sixteen bytes a step: a letter is one whose small form lies in a..z
+  // (bytes from 0x80 up are negative and lie in no range).
+  const __m128i small = _mm_set1_epi8(0x20);
+  const __m128i before_a = _mm_set1_epi8('a' - 1);
+  const __m128i after_z = _mm_set1_epi8('z' + 1);
+  const __m128i before_0 = _mm_set1_epi8('0' - 1);
+  const __m128i after_9 = _mm_set1_epi8('9' + 1);
+  const __m128i underscore = _mm_set1_epi8('_');
+  for (;; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
+    __m128i lower = _mm_or_si128(v, small);
+    __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, before_a), _mm_cmpgt_epi8(after_z, lower));
+    __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, before_0), _mm_cmpgt_epi8(after_9, v));
+    __m128i name = _mm_or_si128(_mm_or_si128(letter, digit), _mm_cmpeq_epi8(v, underscore));
+    unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(name)) & 0xFFFFu;
+    if (others != 0) return i + __builtin_ctz(others);
+  }
+#else
+  for (;; ++i) {
+    unsigned char c = static_cast<unsigned char>(line[i]);
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+      return i;
+  }
+#endif
+}
 
 }  // namespace scanning
 

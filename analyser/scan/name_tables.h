@@ -24,7 +24,7 @@ bool name_in_list(const char* name, const NameList& list);
 // name_in_list(name, TYPE_WORDS) for a name of `length` characters, without
 // a search: the scanner asks it at the end of every token, so it is
 // inline, each comparison of a known size.
-inline bool is_type_word(const char* name, int length) {
+[[gnu::always_inline]] inline bool is_type_word(const char* name, int length) {
   auto is = [name](const char* word, size_t size) {
     return std::memcmp(name, word, size + 1) == 0;  // the terminator too
   };
@@ -32,11 +32,11 @@ inline bool is_type_word(const char* name, int length) {
     case 3:
       return is("int", 3);
     case 4:
-      return is("char", 4) || is("long", 4) || is("void", 4);
+      return name[0] == 'c' ? is("char", 4) : name[0] == 'l' ? is("long", 4) : is("void", 4);
     case 5:
-      return is("float", 5) || is("short", 5);
+      return name[0] == 'f' ? is("float", 5) : is("short", 5);
     case 6:
-      return is("double", 6) || is("signed", 6) || is("extern", 6);
+      return name[0] == 'd' ? is("double", 6) : name[0] == 's' ? is("signed", 6) : is("extern", 6);
     case 8:
       return is("unsigned", 8);
     default:
