@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -568,6 +569,60 @@ TEST(LineCounter, AFileInPiecesCountsAsTheWholeFile) {
       ASSERT_EQ(piece_state.state, whole_state.state);
       ASSERT_EQ(piece_state.skip_depth, whole_state.skip_depth);
     }
+  }
+  srclines::use_pieces(0);
+  close(fd);
+  unlink(name);
+}
+
+// Real C and C++: the repository's own sources (the examples and the line
+// counter) in one text, counted by the plain reading, from memory in every
+// gear and from a file in 2 and 8 pieces, all alike.
+TEST(LineCounter, RealSourcesCountAlikeEveryWay) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files;
+  for (const char* dir : {"examples", "srclines"})
+    for (const auto& entry : fs::directory_iterator(fs::path(SRCLINES_SOURCE_DIR) / dir))
+      if (entry.is_regular_file()) files.push_back(entry.path());
+  ASSERT_GT(files.size(), 10u);
+  std::sort(files.begin(), files.end());
+  std::string all;
+  for (const fs::path& path : files) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    all += text.str();
+  }
+  Reference ref;
+  reference_count(all, ref);
+  char name[] = "/tmp/srclines-real-XXXXXX";
+  int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(pwrite(fd, all.data(), all.size(), 0), static_cast<ssize_t>(all.size()));
+  auto expect_reference = [&](const srclines::Counters& n, const srclines::ScannerState& st,
+                              const srclines::ScanOutcome& end) {
+    EXPECT_EQ(figures_of(n), figures_of(ref.n));
+    EXPECT_EQ(n.normal_lines, ref.n.normal_lines);
+    EXPECT_EQ(end.unmatched_closes, ref.closes);
+    EXPECT_EQ(st.state, ref.st.state);
+  };
+  for (auto gear : {srclines::BlockGear::BYTES, srclines::BlockGear::PORTABLE,
+                    srclines::BlockGear::WIDE, srclines::BlockGear::WIDEST}) {
+    SCOPED_TRACE(static_cast<int>(gear));
+    srclines::use_block_gear(gear);
+    srclines::ScannerState st;
+    srclines::Counters n;
+    srclines::ScanOutcome end = srclines::count_bytes(
+        reinterpret_cast<const unsigned char*>(all.data()), all.size(), st, n);
+    expect_reference(n, st, end);
+  }
+  for (size_t pieces : {2, 8}) {
+    SCOPED_TRACE(std::to_string(pieces) + " pieces");
+    srclines::use_pieces(pieces);
+    ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+    srclines::ScannerState st;
+    srclines::Counters n;
+    expect_reference(n, st, srclines::count_file(fd, st, n, true));
   }
   srclines::use_pieces(0);
   close(fd);
