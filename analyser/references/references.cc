@@ -5,6 +5,8 @@
 // and after each use of a macro with a body.
 #include "references/references.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -35,6 +37,10 @@ constexpr int32_t macro_of_code(int32_t code) { return -3 - code; }
 void set_reference_piece_items(size_t items) { referencing::piece_items = items > 0 ? items : 1; }
 
 void resolve_references(ReferenceStore& store, TreeLists& lists) {
+  // The stores of the files scanned side by side went back to the heaps of
+  // the workers that made them, which keep the pages; they are given back
+  // before the resolution takes room of its own.
+  malloc_trim(0);
   if (store.candidates.empty() && store.tables.empty() && store.macros.empty()) {
     store = ReferenceStore{};
     return;
