@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # velmor end to end on a real terminal: the sample program in tmux at 80 by
 # 25, the first screen, Scroll Lock in the header, the exit question, the
-# terminal given back, a second run that reloads, and a tab-indented UTF-8
+# terminal given back, a second run that reloads, a third whose Physical
+# Tree's file is found damaged after its first screen, and a tab-indented UTF-8
 # source shown as an editor shows it.
 set -u
 PANE=run
@@ -114,6 +115,20 @@ wait_for "Do you want to exit" || fail "no exit question on the second run"
 tm send-keys -t run Y
 wait_for "status=0" || fail "second run did not end cleanly"
 screen_text | grep -qF "No C files have changed..." || fail "second run did not reload"
+
+# The Physical Tree's file damaged past its head (its last byte): the
+# reload decides by the head and shows its first screen, then finds the
+# damage as it builds the tree: the terminal given back, the read message,
+# the pair deleted for the next run to analyse anew.
+size=$(stat -c %s calc.dtp)
+last=$(tail -c 1 calc.dtp | od -An -tu1 | tr -d ' ')
+printf "\\$(printf '%03o' $((last ^ 1)))" | dd of=calc.dtp bs=1 seek=$((size - 1)) conv=notrunc 2>/dev/null
+tm respawn-pane -k -t run "$(examples_run)"
+wait_for "status=1" || fail "damaged tree: $(screen_text | tail -n 3)"
+screen_text | grep -qF "Read failed on physical data file" || fail "no read message"
+screen_text | grep -qF "The data files were deleted" || fail "no word of the deletion"
+screen_text | grep -qF "LOGICAL TREE" && fail "the pages are still shown after the damage"
+[ -f calc.dtp ] || [ -f calc.dtl ] && fail "the damaged pair is still there"
 
 # A terminal type that is not known: a message and status 1, no hang.
 tm respawn-pane -k -t run \
