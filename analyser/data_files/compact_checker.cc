@@ -1,9 +1,9 @@
 // Checking the compact body of a physical data file: its parts where the
-// header puts them, every name start, file run and record within bounds,
-// the first record the same entry as the record-per-name one before the
-// body, and the checksum of the whole file. The records and the checksum
-// are checked by several workers at once for a large file, each its own
-// stretch of records and of bytes (the checksum's sums add up).
+// header puts them, every file run, block, name start and record within
+// bounds, the first record the same entry as the record-per-name one
+// before the body, and the checksum of the whole file. The blocks and the
+// checksum are checked by several workers at once for a large file, each
+// its own blocks and stretch of bytes (the checksum's sums add up).
 #include <algorithm>
 #include <new>
 
@@ -20,22 +20,22 @@ namespace {
 
 constexpr size_t BYTES_PER_PIECE = 256 << 10;
 
-// The name starts and the text: each name 1 to MAX_NAME bytes ended by
+// A block's name starts and text: each name 1 to MAX_NAME bytes ended by
 // its zero byte, and no other zero byte in the text.
-bool names_sound(const unsigned char* bytes, const CompactBody& body) {
-  const unsigned char* starts = bytes + body.starts_at;
-  const unsigned char* text = bytes + body.text_at;
+bool names_sound(const unsigned char* bytes, const CompactBlock& block) {
+  const unsigned char* starts = bytes + block.starts_at;
+  const unsigned char* text = bytes + block.text_at;
   uint32_t at = 0;
-  if (get32(starts) != 0) return false;
-  for (uint32_t n = 0; n < body.names; ++n) {
+  if (block.names == 0 || get32(starts) != 0) return false;
+  for (uint32_t n = 0; n < block.names; ++n) {
     uint32_t next = static_cast<uint32_t>(get32(starts + 4 * (n + 1)));
-    if (next <= at + 1 || next - at > MAX_NAME + 1u || next > body.text_bytes) return false;
+    if (next <= at + 1 || next - at > MAX_NAME + 1u || next > block.text_bytes) return false;
     if (text[next - 1] != 0) return false;
     at = next;
   }
-  if (at != body.text_bytes) return false;
-  size_t zeros = static_cast<size_t>(std::count(text, text + body.text_bytes, 0));
-  return zeros == body.names;
+  if (at != block.text_bytes) return false;
+  size_t zeros = static_cast<size_t>(std::count(text, text + block.text_bytes, 0));
+  return zeros == block.names;
 }
 
 // The file runs: each of at least one record, of a file index below
@@ -52,8 +52,26 @@ bool runs_sound(const unsigned char* bytes, const CompactBody& body, int16_t fil
   return total == body.records;
 }
 
+// The blocks' names lie one after the other from the records' end to the
+// file's.
+bool blocks_in_place(const unsigned char* bytes, size_t size, const CompactBody& body) {
+  size_t at = body.names_at;
+  for (uint32_t b = 0; b < body.blocks; ++b) {
+    const unsigned char* entry = bytes + body.blocks_at + COMPACT_BLOCK_ENTRY * b;
+    uint64_t starts = static_cast<uint32_t>(get32(entry + 8)) |
+                      (uint64_t{static_cast<uint32_t>(get32(entry + 12))} << 32);
+    uint64_t end = starts + 4 * (uint64_t{static_cast<uint32_t>(get32(entry))} + 1) +
+                   static_cast<uint32_t>(get32(entry + 4));
+    if (starts != at || end > size) return false;
+    at = static_cast<size_t>(end);
+  }
+  return at == size;
+}
+
+// One worker's share of the check: the blocks [first, last) and the bytes
+// [hash_from, hash_to) for the checksum.
 struct Share {
-  uint32_t first = 0, last = 0;  // records [first, last)
+  uint32_t first = 0, last = 0;
   const unsigned char* hash_from = nullptr;
   const unsigned char* hash_to = nullptr;
   uint64_t name_bytes = 0;
@@ -64,17 +82,26 @@ struct Share {
 
 void check_share(const unsigned char* bytes, const CompactBody& body, const unsigned char* field,
                  Share& s) {
-  const unsigned char* starts = bytes + body.starts_at;
-  for (uint32_t i = s.first; i < s.last; ++i) {
-    const unsigned char* r = bytes + body.records_at + COMPACT_RECORD * i;
-    uint32_t name = static_cast<uint32_t>(get32(r));
-    if (name >= body.names || (r[10] & 0x0f) > REF || (r[10] & 0x80) != 0) {
+  for (uint32_t b = s.first; b < s.last && !s.damaged; ++b) {
+    CompactBlock block = compact_block(bytes, body, b);
+    if (!names_sound(bytes, block)) {
       s.damaged = true;
-      return;
+      break;
     }
-    s.name_bytes +=
-        static_cast<uint32_t>(get32(starts + 4 * (name + 1)) - get32(starts + 4 * name));
-    if ((r[10] & 0x0f) == DEFN) ++s.definitions;
+    const unsigned char* starts = bytes + block.starts_at;
+    size_t from = size_t{b} * COMPACT_BLOCK;
+    size_t to = std::min<size_t>(from + COMPACT_BLOCK, body.records);
+    for (size_t i = from; i < to; ++i) {
+      const unsigned char* r = bytes + body.records_at + COMPACT_RECORD * i;
+      uint32_t name = static_cast<uint32_t>(get32(r));
+      if (name >= block.names || (r[10] & 0x0f) > REF || (r[10] & 0x80) != 0) {
+        s.damaged = true;
+        break;
+      }
+      s.name_bytes +=
+          static_cast<uint32_t>(get32(starts + 4 * (name + 1)) - get32(starts + 4 * name));
+      if ((r[10] & 0x0f) == DEFN) ++s.definitions;
+    }
   }
   feed_range(s.hash, s.hash_from, s.hash_to, field);
 }
@@ -86,25 +113,31 @@ bool lay_out_compact(const unsigned char* bytes, size_t size, size_t header, Com
   const unsigned char* h = bytes + header;
   body.header = header;
   body.records = static_cast<uint32_t>(get32(h));
-  body.names = static_cast<uint32_t>(get32(h + 4));
-  body.text_bytes = static_cast<uint32_t>(get32(h + 8));
-  body.file_runs = static_cast<uint32_t>(get32(h + 12));
-  body.source_facts = static_cast<uint32_t>(get32(h + 16));
-  body.definitions = static_cast<uint32_t>(get32(h + 20));
+  body.blocks = static_cast<uint32_t>(get32(h + 4));
+  body.file_runs = static_cast<uint32_t>(get32(h + 8));
+  body.source_facts = static_cast<uint32_t>(get32(h + 12));
+  body.definitions = static_cast<uint32_t>(get32(h + 16));
   body.record_name_bytes = static_cast<uint32_t>(get32(h + 24)) |
                            (uint64_t{static_cast<uint32_t>(get32(h + 28))} << 32);
+  if (body.records == 0 || body.records > INT32_MAX || body.file_runs == 0 || get32(h + 20) != 0 ||
+      body.blocks != (uint64_t{body.records} + COMPACT_BLOCK - 1) / COMPACT_BLOCK)
+    return false;
   body.runs_at = header + COMPACT_HEADER;
   // In 64 bits no count of 32 bits can wrap the sums.
-  uint64_t records_at = body.runs_at + uint64_t{COMPACT_FILE_RUN} * body.file_runs;
-  uint64_t starts_at = records_at + uint64_t{COMPACT_RECORD} * body.records;
-  uint64_t text_at = starts_at + 4 * (uint64_t{body.names} + 1);
-  uint64_t end = text_at + body.text_bytes;
-  if (end != size || body.records == 0 || body.names == 0 || body.file_runs == 0) return false;
+  uint64_t blocks_at = body.runs_at + uint64_t{COMPACT_FILE_RUN} * body.file_runs;
+  uint64_t records_at = blocks_at + uint64_t{COMPACT_BLOCK_ENTRY} * body.blocks;
+  uint64_t names_at = records_at + uint64_t{COMPACT_RECORD} * body.records;
+  if (names_at > size) return false;
+  body.blocks_at = static_cast<size_t>(blocks_at);
   body.records_at = static_cast<size_t>(records_at);
-  body.starts_at = static_cast<size_t>(starts_at);
-  body.text_at = static_cast<size_t>(text_at);
-  body.end = static_cast<size_t>(end);
-  return true;
+  body.names_at = static_cast<size_t>(names_at);
+  // The last block's names end the file, so a file cut short shows here.
+  const unsigned char* last = bytes + body.blocks_at + COMPACT_BLOCK_ENTRY * (body.blocks - 1);
+  uint64_t starts = static_cast<uint32_t>(get32(last + 8)) |
+                    (uint64_t{static_cast<uint32_t>(get32(last + 12))} << 32);
+  uint64_t names = static_cast<uint32_t>(get32(last));
+  uint64_t text = static_cast<uint32_t>(get32(last + 4));
+  return starts >= names_at && starts <= size && size - starts == 4 * (names + 1) + text;
 }
 
 bool check_compact(const MappedFile& m, WhichTree tree, const Record& first, size_t first_end,
@@ -121,13 +154,16 @@ bool check_compact(const MappedFile& m, WhichTree tree, const Record& first, siz
   if (!with_facts && body.source_facts != 0) return false;
   facts.has_source_facts = with_facts;
   facts.source_facts = body.source_facts;
-  if (!names_sound(bytes, body) || !runs_sound(bytes, body, facts.names.count)) return false;
+  if (!runs_sound(bytes, body, facts.names.count) || !blocks_in_place(bytes, m.size, body))
+    return false;
   // The record before the body is the tree's first entry.
+  CompactBlock first_block = compact_block(bytes, body, 0);
+  if (!names_sound(bytes, first_block)) return false;
   CompactRecord head = decode_compact(bytes + body.records_at);
-  if (head.name >= body.names) return false;
-  const unsigned char* text = bytes + body.text_at;
-  size_t name_at = static_cast<size_t>(get32(bytes + body.starts_at + 4 * head.name));
-  if (std::strcmp(reinterpret_cast<const char*>(text + name_at), first.name) != 0 ||
+  if (head.name >= first_block.names) return false;
+  size_t name_at = static_cast<size_t>(get32(bytes + first_block.starts_at + 4 * head.name));
+  if (std::strcmp(reinterpret_cast<const char*>(bytes + first_block.text_at + name_at),
+                  first.name) != 0 ||
       head.level != first.fields[0] || head.kind != first.fields[1] || head.line != first.line ||
       head.tally != first.fields[3] || get16(bytes + body.runs_at + 4) != first.fields[4] ||
       head.marks != first.body[SPARE_MARKS])
@@ -136,8 +172,8 @@ bool check_compact(const MappedFile& m, WhichTree tree, const Record& first, siz
   Share shares[MAX_PIECES];
   for (int k = 0; k < count; ++k) {
     Share& s = shares[k];
-    s.first = static_cast<uint32_t>(uint64_t{body.records} * k / count);
-    s.last = static_cast<uint32_t>(uint64_t{body.records} * (k + 1) / count);
+    s.first = static_cast<uint32_t>(uint64_t{body.blocks} * k / count);
+    s.last = static_cast<uint32_t>(uint64_t{body.blocks} * (k + 1) / count);
     // Whole words from the file's start, so the shares' sums add up.
     s.hash_from = bytes + ((m.size * k / count) & ~size_t{7});
   }
@@ -158,9 +194,12 @@ bool check_compact(const MappedFile& m, WhichTree tree, const Record& first, siz
       add_share(total, s.hash);
       name_bytes += s.name_bytes;
       definitions += s.definitions;
-      if (s.last > s.first)
-        facts.runs.push_back({s.first, static_cast<long>(s.last - s.first),
-                              static_cast<size_t>(s.name_bytes), s.definitions});
+      // A run of the reader is the records of whole blocks.
+      size_t from = size_t{s.first} * COMPACT_BLOCK;
+      size_t to = std::min<size_t>(size_t{s.last} * COMPACT_BLOCK, body.records);
+      if (to > from)
+        facts.runs.push_back(
+            {from, static_cast<long>(to - from), static_cast<size_t>(s.name_bytes), s.definitions});
     }
   } catch (const std::bad_alloc&) {
     out_of_memory();

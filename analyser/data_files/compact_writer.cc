@@ -1,6 +1,12 @@
-// Laying out a physical data file in the compact form: the distinct names
-// numbered in the order the tree first names them, then every part of the
-// file encoded straight into one block of memory of its exact size.
+// Laying out a physical data file in the compact form: the list walked
+// once to find its blocks and file runs, then each block numbered and
+// encoded on its own (by several workers at once for a large tree): its
+// records straight into the file's part of them, its distinct names, in
+// the order its records first name them, into a part of its own. A block
+// needs nothing from another, so the bytes never depend on how many
+// workers there are, and each worker's table of names stays small enough
+// to be looked up in cache.
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -8,12 +14,15 @@
 #include "core_tally.h"
 #include "data_files/compact.h"
 #include "data_files/file_image.h"
+#include "threads/worker_threads.h"
 
 namespace analyser::data_files {
 
 namespace {
 
-uint64_t name_hash(const char* name, size_t length) {
+constexpr size_t TABLE_SLOTS = 2 * COMPACT_BLOCK;  // a power of two
+
+uint32_t name_hash(const char* name, size_t length) {
   uint64_t h = 0x9E3779B97F4A7C15ULL ^ length;
   size_t at = 0;
   for (; at + 8 <= length; at += 8) {
@@ -25,53 +34,84 @@ uint64_t name_hash(const char* name, size_t length) {
   uint64_t w = 0;
   std::memcpy(&w, name + at, length - at);
   h = (h ^ w) * 0x94D049BB133111EBULL;
-  return h ^ (h >> 29);
+  return static_cast<uint32_t>((h ^ (h >> 29)) >> 32);
 }
 
-// The distinct names of a tree, numbered as first met.
-struct NameNumbers {
+// A worker's table of one block's names, used again for each block.
+struct NameTable {
   std::vector<uint32_t> slots;  // number + 1, 0 when free
   std::vector<uint32_t> hashes;
-  std::vector<const char*> names;  // by number
-  std::vector<uint16_t> lengths;
-  size_t text_bytes = 0;
+  std::vector<uint32_t> starts;  // where each name begins in `text`
+  std::vector<char> text;
 };
 
-// The number of `name`, given it if it is new.
-uint32_t number_of(NameNumbers& t, const char* name, size_t length) {
-  uint64_t h = name_hash(name, length);
-  uint32_t tag = static_cast<uint32_t>(h >> 32);
-  size_t mask = t.slots.size() - 1;
-  for (size_t i = static_cast<size_t>(h) & mask;; i = (i + 1) & mask) {
-    uint32_t s = t.slots[i];
-    if (s == 0) {
-      uint32_t number = static_cast<uint32_t>(t.names.size());
-      t.slots[i] = number + 1;
-      t.hashes[i] = tag;
-      t.names.push_back(name);
-      t.lengths.push_back(static_cast<uint16_t>(length));
-      t.text_bytes += length + 1;
-      if (t.names.size() * 2 > t.slots.size()) {
-        // Grown before it is half full, every name placed again.
-        std::vector<uint32_t> old = std::move(t.slots);
-        t.slots.assign(old.size() * 2, 0);
-        t.hashes.assign(old.size() * 2, 0);
-        size_t grown = t.slots.size() - 1;
-        for (uint32_t n : old) {
-          if (n == 0) continue;
-          uint64_t hn = name_hash(t.names[n - 1], t.lengths[n - 1]);
-          size_t j = static_cast<size_t>(hn) & grown;
-          while (t.slots[j] != 0) j = (j + 1) & grown;
-          t.slots[j] = n;
-          t.hashes[j] = static_cast<uint32_t>(hn >> 32);
-        }
-      }
-      return number;
-    }
-    if (t.hashes[i] == tag && t.lengths[s - 1] == length &&
-        std::memcmp(t.names[s - 1], name, length) == 0)
-      return s - 1;
+// What a block gives the file: its names' part, its record name bytes and
+// definitions.
+struct Block {
+  const TreeEntry* first = nullptr;
+  size_t index = 0;  // of its first record
+  size_t count = 0;
+  std::vector<unsigned char> names;  // starts and text, as in the file
+  uint32_t name_count = 0;
+  uint64_t name_bytes = 0;
+  uint32_t definitions = 0;
+};
+
+// Numbers and encodes one block; false when memory runs out.
+bool encode_block(Block& b, NameTable& t, unsigned char* records) {
+  if (t.slots.empty()) {
+    t.slots.resize(TABLE_SLOTS);
+    t.hashes.resize(TABLE_SLOTS);
   }
+  std::fill(t.slots.begin(), t.slots.end(), 0);
+  t.starts.clear();
+  t.text.clear();
+  const TreeEntry* e = b.first;
+  for (size_t i = 0; i < b.count; ++i, e = e->next) {
+    size_t length = std::strlen(e->name);
+    uint32_t h = name_hash(e->name, length);
+    size_t j = h & (TABLE_SLOTS - 1);
+    uint32_t n;
+    while ((n = t.slots[j]) != 0 &&
+           !(t.hashes[j] == h && t.starts[n] - t.starts[n - 1] == length + 1 &&
+             std::memcmp(t.text.data() + t.starts[n - 1], e->name, length) == 0))
+      j = (j + 1) & (TABLE_SLOTS - 1);
+    if (n == 0) {
+      if (t.starts.empty()) t.starts.push_back(0);
+      t.text.insert(t.text.end(), e->name, e->name + length + 1);
+      t.starts.push_back(static_cast<uint32_t>(t.text.size()));
+      n = static_cast<uint32_t>(t.starts.size() - 1);
+      t.slots[j] = n;
+      t.hashes[j] = h;
+    }
+    encode_compact(records + COMPACT_RECORD * (b.index + i), n - 1, e);
+    b.name_bytes += length + 1;
+    if (e->kind == DEFN) ++b.definitions;
+  }
+  b.name_count = static_cast<uint32_t>(t.starts.size() - 1);
+  b.names.resize(4 * t.starts.size() + t.text.size());
+  for (size_t k = 0; k < t.starts.size(); ++k) put_le32(b.names.data() + 4 * k, t.starts[k]);
+  std::memcpy(b.names.data() + 4 * t.starts.size(), t.text.data(), t.text.size());
+  return true;
+}
+
+// Walks the tree once: whether it fits the compact fields, its file runs,
+// and its blocks. False when it does not fit.
+bool walk_tree(const TreeEntry* head, std::vector<Block>& blocks,
+               std::vector<std::pair<uint32_t, int16_t>>& runs, size_t& records) {
+  records = 0;
+  for (const TreeEntry* e = head; e != nullptr; e = e->next, ++records) {
+    if (e->level < -128 || e->level > 127 || e->kind < PROTO || e->kind > REF) return false;
+    if (records % COMPACT_BLOCK == 0) {
+      blocks.emplace_back();
+      blocks.back().first = e;
+      blocks.back().index = records;
+    }
+    ++blocks.back().count;
+    if (runs.empty() || runs.back().second != e->file_index) runs.push_back({0, e->file_index});
+    ++runs.back().first;
+  }
+  return records <= INT32_MAX;
 }
 
 }  // namespace
@@ -81,86 +121,88 @@ Status compact_image(const TreeLists& lists, const SourceSet& set, const FileFla
   fits = false;
   const TreeEntry* head = lists.physical_head;
   if (head == nullptr) return {};
-  uint64_t records = 0, record_name_bytes = 0;
-  uint32_t file_runs = 0, definitions = 0;
-  int previous_file = -1;
-  for (const TreeEntry* e = head; e != nullptr; e = e->next) {
-    if (e->level < -128 || e->level > 127 || e->kind < PROTO || e->kind > REF) return {};
-    if (e->file_index != previous_file) ++file_runs;
-    previous_file = e->file_index;
-    if (e->kind == DEFN) ++definitions;
-    record_name_bytes += std::strlen(e->name) + 1;
-    ++records;
-  }
-  if (records > UINT32_MAX) return {};
-  fits = true;
-  NameNumbers numbers;
-  std::vector<uint32_t> numbered;
+  std::vector<Block> blocks;
+  std::vector<std::pair<uint32_t, int16_t>> runs;
+  size_t records = 0;
   try {
-    numbers.slots.assign(1024, 0);
-    numbers.hashes.assign(1024, 0);
-    numbered.reserve(records);
-    for (const TreeEntry* e = head; e != nullptr; e = e->next)
-      numbered.push_back(number_of(numbers, e->name, std::strlen(e->name)));
+    if (!walk_tree(head, blocks, runs, records)) return {};
   } catch (const std::bad_alloc&) {
     return memory_status();
   }
-  uint32_t names = static_cast<uint32_t>(numbers.names.size());
+  fits = true;
+  if (!make_part(image, 1, COMPACT_RECORD * records)) return memory_status();
+  unsigned char* room = image.part[1].get();
+  // Each piece encodes a stretch of whole blocks with its worker's table.
+  int pieces = static_cast<int>(std::min<size_t>(blocks.size(), MAX_PIECES));
+  NameTable tables[MAX_WORKERS];
+  bool short_of_memory[MAX_PIECES] = {};
+  auto work = [&](int k, int worker) {
+    size_t from = blocks.size() * static_cast<size_t>(k) / static_cast<size_t>(pieces);
+    size_t to = blocks.size() * static_cast<size_t>(k + 1) / static_cast<size_t>(pieces);
+    try {
+      for (size_t b = from; b < to; ++b) encode_block(blocks[b], tables[worker], room);
+    } catch (const std::bad_alloc&) {
+      short_of_memory[k] = true;
+    }
+  };
+  run_pieces(pieces, work);
+  for (int k = 0; k < pieces; ++k)
+    if (short_of_memory[k]) return memory_status();
+  uint64_t record_name_bytes = 0;
+  uint32_t definitions = 0;
+  for (const Block& b : blocks) {
+    record_name_bytes += b.name_bytes;
+    definitions += b.definitions;
+  }
   size_t width = name_slot_width(set);
-  size_t first_end = 2 + width * static_cast<size_t>(set.count) + 2 + std::strlen(head->name) + 1 +
+  size_t head_length = std::strlen(head->name);
+  size_t first_end = 2 + width * static_cast<size_t>(set.count) + 2 + head_length + 1 +
                      RECORD_BYTES;
   size_t header = compact_header_at(first_end);
   size_t runs_at = header + COMPACT_HEADER;
-  size_t records_at = runs_at + COMPACT_FILE_RUN * file_runs;
-  size_t starts_at = records_at + COMPACT_RECORD * records;
-  size_t text_at = starts_at + 4 * (static_cast<size_t>(names) + 1);
-  if (numbers.text_bytes > UINT32_MAX) {
-    fits = false;
-    return {};
-  }
-  if (!make_image(image, text_at + numbers.text_bytes)) return memory_status();
-  unsigned char* out = image.bytes.get();
+  size_t blocks_at = runs_at + COMPACT_FILE_RUN * runs.size();
+  size_t records_at = blocks_at + COMPACT_BLOCK_ENTRY * blocks.size();
+  if (!make_part(image, 0, records_at)) return memory_status();
+  unsigned char* out = image.part[0].get();
   size_t at = put_name_slots(out, set, width);
   std::memset(out + at, 0, header - at);
   encode_record(out + at, head, file.flags);
-  out[at + 2 + std::strlen(head->name) + 1 + SPARE_TAG + 1] = COMPACT_TAG_SECOND;
-  image.checksum_at = at + 2 + std::strlen(head->name) + 1 + SPARE_CHECKSUM;
+  out[at + 2 + head_length + 1 + SPARE_TAG + 1] = COMPACT_TAG_SECOND;
+  image.checksum_at = at + 2 + head_length + 1 + SPARE_CHECKSUM;
   image.has_checksum = true;
   unsigned char* h = out + header;
   put_le32(h, static_cast<uint32_t>(records));
-  put_le32(h + 4, names);
-  put_le32(h + 8, static_cast<uint32_t>(numbers.text_bytes));
-  put_le32(h + 12, file_runs);
-  put_le32(h + 16, file.source_facts);
-  put_le32(h + 20, definitions);
+  put_le32(h + 4, static_cast<uint32_t>(blocks.size()));
+  put_le32(h + 8, static_cast<uint32_t>(runs.size()));
+  put_le32(h + 12, file.source_facts);
+  put_le32(h + 16, definitions);
+  put_le32(h + 20, 0);
   put_le32(h + 24, static_cast<uint32_t>(record_name_bytes));
   put_le32(h + 28, static_cast<uint32_t>(record_name_bytes >> 32));
-  unsigned char* run = out + runs_at;
-  unsigned char* rec = out + records_at;
-  uint32_t in_run = 0;
-  size_t index = 0;
-  for (const TreeEntry* e = head; e != nullptr; e = e->next, ++index) {
-    encode_compact(rec, numbered[index], e);
-    rec += COMPACT_RECORD;
-    ++in_run;
-    if (e->next == nullptr || e->next->file_index != e->file_index) {
-      put_le32(run, in_run);
-      put_le16(run + 4, static_cast<uint16_t>(e->file_index));
-      put_le16(run + 6, 0);
-      run += COMPACT_FILE_RUN;
-      in_run = 0;
-    }
+  for (size_t k = 0; k < runs.size(); ++k) {
+    unsigned char* run = out + runs_at + COMPACT_FILE_RUN * k;
+    put_le32(run, runs[k].first);
+    put_le16(run + 4, static_cast<uint16_t>(runs[k].second));
+    put_le16(run + 6, 0);
   }
-  unsigned char* start = out + starts_at;
-  unsigned char* text = out + text_at;
-  uint32_t offset = 0;
-  for (uint32_t n = 0; n < names; ++n) {
-    put_le32(start + 4 * n, offset);
-    std::memcpy(text + offset, numbers.names[n], numbers.lengths[n]);
-    text[offset + numbers.lengths[n]] = 0;
-    offset += numbers.lengths[n] + 1u;
+  uint64_t names_at = records_at + COMPACT_RECORD * records;
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    unsigned char* entry = out + blocks_at + COMPACT_BLOCK_ENTRY * b;
+    const Block& block = blocks[b];
+    put_le32(entry, block.name_count);
+    put_le32(entry + 4, static_cast<uint32_t>(block.names.size() - 4 * (block.name_count + 1)));
+    put_le32(entry + 8, static_cast<uint32_t>(names_at));
+    put_le32(entry + 12, static_cast<uint32_t>(names_at >> 32));
+    names_at += block.names.size();
   }
-  put_le32(start + 4 * names, offset);
+  // The blocks' names follow, one after the other, each from its own
+  // memory.
+  try {
+    image.more.reserve(blocks.size());
+    for (Block& block : blocks) image.more.push_back(std::move(block.names));
+  } catch (const std::bad_alloc&) {
+    return memory_status();
+  }
   return {};
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "data_files/format.h"
 #include "fatal.h"
@@ -13,18 +14,24 @@
 
 namespace analyser::data_files {
 
+// The file is up to two parts, then as many more pieces, one after the
+// other.
+inline constexpr int IMAGE_PARTS = 2;
+
 struct FileImage {
-  std::unique_ptr<unsigned char[]> bytes;
-  size_t size = 0;
-  size_t checksum_at = 0;  // of the four bytes the checksum fills
+  std::unique_ptr<unsigned char[]> part[IMAGE_PARTS];
+  size_t size[IMAGE_PARTS] = {};
+  std::vector<std::vector<unsigned char>> more;
+  size_t checksum_at = 0;  // in the first part, of the four bytes the checksum fills
   bool has_checksum = false;
 };
 
-// Room for `size` bytes, not cleared; false when memory cannot be had.
-inline bool make_image(FileImage& image, size_t size) {
-  image.bytes.reset(new (std::nothrow) unsigned char[size == 0 ? 1 : size]);
-  image.size = size;
-  return image.bytes != nullptr;
+// Room for `size` bytes as part `k`, not cleared; false when memory
+// cannot be had.
+inline bool make_part(FileImage& image, int k, size_t size) {
+  image.part[k].reset(new (std::nothrow) unsigned char[size == 0 ? 1 : size]);
+  image.size[k] = size;
+  return image.part[k] != nullptr;
 }
 
 // Lays N and the name slots of `set`, `width` bytes each, at `p`; returns
@@ -44,5 +51,11 @@ struct FileFlags {
 // back as the status.
 [[nodiscard]] Status compact_image(const TreeLists& lists, const SourceSet& set,
                                    const FileFlags& file, FileImage& image, bool& fits);
+
+// Writes the file of the tree from `head` to `fd` in the record-per-name
+// layout, checksum and all; `error` is the errno of a failed write (0
+// when all went). A stop for memory comes back as the status.
+[[nodiscard]] Status write_parts_layout(int fd, WhichTree tree, const TreeEntry* head,
+                                        const SourceSet& set, const FileFlags& file, int& error);
 
 }  // namespace analyser::data_files

@@ -1,14 +1,18 @@
-// Writing a data file: the whole file is laid out in one block of memory
-// and hashed, the checksum put in its first record, and the block written
-// with one call into a temporary file beside the target, which is renamed
-// into place, so a reader never meets a half-written file and a failure leaves
-// none. Temporaries that killed runs left behind are removed first.
+// Writing a data file into a temporary file beside the target, which is
+// renamed into place, so a reader never meets a half-written file and a
+// failure leaves none: a compact file is laid out whole in memory
+// (compact_writer.cc), hashed and written with one call; a file of the
+// record-per-name layout streams through a buffer of some megabytes
+// (parts_writer.cc). Temporaries that killed runs left behind are removed
+// first.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +26,7 @@
 #include "source/source_facts.h"
 #include "core_tally.h"
 #include "fatal.h"
+#include "threads/worker_threads.h"
 
 namespace analyser {
 
@@ -29,44 +34,73 @@ namespace {
 
 using namespace data_files;
 
-// The whole file in the record-per-name layout, its checksum still to be
-// filled.
-Status parts_image(const TreeEntry* head, const SourceSet& set, const FileFlags& file,
-                   FileImage& image) {
-  size_t width = name_slot_width(set);
-  size_t size = 2 + width * static_cast<size_t>(set.count);
-  for (const TreeEntry* e = head; e != nullptr; e = e->next)
-    size += 2 + std::strlen(e->name) + 1 + RECORD_BYTES;
-  if (!make_image(image, size)) return memory_status();
-  unsigned char* out = image.bytes.get();
-  size_t at = put_name_slots(out, set, width);
-  for (const TreeEntry* e = head; e != nullptr; e = e->next) {
-    size_t length = std::strlen(e->name);
-    // encode_record leaves the name's zero byte and the spare bytes it does
-    // not fill as they are.
-    std::memset(out + at + 2 + length, 0, 1 + RECORD_BYTES);
-    unsigned char flags = e == head ? file.flags : 0;
-    if (e == head) {
-      image.checksum_at = at + 2 + length + 1 + SPARE_CHECKSUM;
-      image.has_checksum = true;
-    }
-    encode_record(out + at, e, flags);
-    if (e == head->next && (file.flags & FILE_SOURCE_FACTS) != 0)
-      put_le32(out + at + 2 + length + 1 + SPARE_SOURCE_FACTS, file.source_facts);
-    at += 2 + length + 1 + RECORD_BYTES;
+// The checksum of the image's parts one after the other, the four bytes
+// of the field still zero; the large second part is summed by several
+// workers (it begins at a multiple of 8 bytes, so their shares add up).
+uint32_t image_checksum(const FileImage& image, WhichTree tree) {
+  FileHash total;
+  hash_start(total, tree);
+  hash_feed(total, image.part[0].get(), image.size[0]);
+  const unsigned char* middle = image.part[1].get();
+  size_t size = image.size[1];
+  int count = total.filled == 0 ? piece_count(size, 1 << 20) : 1;
+  FileHash shares[MAX_PIECES];
+  auto work = [&](int k, int) {
+    size_t from = (size * static_cast<size_t>(k) / static_cast<size_t>(count)) & ~size_t{7};
+    size_t to = k + 1 == count
+                    ? size
+                    : (size * static_cast<size_t>(k + 1) / static_cast<size_t>(count)) & ~size_t{7};
+    hash_feed(shares[k], middle + from, to - from);
+  };
+  if (count == 1) {
+    hash_feed(total, middle, size);
+  } else {
+    run_pieces(count, work);
+    for (int k = 0; k < count; ++k) add_share(total, shares[k]);
   }
-  return {};
+  for (const std::vector<unsigned char>& piece : image.more)
+    hash_feed(total, piece.data(), piece.size());
+  return hash_finish(total);
 }
 
-// Writes the image to `fd` whole: one call, more only where the system
+// Writes `count` pieces whole with one call, more only where the system
 // takes less at a time. 0, or the errno of the failure.
-int write_whole(int fd, const FileImage& image) {
-  size_t done = 0;
-  while (done < image.size) {
-    ssize_t n = ::write(fd, image.bytes.get() + done, image.size - done);
+int write_pieces(int fd, struct iovec* next, int count) {
+  while (count > 0) {
+    ssize_t n = ::writev(fd, next, count);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return n < 0 ? errno : ENOSPC;
-    done += static_cast<size_t>(n);
+    size_t done = static_cast<size_t>(n);
+    while (count > 0 && done >= next->iov_len) {
+      done -= next->iov_len;
+      ++next;
+      --count;
+    }
+    if (count > 0) {
+      next->iov_base = static_cast<unsigned char*>(next->iov_base) + done;
+      next->iov_len -= done;
+    }
+  }
+  return 0;
+}
+
+// Writes the image to `fd`: one call for it all, or one per IOV_PIECES
+// pieces. 0, or the errno of the failure.
+int write_whole(int fd, const FileImage& image) {
+  constexpr size_t IOV_PIECES = 512;
+  std::vector<struct iovec> pieces;
+  try {
+    for (int k = 0; k < IMAGE_PARTS; ++k)
+      if (image.size[k] > 0) pieces.push_back({image.part[k].get(), image.size[k]});
+    for (const std::vector<unsigned char>& piece : image.more)
+      pieces.push_back({const_cast<unsigned char*>(piece.data()), piece.size()});
+  } catch (const std::bad_alloc&) {
+    return ENOMEM;
+  }
+  for (size_t at = 0; at < pieces.size(); at += IOV_PIECES) {
+    int error = write_pieces(fd, pieces.data() + at,
+                             static_cast<int>(std::min(IOV_PIECES, pieces.size() - at)));
+    if (error != 0) return error;
   }
   return 0;
 }
@@ -146,19 +180,16 @@ Status write_data_file(const char* file_name, WhichTree tree, const TreeLists& l
   Status made;
   if (tree == WhichTree::PHYSICAL && set.many)
     made = compact_image(lists, set, file, image, compact);
-  if (made.ok() && !compact) made = parts_image(head, set, file, image);
+  int error = 0;
+  if (made.ok() && !compact) made = write_parts_layout(fd, tree, head, set, file, error);
   if (!made.ok()) {
     ::close(fd);
     ::unlink(temp.c_str());
     return made;
   }
-  if (image.has_checksum) {
-    FileHash hash;
-    hash_start(hash, tree);
-    hash_feed(hash, image.bytes.get(), image.size);
-    put_le32(image.bytes.get() + image.checksum_at, hash_finish(hash));
-  }
-  int error = write_whole(fd, image);
+  if (compact && image.has_checksum)
+    put_le32(image.part[0].get() + image.checksum_at, image_checksum(image, tree));
+  if (compact) error = write_whole(fd, image);
   if (error == 0 && stamp != nullptr) {
     struct timespec times[2] = {{0, UTIME_NOW}, {stamp->seconds, stamp->nanoseconds}};
     if (::futimens(fd, times) != 0) error = errno;
