@@ -7,7 +7,9 @@
 //
 // The expansion's time is also given as the part spent in the program
 // itself: the rest is the kernel filling fresh pages, whose speed depends
-// on the machine's state more than on the program.
+// on the machine's state more than on the program; so the page faults of
+// the first round's expansion are counted too (a run of velmor expands
+// once, in fresh memory).
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -30,6 +32,12 @@ double user_seconds() {
   struct rusage usage;
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_utime.tv_sec) + usage.ru_utime.tv_usec / 1e6;
+}
+
+long page_faults() {
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
 }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
@@ -57,7 +65,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   double scan = 1e9, expand = 1e9, expand_user = 1e9, write = 1e9;
-  long nodes = 0;
+  long nodes = 0, first_faults = 0;
   for (int round = 0; round < 3; ++round) {
     analyser::core() = analyser::CoreTally{};
     analyser::TreeLists lists;
@@ -67,9 +75,11 @@ int main(int argc, char** argv) {
     double s = seconds_since(start);
     start = std::chrono::steady_clock::now();
     double user_start = user_seconds();
+    long faults_start = page_faults();
     analyser::expand_trees(set, lists, nullptr);
     double e = seconds_since(start);
     double u = user_seconds() - user_start;
+    if (round == 0) first_faults = page_faults() - faults_start;
     nodes = 0;
     for (const analyser::TreeEntry* n = lists.logical_head; n != nullptr; n = n->next) ++nodes;
     // Both data files, as the analysis writes them after the expansion.
@@ -92,7 +102,8 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "stages: %.2f MB scanned at %.0f MB/s; %ld nodes expanded at %.1f ns per node"
-      " (%.1f ns in the program); wrote the data files in %.1f ms (%.0f%% of the analysis)\n",
+      " (%.1f ns in the program, %ld page faults in the first round); wrote the data files in"
+      " %.1f ms (%.0f%% of the analysis)\n",
       bytes / 1e6, bytes / 1e6 / scan, nodes, expand * 1e9 / nodes, expand_user * 1e9 / nodes,
-      write * 1e3, 100 * write / (scan + expand + write));
+      first_faults, write * 1e3, 100 * write / (scan + expand + write));
 }
