@@ -178,11 +178,15 @@ for peer in "wc -l" cloc; do
   row "srclines vs $peer, generated 50 MB tree" "${figure}x" \
       "$([ "$peer" = cloc ] && echo "at least 50x" || echo "at least 0.5x")"
 done
-for tree in "one big file" "real"; do
+for tree in "one big file" "one 10 MB file" "one 1 MB file" "real"; do
   figure=$(awk -v t="$tree tree" 'index($0, t) == 1 { on = 1; next } /tree:/ { on = 0 }
     on && index($0, "srclines / wc -l throughput:") { print $(NF - 4) }' "$work/srclines.txt")
-  row "srclines vs wc -l, $tree$([ "$tree" = real ] && echo " headers (many small files)")" \
-      "${figure}x" "$([ "$tree" = "one big file" ] && echo "at least 0.8x" || echo "at least 0.5x")"
+  case "$tree" in
+    "one big file") label="one big file (50 MB)" target="at least 0.8x" ;;
+    real) label="C headers (many small files)" target="at least 0.5x" ;;
+    *) label=$tree target="at least 0.8x" ;;
+  esac
+  row "srclines vs wc -l, $label" "${figure}x" "$target"
 done
 
 # The reload benchmark's two kinds of program, in process (no start-up):
