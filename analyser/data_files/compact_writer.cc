@@ -20,7 +20,10 @@ namespace analyser::data_files {
 
 namespace {
 
-constexpr size_t TABLE_SLOTS = 2 * COMPACT_BLOCK;  // a power of two
+// A block's table starts this large and doubles when half full: most
+// blocks name some thousands of distinct names, and a small table stays in
+// cache.
+constexpr size_t FIRST_TABLE_SLOTS = 1 << 14;
 
 uint32_t name_hash(const char* name, size_t length) {
   uint64_t h = 0x9E3779B97F4A7C15ULL ^ length;
@@ -37,13 +40,27 @@ uint32_t name_hash(const char* name, size_t length) {
   return static_cast<uint32_t>((h ^ (h >> 29)) >> 32);
 }
 
-// A worker's table of one block's names, used again for each block.
+// A worker's table of one block's names, used again for each block: each
+// slot holds a name's hash (high half) and its number + 1 (low half; 0
+// when free).
 struct NameTable {
-  std::vector<uint32_t> slots;  // number + 1, 0 when free
-  std::vector<uint32_t> hashes;
+  std::vector<uint64_t> slots;
   std::vector<uint32_t> starts;  // where each name begins in `text`
   std::vector<char> text;
 };
+
+// Doubles the table, every name placed again by its hash.
+void grow(NameTable& t) {
+  std::vector<uint64_t> old = std::move(t.slots);
+  t.slots.assign(old.size() * 2, 0);
+  size_t mask = t.slots.size() - 1;
+  for (uint64_t slot : old) {
+    if (slot == 0) continue;
+    size_t j = (slot >> 32) & mask;
+    while (t.slots[j] != 0) j = (j + 1) & mask;
+    t.slots[j] = slot;
+  }
+}
 
 // What a block gives the file: its names' part, its record name bytes and
 // definitions.
@@ -57,32 +74,37 @@ struct Block {
   uint32_t definitions = 0;
 };
 
-// Numbers and encodes one block; false when memory runs out.
-bool encode_block(Block& b, NameTable& t, unsigned char* records) {
-  if (t.slots.empty()) {
-    t.slots.resize(TABLE_SLOTS);
-    t.hashes.resize(TABLE_SLOTS);
-  }
-  std::fill(t.slots.begin(), t.slots.end(), 0);
-  t.starts.clear();
+// Numbers and encodes one block (bad_alloc when memory runs out).
+void encode_block(Block& b, NameTable& t, unsigned char* records) {
+  if (t.slots.size() != FIRST_TABLE_SLOTS)
+    t.slots.assign(FIRST_TABLE_SLOTS, 0);
+  else
+    std::fill(t.slots.begin(), t.slots.end(), 0);
+  t.starts.assign(1, 0);
   t.text.clear();
   const TreeEntry* e = b.first;
   for (size_t i = 0; i < b.count; ++i, e = e->next) {
+    // The next entry's name is fetched while this one is looked up.
+    if (e->next != nullptr) __builtin_prefetch(e->next->name);
     size_t length = std::strlen(e->name);
     uint32_t h = name_hash(e->name, length);
-    size_t j = h & (TABLE_SLOTS - 1);
+    size_t mask = t.slots.size() - 1;
+    size_t j = h & mask;
     uint32_t n;
-    while ((n = t.slots[j]) != 0 &&
-           !(t.hashes[j] == h && t.starts[n] - t.starts[n - 1] == length + 1 &&
-             std::memcmp(t.text.data() + t.starts[n - 1], e->name, length) == 0))
-      j = (j + 1) & (TABLE_SLOTS - 1);
+    for (;; j = (j + 1) & mask) {
+      uint64_t slot = t.slots[j];
+      n = static_cast<uint32_t>(slot);
+      if (n == 0) break;
+      if (static_cast<uint32_t>(slot >> 32) == h && t.starts[n] - t.starts[n - 1] == length + 1 &&
+          std::memcmp(t.text.data() + t.starts[n - 1], e->name, length) == 0)
+        break;
+    }
     if (n == 0) {
-      if (t.starts.empty()) t.starts.push_back(0);
       t.text.insert(t.text.end(), e->name, e->name + length + 1);
       t.starts.push_back(static_cast<uint32_t>(t.text.size()));
       n = static_cast<uint32_t>(t.starts.size() - 1);
-      t.slots[j] = n;
-      t.hashes[j] = h;
+      t.slots[j] = (uint64_t{h} << 32) | n;
+      if (2 * n > t.slots.size()) grow(t);
     }
     encode_compact(records + COMPACT_RECORD * (b.index + i), n - 1, e);
     b.name_bytes += length + 1;
@@ -92,7 +114,6 @@ bool encode_block(Block& b, NameTable& t, unsigned char* records) {
   b.names.resize(4 * t.starts.size() + t.text.size());
   for (size_t k = 0; k < t.starts.size(); ++k) put_le32(b.names.data() + 4 * k, t.starts[k]);
   std::memcpy(b.names.data() + 4 * t.starts.size(), t.text.data(), t.text.size());
-  return true;
 }
 
 // Walks the tree once: whether it fits the compact fields, its file runs,
