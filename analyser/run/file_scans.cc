@@ -38,8 +38,6 @@ void scan_ahead(const SourceSet& set, int16_t named, bool refs, TreeLists& lists
   try {
     ahead.files.resize(static_cast<size_t>(named));
     ahead.shelves.resize(static_cast<size_t>(workers));
-    for (TreeLists& shelf : ahead.shelves)
-      shelf.source_facts.assign(static_cast<size_t>(named), SourceFacts{});
   } catch (const std::bad_alloc&) {
     out_of_memory();
   }
@@ -64,7 +62,14 @@ void scan_ahead(const SourceSet& set, int16_t named, bool refs, TreeLists& lists
     IncludeScan worker_includes;
     IncludeScan* followed = nullptr;
     bool unready = false;
-    if (set.headers) {
+    // Each worker readies its own shelf's facts, side by side with the
+    // others; without them it scans nothing ahead.
+    try {
+      mine.source_facts.assign(static_cast<size_t>(named), SourceFacts{});
+    } catch (const std::bad_alloc&) {
+      unready = true;
+    }
+    if (set.headers && !unready) {
       try {
         begin_worker_include_scan(worker_includes, *includes);
         followed = &worker_includes;
