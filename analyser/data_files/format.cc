@@ -88,19 +88,20 @@ namespace data_files {
 size_t encode_record(unsigned char* rec, const TreeEntry* e, unsigned char file_flags) {
   size_t length = std::strlen(e->name);
   put_le16(rec, static_cast<uint16_t>(length));
-  std::memcpy(rec + 2, e->name, length);
+  std::memcpy(rec + 2, e->name, length + 1);
   unsigned char* r = rec + 2 + length + 1;
   // The line field keeps the low 16 bits; the full number follows the tag.
-  const uint16_t fields[5] = {static_cast<uint16_t>(e->level), static_cast<uint16_t>(e->kind),
-                              static_cast<uint16_t>(static_cast<uint32_t>(e->line)),
-                              static_cast<uint16_t>(e->tally),
-                              static_cast<uint16_t>(e->file_index)};
-  for (int i = 0; i < 5; ++i) put_le16(r + 2 * i, fields[i]);
+  put_le16(r, static_cast<uint16_t>(e->level));
+  put_le16(r + 2, static_cast<uint16_t>(e->kind));
+  put_le16(r + 4, static_cast<uint16_t>(static_cast<uint32_t>(e->line)));
+  put_le16(r + 6, static_cast<uint16_t>(e->tally));
+  put_le16(r + 8, static_cast<uint16_t>(e->file_index));
   r[SPARE_TAG] = RECORD_TAG[0];
   r[SPARE_TAG + 1] = RECORD_TAG[1];
   put_le32(r + SPARE_LINE, static_cast<uint32_t>(e->line));
   r[SPARE_MARKS] = entry_marks(e);
   r[SPARE_FILE_FLAGS] = file_flags;
+  put_le32(r + SPARE_CHECKSUM, 0);
   return 2 + length + 1 + RECORD_BYTES;
 }
 

@@ -176,9 +176,9 @@ inline void set_marks(TreeEntry* e, unsigned char marks) {
                                               : analyser::CALLS_NAMED;
 }
 
-// Lays out the record of `e` in `rec` (room for MAX_RECORD bytes, those
-// from the end of the name on zeroed), with `file_flags` in its spare
-// bytes; returns its size.
+// Lays out the record of `e` in `rec` (room for MAX_RECORD bytes), every
+// byte of it, with `file_flags` in its spare bytes and the checksum's
+// zero; returns its size.
 size_t encode_record(unsigned char* rec, const TreeEntry* e, unsigned char file_flags);
 
 // One record as parsed, pointing into the file it was read from.

@@ -56,14 +56,10 @@ Status write_parts_layout(int fd, WhichTree tree, const TreeEntry* head, const S
   };
   for (const TreeEntry* e = head; e != nullptr; e = e->next) {
     if (at >= BUFFER_BYTES) flush();
-    size_t length = std::strlen(e->name);
-    // encode_record leaves the name's zero byte and the spare bytes it
-    // does not fill as they are.
-    std::memset(out + at + 2 + length, 0, 1 + RECORD_BYTES);
-    encode_record(out + at, e, e == head ? file.flags : 0);
+    size_t size = encode_record(out + at, e, e == head ? file.flags : 0);
     if (e == head->next && (file.flags & FILE_SOURCE_FACTS) != 0)
-      put_le32(out + at + 2 + length + 1 + SPARE_SOURCE_FACTS, file.source_facts);
-    at += 2 + length + 1 + RECORD_BYTES;
+      put_le32(out + at + size - RECORD_BYTES + SPARE_SOURCE_FACTS, file.source_facts);
+    at += size;
   }
   flush();
   if (error != 0 || head == nullptr) return {};
