@@ -1,9 +1,10 @@
 // Writing a data file in the record-per-name layout: one walk of the list
-// encodes each record straight into a buffer of some megabytes, which is
+// encodes each record straight into a buffer of a megabyte, which is
 // hashed and written whole each time it fills, and used again: so the
 // file takes no fresh memory of its size (on a machine where each fresh
-// page costs as much as writing several to the file), and the writes are
-// few and large. The checksum goes into the first record at the end.
+// page costs as much as writing several to the file), and the buffer stays
+// in cache while it is hashed and written. The checksum goes into the
+// first record at the end.
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,7 +21,7 @@ namespace analyser::data_files {
 
 namespace {
 
-constexpr size_t BUFFER_BYTES = 4 << 20;
+constexpr size_t BUFFER_BYTES = 1 << 20;
 
 // Writes the `size` bytes at `p` whole; 0, or the errno of the failure.
 int write_bytes(int fd, const unsigned char* p, size_t size) {
