@@ -88,6 +88,19 @@ inline uint64_t name_hash(const char* name, size_t length) {
   return h ^ (h >> 29);
 }
 
+// True when the `length` bytes at `a` and at `b` are the same: by their
+// first and last eight bytes, read as name_hash reads them.
+inline bool same_name(const char* a, const char* b, size_t length) {
+  if (length < 8) return std::memcmp(a, b, length) == 0;
+  uint64_t a8, b8;
+  std::memcpy(&a8, a, 8);
+  std::memcpy(&b8, b, 8);
+  if (a8 != b8) return false;
+  std::memcpy(&a8, a + length - 8, 8);
+  std::memcpy(&b8, b + length - 8, 8);
+  return a8 == b8 && (length <= 16 || std::memcmp(a + 8, b + 8, length - 16) == 0);
+}
+
 // Empties `hash` and makes room for `count` definitions; false when memory
 // cannot be had.
 bool start_definition_hash(DefinitionHash& hash, size_t count);

@@ -29,6 +29,7 @@
 
 #include "core_tally.h"
 #include "fatal.h"
+#include "threads/worker_threads.h"
 #include "trees/call_rule.h"
 #include "trees/scratch_table.h"
 
@@ -81,19 +82,6 @@ uint32_t name_check(uint64_t h, size_t length) {
          static_cast<uint32_t>(std::min(length, CHECKED_LENGTH));
 }
 
-// True when the `length` bytes at `a` and at `b` are the same: by their
-// first and last eight bytes, read as name_hash reads them.
-bool same_name(const char* a, const char* b, size_t length) {
-  if (length < 8) return std::memcmp(a, b, length) == 0;
-  uint64_t a8, b8;
-  std::memcpy(&a8, a, 8);
-  std::memcpy(&b8, b, 8);
-  if (a8 != b8) return false;
-  std::memcpy(&a8, a + length - 8, 8);
-  std::memcpy(&b8, b + length - 8, 8);
-  return a8 == b8 && (length <= 16 || std::memcmp(a + 8, b + 8, length - 16) == 0);
-}
-
 // A run of nodes that lie one after another in the pool, in the order made.
 struct Run {
   TreeEntry* first;
@@ -134,6 +122,9 @@ size_t name_slot(const Expansion& x, const char* name, size_t length, uint64_t h
 // A few names at a time are hashed and their slots asked for at once, so
 // that those reads, anywhere in memory, overlap.
 constexpr int32_t AT_ONCE = 16;
+
+// The fewest entries worth a piece of their own in resolve_all.
+constexpr size_t RESOLVED_PER_PIECE = 32 * 1024;
 
 // The definition a call (or definition) of a name written in the file
 // `file_index` goes to, from the first definition of the name at `slot`,
@@ -249,25 +240,25 @@ void resolve_range(Expansion& x, int32_t from, int32_t end) {
   }
 }
 
+// Every entry's definition, the entries split into pieces resolved side
+// by side: each piece writes only its own entries' definitions and reads
+// the tables, which no piece changes.
+void resolve_all(Expansion& x) {
+  int32_t count = static_cast<int32_t>(x.sources.size());
+  int pieces = piece_count(x.sources.size(), RESOLVED_PER_PIECE);
+  auto work = [&x, count, pieces](int piece, int) {
+    resolve_range(x, static_cast<int32_t>(int64_t{count} * piece / pieces),
+                  static_cast<int32_t>(int64_t{count} * (piece + 1) / pieces));
+  };
+  run_pieces(pieces, work);
+}
+
 int32_t definition_of(const Expansion& x, int32_t source) {
   return x.sources[static_cast<size_t>(source)].definition;
 }
 
 // While the expansion runs a node's line holds the index of its entry.
 int32_t source_of(const TreeEntry* node) { return node->line; }
-
-}  // namespace
-
-Status root_not_found_status(const SourceSet& set) {
-  std::string message = std::string("\nUnable to find ") + root_name(set) + "()";
-  if (!set.root_file.empty()) message += " in " + set.root_file;
-  message += "\n";
-  return stop_status(message.c_str());
-}
-
-void report_root_not_found(const SourceSet& set) { end_with(root_not_found_status(set)); }
-
-namespace {
 
 // A new Logical Tree node counted as `bytes`, a copy of sources[source]
 // with `parent` above it; `allowed` when the budget was asked for it
@@ -466,7 +457,7 @@ std::string build_logical_tree(TreeLists& lists, const SourceSet& set, bool recu
   // most, often few of them: a body's entries are resolved when it is
   // first copied.
   if (!x.brief) {
-    resolve_range(x, 0, static_cast<int32_t>(x.sources.size()));
+    resolve_all(x);
     for (Definition& d : x.definitions) d.resolved = true;
   }
   std::string main_source = expand_main(x, set);
@@ -496,5 +487,14 @@ std::string build_logical_tree(TreeLists& lists, const SourceSet& set, bool recu
   finish_nodes(x);
   return main_source;
 }
+
+Status root_not_found_status(const SourceSet& set) {
+  std::string message = std::string("\nUnable to find ") + root_name(set) + "()";
+  if (!set.root_file.empty()) message += " in " + set.root_file;
+  message += "\n";
+  return stop_status(message.c_str());
+}
+
+void report_root_not_found(const SourceSet& set) { end_with(root_not_found_status(set)); }
 
 }  // namespace analyser
