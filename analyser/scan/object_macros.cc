@@ -87,17 +87,22 @@ void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool ca
   // the Physical Tree keeps, in tree order, the definitions, macros and
   // calls of those names; the rest of the pass reads only them.
   NameMap<uint32_t> asked;
-  auto ask = [&asked](std::string_view name) {
-    name_map_add(asked, name, static_cast<uint32_t>(asked.count));
+  std::vector<std::string_view> asked_names;  // by number
+  auto ask = [&](std::string_view name) {
+    if (name_map_add(asked, name, static_cast<uint32_t>(asked.count))) asked_names.push_back(name);
   };
   for (const MacroAlias& a : aliases.list) {
     ask(a.name);
     if (!a.target.empty()) ask(a.target);
   }
   auto number_of = [&asked](std::string_view name) { return name_map_find(asked, name); };
+  // Each with its kind and name as the walk found them, so that the rest
+  // of the pass touches an entry only to change it.
   struct Met {
     TreeEntry* entry;
-    uint32_t name;  // its number in `asked`
+    const char* text;  // its name
+    uint32_t name;     // its number in `asked`
+    int16_t kind;
   };
   std::vector<Met> met;
   // Each piece's finds, joined in order afterwards.
@@ -110,7 +115,7 @@ void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool ca
     try {
       for (TreeEntry* e = from; e != until; e = e->next) {
         if (e->kind != DEFN && e->kind != MACRO && e->kind != CALL) continue;
-        if (const uint32_t* n = number_of(e->name)) found[p].push_back({e, *n});
+        if (const uint32_t* n = number_of(e->name)) found[p].push_back({e, e->name, *n, e->kind});
       }
     } catch (const std::bad_alloc&) {
       short_of_memory.store(true, std::memory_order_relaxed);
@@ -134,8 +139,7 @@ void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool ca
   auto define_all = [&]() {
     defined_text.assign(asked.count, nullptr);
     for (const Met& m : met)
-      if (m.entry->kind != CALL && defined_text[m.name] == nullptr)
-        defined_text[m.name] = m.entry->name;
+      if (m.kind != CALL && defined_text[m.name] == nullptr) defined_text[m.name] = m.text;
   };
   define_all();
   auto defined = [&](std::string_view name) -> const char* const* {
@@ -166,10 +170,10 @@ void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool ca
   bool renamed = false;
   if (!renaming.empty()) {
     for (Met& m : met) {
-      TreeEntry* e = m.entry;
-      if (e->kind != DEFN) continue;
-      const uint32_t* g = name_map_find(renaming_by_name, e->name);
+      if (m.kind != DEFN) continue;
+      const uint32_t* g = name_map_find(renaming_by_name, m.text);
       if (g == nullptr) continue;
+      TreeEntry* e = m.entry;
       const MacroAlias* r = nullptr;
       for (const MacroAlias* a : renaming[*g])
         if (stands_at(*a, *e)) {
@@ -180,6 +184,7 @@ void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool ca
       const char* name = pool_copy_name(lists.names, r->target.c_str(), r->target.size());
       if (name == nullptr) out_of_memory();
       e->name = name;
+      m.text = name;
       m.name = *number_of(r->target);
       renamed = true;
     }
@@ -275,39 +280,53 @@ void follow_macro_aliases(const MacroAliases& aliases, TreeLists& lists, bool ca
   };
   std::vector<char> function_like(asked.count, 0);
   for (const Met& m : met)
-    if (m.entry->kind == MACRO) function_like[m.name] = 1;
+    if (m.kind == MACRO) function_like[m.name] = 1;
   int64_t& counter = core().physical_tree_bytes;
-  // Per name asked about, worked out at its first call: its macros' group
-  // (or none), and what a call of it becomes where no source defines it:
-  // the functions its macros finally stand for, each once, in order.
-  constexpr int32_t UNKNOWN = -2, NONE = -1;
-  std::vector<int32_t> group_of(asked.count, UNKNOWN);
+  // Per name asked about: its macros' group (or none), and what a call of
+  // it becomes where no source defines it: the functions its macros
+  // finally stand for, each once, in order.
+  constexpr int32_t NONE = -1;
+  std::vector<int32_t> group_of(asked.count, NONE);
   std::vector<std::vector<const char*>> becomes(asked.count);
-  for (const Met& m : met) {
-    TreeEntry* e = m.entry;
-    if (e->kind != CALL) continue;
-    std::string_view called = e->name;
-    int32_t& group = group_of[m.name];
-    if (group == UNKNOWN) {
-      const uint32_t* g = name_map_find(by_name, called);
-      group = g != nullptr ? static_cast<int32_t>(*g) : NONE;
-      if (g != nullptr && defined_text[m.name] == nullptr) {
-        std::vector<const char*>& functions = becomes[m.name];
-        for (const MacroAlias* a : groups[*g]) {
-          const char* function = resolve(a->target);
-          if (function != nullptr &&
-              std::find(functions.begin(), functions.end(), function) == functions.end())
-            functions.push_back(function);
-        }
-      }
+  for (size_t n = 0; n < asked.count; ++n) {
+    const uint32_t* g = name_map_find(by_name, asked_names[n]);
+    if (g == nullptr) continue;
+    group_of[n] = static_cast<int32_t>(*g);
+    if (defined_text[n] != nullptr) continue;
+    for (const MacroAlias* a : groups[*g]) {
+      const char* function = resolve(a->target);
+      if (function != nullptr &&
+          std::find(becomes[n].begin(), becomes[n].end(), function) == becomes[n].end())
+        becomes[n].push_back(function);
     }
-    if (group == NONE) continue;
+  }
+  // A call that becomes one function is renamed on the run's processors,
+  // each entry by one of them; the others, which need the file and line of
+  // the call or entries made after it, follow on this thread in tree order.
+  auto becomes_one = [&](const Met& m) {
+    return m.kind == CALL && group_of[m.name] != NONE && defined_text[m.name] == nullptr &&
+           becomes[m.name].size() == 1;
+  };
+  const size_t parts = std::max<size_t>(1, pieces.size());
+  auto rename = [&](int part, int) {
+    size_t from = met.size() * static_cast<size_t>(part) / parts;
+    size_t to = met.size() * (static_cast<size_t>(part) + 1) / parts;
+    for (size_t i = from; i < to; ++i)
+      if (becomes_one(met[i])) met[i].entry->name = becomes[met[i].name].front();
+  };
+  if (parts > 1)
+    run_pieces(static_cast<int>(parts), rename);
+  else
+    rename(0, 0);
+  for (const Met& m : met) {
+    if (m.kind != CALL || group_of[m.name] == NONE || becomes_one(m)) continue;
+    TreeEntry* e = m.entry;
     if (defined_text[m.name] != nullptr) {
       // A defined function: a call through the macro only where it stands.
       // A function-like macro of the name is another branch of the same
       // #if, most likely, and keeps the call as written.
       if (function_like[m.name]) continue;
-      const MacroAlias* a = standing(called, *e);
+      const MacroAlias* a = standing(m.text, *e);
       if (a == nullptr) continue;
       if (const char* function = resolve(a->target)) e->name = function;
       continue;
