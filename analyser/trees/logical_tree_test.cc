@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core_tally.h"
+#include "threads/worker_threads.h"
 #include "trees/index_table.h"
 #include "test_support.h"
 
@@ -229,6 +230,37 @@ TEST_F(LogicalTree, SameNameInTwoFilesGoesToTheCallersOwn) {
   EXPECT_EQ(analyser::resolve_call("leaf", 0, table)->file_index, 1);
   EXPECT_EQ(analyser::resolve_call("nothing", 0, table), nullptr);
   analyser::release_index_table(table);
+}
+
+// A full tree of many entries has its calls resolved in pieces side by
+// side: the same tree as on one processor, each call to its own file's
+// definition, wherever the pieces are cut.
+TEST_F(LogicalTree, CallsResolvedInPiecesAsOnOneProcessor) {
+  auto big_body = [](const char* name, const char* then) {
+    std::string text = std::string(name) + "()\n{\n";
+    for (int i = 0; i < 40000; ++i) text += i % 9999 == 0 ? "  g();\n" : "  elsewhere();\n";
+    return text + "  " + then + "();\n}\n";
+  };
+  std::vector<std::pair<std::string, std::string>> files = {
+      {"a.c", "int main()\n{\n  f1();\n  f2();\n}\n" + big_body("f1", "g") +
+                  "static g()\n{\n  in_a();\n}\n"},
+      {"b.c", big_body("f2", "g") + "static g()\n{\n  in_b();\n}\n"}};
+  Entries trees[2];
+  for (int processors : {1, 4}) {
+    analyser::set_worker_limit(processors);
+    analyser::TreeLists lists;
+    analyse_files(files, lists);
+    trees[processors == 1 ? 0 : 1] = describe(lists.logical_head);
+  }
+  analyser::set_worker_limit(0);
+  EXPECT_EQ(trees[0], trees[1]);
+  int in_a = 0, in_b = 0;
+  for (const std::string& node : trees[1]) {
+    in_a += node.rfind("CALL in_a ", 0) == 0;
+    in_b += node.rfind("CALL in_b ", 0) == 0;
+  }
+  EXPECT_EQ(in_a, 6);  // f1 calls g five times and once at its end
+  EXPECT_EQ(in_b, 6);
 }
 
 }  // namespace
