@@ -224,7 +224,7 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
       int32_t macro = body_macro(c.body);
       if (macro < 0) continue;
       auto& names = store.macros[static_cast<size_t>(macro)].names;
-      make_room(names, 1, sizeof(std::string));
+      make_room(names, 1, sizeof(std::string_view));
       names.emplace_back(store.text.data() + c.text_offset, c.length);
     }
     for (const std::vector<int32_t>& group : macro_groups) {
@@ -233,7 +233,7 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
         for (size_t b = a + 1; b < group.size(); ++b) {
           ReferenceMacro& other = store.macros[static_cast<size_t>(group[b])];
           if (other.file_index != first.file_index || other.names.empty()) continue;
-          make_room(first.names, other.names.size(), sizeof(std::string));
+          make_room(first.names, other.names.size(), sizeof(std::string_view));
           first.names.insert(first.names.end(), other.names.begin(), other.names.end());
         }
       }
@@ -277,7 +277,7 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
         path.pop_back();
         continue;
       }
-      const std::string& name = macro.names[step.next++];
+      const std::string_view name = macro.names[step.next++];
       int64_t slot = name_map_index(defined, name);
       bool is_function = slot >= 0 && defined.slots[static_cast<size_t>(slot)].value->kind == DEFN;
       int32_t t = table_for(name, macro.file_index, is_function);
@@ -356,9 +356,9 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
   // each use of a macro with a body is followed by the macro's functions.
   // Each entry's table and macro are looked up side by side; what is made
   // after one entry depends on that entry alone.
-  // The candidates are done with: their room goes before the walk's.
+  // The candidates are done with: their room goes before the walk's (their
+  // text stays, for the macros' names).
   std::vector<ReferenceCandidate>().swap(store.candidates);
-  std::string().swap(store.text);
   // A REF entry to `function` made after `after`, at its line.
   auto ref_after = [&](TreeEntry* after, const char* function) {
     TreeEntry* r =

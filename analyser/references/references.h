@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -43,12 +44,13 @@ struct ReferenceTable {
 };
 
 // A function-like macro: its name, file and body serial; the names its
-// replacement text holds are gathered from the candidates of that body.
+// replacement text holds are gathered from the candidates of that body by
+// the resolution (views of the store's text, which lasts until it ends).
 struct ReferenceMacro {
   std::string name;
   int16_t file_index = 0;
   uint32_t body = 0;
-  std::vector<std::string> names;
+  std::vector<std::string_view> names;
   bool object_like = false;  // "#define NAME text", no parameter list
   // Its parameters and replacement text, for the uses whose names it
   // pastes together with "##" (token_pasting.cc).
