@@ -77,7 +77,7 @@ bool pool_start_large(EntryPool& pool, size_t count) {
   return true;
 }
 
-PoolBlock take_scratch(size_t bytes) { return PoolBlock(block_memory(bytes, HUGE_PAGE / 8)); }
+PoolBlock take_scratch(size_t bytes) { return PoolBlock(block_memory(bytes, HUGE_PAGE)); }
 
 char* pool_take_name_space(NamePool& pool, size_t bytes) {
   if (static_cast<size_t>(pool.block_end - pool.next_free) < bytes) {

@@ -103,7 +103,8 @@ bool pool_reserve(EntryPool& pool, size_t count);
 bool pool_start_large(EntryPool& pool, size_t count);
 
 // Memory for tables that live only while one pass runs: `bytes` bytes, on
-// huge pages from an eighth of one up (a few faults instead of many); null
+// huge pages from the size of one up (a few faults instead of many; a
+// smaller table would leave most of its page zeroed and unused); null
 // when memory cannot be had. Not zeroed.
 PoolBlock take_scratch(size_t bytes);
 
