@@ -127,6 +127,33 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
       if (store.tables[static_cast<size_t>(t)].file_index == file) return t;
     return function_known ? -1 : group.front();
   };
+  // What each name a table holds stands for, looked up side by side
+  // before any walk (the walks then only follow numbers): its
+  // definition's slot (-1: none) and the table it names (-1: none). A
+  // slot fits 32 bits, as in the walks' lists (a map of 2^31 slots would
+  // take 64 GB).
+  struct TableLook {
+    int32_t slot;
+    int32_t inner;
+  };
+  std::vector<size_t> table_first;
+  make_room(table_first, store.tables.size() + 1, sizeof(size_t));
+  table_first.push_back(0);
+  for (const ReferenceTable& table : store.tables)
+    table_first.push_back(table_first.back() + table.names.size());
+  std::vector<TableLook> table_looks;
+  make_room(table_looks, table_first.back(), sizeof(TableLook));
+  table_looks.resize(table_first.back());
+  in_ranges(store.tables.size(), [&](size_t from, size_t to) {
+    for (size_t t = from; t < to; ++t) {
+      const ReferenceTable& table = store.tables[t];
+      TableLook* look = table_looks.data() + table_first[t];
+      for (const std::string& name : table.names) {
+        int32_t slot = static_cast<int32_t>(name_map_index(defined, name));
+        *look++ = {slot, table_for(name, table.file_index, slot >= 0)};
+      }
+    }
+  });
   // Each table's functions, through the tables it names (depth first, in
   // initializer order), each function once and each table once: a table
   // met again, as in a cycle, adds nothing. Made when a body first uses
@@ -161,14 +188,14 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
     visited[static_cast<size_t>(top)] = walk;
     while (!path.empty()) {
       Step& step = path.back();
-      const ReferenceTable& table = store.tables[static_cast<size_t>(step.table)];
-      if (step.next == table.names.size()) {
+      const size_t t = static_cast<size_t>(step.table);
+      if (table_first[t] + step.next == table_first[t + 1]) {
         path.pop_back();
         continue;
       }
-      const std::string& name = table.names[step.next++];
-      int64_t slot = name_map_index(defined, name);
-      int32_t inner = table_for(name, table.file_index, slot >= 0);
+      const TableLook& look = table_looks[table_first[t] + step.next++];
+      const int32_t slot = look.slot;
+      const int32_t inner = look.inner;
       if (inner >= 0) {
         if (visited[static_cast<size_t>(inner)] != walk) {
           visited[static_cast<size_t>(inner)] = walk;
@@ -248,6 +275,34 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
       if (store.macros[static_cast<size_t>(m)].file_index == file) return m;
     return group.front();
   };
+  // What each name a macro holds stands for, looked up side by side as
+  // the tables' are: its function's slot (-1: none), the table it names,
+  // and the macro it names (-1: none).
+  struct MacroLook {
+    int32_t function;
+    int32_t table;
+    int32_t inner;
+  };
+  std::vector<size_t> macro_first;
+  make_room(macro_first, store.macros.size() + 1, sizeof(size_t));
+  macro_first.push_back(0);
+  for (const ReferenceMacro& macro : store.macros)
+    macro_first.push_back(macro_first.back() + macro.names.size());
+  std::vector<MacroLook> macro_looks;
+  make_room(macro_looks, macro_first.back(), sizeof(MacroLook));
+  macro_looks.resize(macro_first.back());
+  in_ranges(store.macros.size(), [&](size_t from, size_t to) {
+    for (size_t m = from; m < to; ++m) {
+      const ReferenceMacro& macro = store.macros[m];
+      MacroLook* look = macro_looks.data() + macro_first[m];
+      for (std::string_view name : macro.names) {
+        int32_t slot = static_cast<int32_t>(name_map_index(defined, name));
+        if (slot >= 0 && defined.slots[static_cast<size_t>(slot)].value->kind != DEFN) slot = -1;
+        int32_t t = table_for(name, macro.file_index, slot >= 0);
+        *look++ = {slot, t, t >= 0 ? -1 : macro_for(name, macro.file_index)};
+      }
+    }
+  });
   // Each macro's functions, through the macros and tables it names, each
   // once; a macro met again on the way adds nothing.
   std::vector<std::vector<uint32_t>> macro_flat(store.macros.size());
@@ -272,21 +327,18 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
     macro_visited[static_cast<size_t>(top)] = macro_walk;
     while (!path.empty()) {
       Step& step = path.back();
-      const ReferenceMacro& macro = store.macros[static_cast<size_t>(step.macro)];
-      if (step.next == macro.names.size()) {
+      const size_t m = static_cast<size_t>(step.macro);
+      if (macro_first[m] + step.next == macro_first[m + 1]) {
         path.pop_back();
         continue;
       }
-      const std::string_view name = macro.names[step.next++];
-      int64_t slot = name_map_index(defined, name);
-      bool is_function = slot >= 0 && defined.slots[static_cast<size_t>(slot)].value->kind == DEFN;
-      int32_t t = table_for(name, macro.file_index, is_function);
-      if (t >= 0) {
-        for (uint32_t f : flatten(t)) add(f);
+      const MacroLook& look = macro_looks[macro_first[m] + step.next++];
+      if (look.table >= 0) {
+        for (uint32_t f : flatten(look.table)) add(f);
         continue;
       }
-      if (is_function) add(static_cast<uint32_t>(slot));
-      int32_t inner = macro_for(name, macro.file_index);
+      if (look.function >= 0) add(static_cast<uint32_t>(look.function));
+      const int32_t inner = look.inner;
       if (inner >= 0 && macro_visited[static_cast<size_t>(inner)] != macro_walk) {
         macro_visited[static_cast<size_t>(inner)] = macro_walk;
         make_room(path, 1, sizeof(Step));
