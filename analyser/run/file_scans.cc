@@ -12,6 +12,7 @@
 #include <atomic>
 #include <new>
 #include <string>
+#include <unordered_map>
 
 #include "core_tally.h"
 #include "fatal.h"
@@ -101,6 +102,14 @@ void scan_ahead(const SourceSet& set, int16_t named, bool refs, TreeLists& lists
                                             line_count, scan.references.get(), nullptr, followed,
                                             true, &scan.aliases);
         if (!scanned.status.ok()) throw WorkerStop{};
+        if (refs) {
+          // What only the reading of the file needed goes here, side by
+          // side, rather than when the main thread joins the store.
+          ReferenceStore& store = *scan.references;
+          std::string().swap(store.raw_line);
+          std::unordered_map<std::string, size_t>().swap(store.table_index);
+          store.line_state = ReferenceLineState{};
+        }
         scan.unmatched_line = scanned.unmatched_line;
         if (followed != nullptr) scan.included = worker_includes.queue;
         scan.head = mine.physical_head;
