@@ -258,11 +258,8 @@ void remove_duplicate_definitions(TreeLists& lists) {
 }
 
 void reset_physical_levels(TreeLists& lists) {
-  for (TreeEntry* e = lists.physical_head; e != nullptr; e = e->next) {
-    bool body = e->kind == CALL || e->kind == REF || e->kind == RECUR || e->kind == GOTO ||
-                e->kind == LABEL;
-    e->level = body ? 1 : 0;
-  }
+  for (TreeEntry* e = lists.physical_head; e != nullptr; e = e->next)
+    e->level = physical_level(e->kind);
 }
 
 }  // namespace analyser

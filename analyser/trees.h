@@ -199,7 +199,13 @@ void remove_duplicate_definitions(TreeLists& lists);
 // Returns the span's last entry, or none when it is empty.
 TreeEntry* remove_duplicates_between(TreeEntry* from, TreeEntry* until);
 
-// Level 1 for CALL, REF, RECUR, GOTO and LABEL entries, 0 for the rest.
+// A Physical Tree entry's level after the expansion: 1 for CALL, REF,
+// RECUR, GOTO and LABEL entries, 0 for the rest.
+inline int16_t physical_level(int16_t kind) {
+  return kind == CALL || kind == REF || kind == RECUR || kind == GOTO || kind == LABEL ? 1 : 0;
+}
+
+// Gives every Physical Tree entry its physical_level.
 void reset_physical_levels(TreeLists& lists);
 
 }  // namespace analyser

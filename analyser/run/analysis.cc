@@ -153,10 +153,7 @@ std::string expand_trees(const SourceSet& set, TreeLists& lists, std::FILE* repo
     std::fprintf(report, "  Creating logical tree\n");
     std::fflush(report);
   }
-  std::string main_source = build_logical_tree(lists, set, !set.no_recursion_check, report);
-  reset_physical_levels(lists);
-  link_back(lists.logical_head);
-  return main_source;
+  return build_logical_tree(lists, set, !set.no_recursion_check, report);
 }
 
 Status analyse_sources(const SourceSet& set, TreeLists& lists, std::FILE* report,

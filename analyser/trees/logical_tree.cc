@@ -5,7 +5,7 @@
 // for, then kept), and the definitions, each with its body as a run of
 // those entries. A node keeps, while the expansion runs, the index of the
 // entry it copies in its line field and its parent in prev; both are put
-// right at the end (the line copied, prev left empty for link_back), so no
+// right at the end (the line copied, prev the node before), so no
 // node needs more memory than the finished tree does.
 //
 // The nodes of one level are the children made by the pass before, and
@@ -30,12 +30,13 @@
 #include "core_tally.h"
 #include "fatal.h"
 #include "threads/worker_threads.h"
-#include "trees/call_rule.h"
-#include "trees/scratch_table.h"
+#include "trees/expansion_tables.h"
 
 namespace analyser {
 
 namespace {
+
+using namespace expansion;
 
 void print_level(std::FILE* report, int level, long calls) {
   if (report == nullptr) return;
@@ -43,218 +44,6 @@ void print_level(std::FILE* report, int level, long calls) {
   std::fprintf(report, ": Number of calls = %ld", calls);
   std::fprintf(report, ": Total core used = %ldK\n", static_cast<long>(core().total_bytes / 1024));
   std::fflush(report);
-}
-
-constexpr int32_t NO_DEFINITION = 0;  // definitions[0]: never open, no body
-constexpr int32_t NO_OTHER = 0;       // the end of a chain of same-named definitions
-
-struct Source {
-  TreeEntry* entry;
-  int32_t definition = NO_DEFINITION;  // index into Expansion::definitions
-  int32_t line = 0;                    // the entry's, kept here for the nodes' last pass
-};
-
-struct Definition {
-  int32_t body_first = 0;        // index of the first body entry in sources
-  int32_t body_count = 0;        // 0: no body
-  int32_t open = 0;              // times it is on the current path (the node included)
-  int32_t next_same = NO_OTHER;  // the next definition of its name, in tree order
-  int16_t file_index = 0;
-  bool shown = false;     // with brief: its body has been copied once
-  bool resolved = false;  // its body's entries have their definitions
-};
-
-// The first definition of a name in tree order, hashed by the name: its
-// text to compare, and a check made of the top of its hash and its length
-// to pass over most others without a look at their text.
-struct NameSlot {
-  const char* name = nullptr;  // null: free
-  uint32_t check = 0;
-  int32_t definition = NO_DEFINITION;
-};
-
-// The longest name whose length the check holds; longer ones are compared
-// whole.
-constexpr size_t CHECKED_LENGTH = 255;
-
-uint32_t name_check(uint64_t h, size_t length) {
-  return (static_cast<uint32_t>(h >> 32) & ~uint32_t{0xff}) |
-         static_cast<uint32_t>(std::min(length, CHECKED_LENGTH));
-}
-
-// A run of nodes that lie one after another in the pool, in the order made.
-struct Run {
-  TreeEntry* first;
-  TreeEntry* end;
-};
-
-struct Expansion {
-  TreeLists& lists;
-  bool recursion_check;
-  bool brief;  // each body under its first call only
-  long calls = 0;
-  Table<Source> sources;  // the Physical Tree in list order
-  Table<Definition> definitions;
-  Table<NameSlot> names;
-  size_t name_mask = 0;
-  int32_t root_index = -1;  // of the root's definition in sources
-  CoreTally* core;
-  std::vector<Run> runs;  // every node, in the order made (one empty run first)
-  // path[k]: the node of level k on the path to the node expanded last, and
-  // the definition it counts in (NO_DEFINITION for none).
-  std::vector<const TreeEntry*> path;
-  std::vector<int32_t> path_definitions;
-};
-
-// The slot of `name` (`length` bytes, of hash `h`), or the free slot where
-// it would go.
-size_t name_slot(const Expansion& x, const char* name, size_t length, uint64_t h) {
-  uint32_t check = name_check(h, length);
-  for (size_t at = h & x.name_mask;; at = (at + 1) & x.name_mask) {
-    const NameSlot& slot = x.names[at];
-    if (slot.name == nullptr) return at;
-    if (slot.check == check && (length < CHECKED_LENGTH ? same_name(slot.name, name, length)
-                                                        : std::strcmp(slot.name, name) == 0))
-      return at;
-  }
-}
-
-// A few names at a time are hashed and their slots asked for at once, so
-// that those reads, anywhere in memory, overlap.
-constexpr int32_t AT_ONCE = 16;
-
-// The fewest entries worth a piece of their own in resolve_all.
-constexpr size_t RESOLVED_PER_PIECE = 32 * 1024;
-
-// The definition a call (or definition) of a name written in the file
-// `file_index` goes to, from the first definition of the name at `slot`,
-// by the rule resolve_call applies too.
-int32_t definition_in_file(const Expansion& x, const NameSlot& slot, int16_t file_index) {
-  auto definition = [&](int32_t id) -> const Definition& {
-    return x.definitions[static_cast<size_t>(id)];
-  };
-  return definition_for_call(
-      slot.definition, NO_OTHER, file_index, [&](int32_t id) { return definition(id).file_index; },
-      [&](int32_t id) { return definition(id).next_same; });
-}
-
-// Fills the tables from the Physical Tree, in one walk of it, and the
-// names' slots from the definitions; notes where `root` is.
-void index_physical_tree(Expansion& x, const TreeEntry* root) {
-  // Each entry counted in the tally takes more than ENTRY_RECORD_BYTES: a
-  // first size that most trees stay within (the tables grow past it).
-  size_t expected = static_cast<size_t>(core().physical_tree_bytes) / ENTRY_RECORD_BYTES + 1024;
-  reserve_table(x.sources, expected);
-  reserve_table(x.definitions, expected / 4);
-  push_item(x.definitions, Definition{});
-  int32_t index = -1;
-  for (TreeEntry* e = x.lists.physical_head; e != nullptr; e = e->next) {
-    ++index;
-    if (e == root) x.root_index = index;
-    push_item(x.sources, Source{e, NO_DEFINITION, e->line});
-    Definition& last = x.definitions.back();
-    if (e->kind == DEFN) {
-      push_item(x.definitions, Definition{index + 1, 0, 0, NO_OTHER, e->file_index, false, false});
-    } else if (x.definitions.size() > 1 && last.body_first + last.body_count == index &&
-               e->file_index == last.file_index) {
-      // Entries up to the next definition are the body of the last one,
-      // those of its own file only: a file starts outside every function.
-      ++last.body_count;
-    }
-  }
-  size_t size = 16;
-  while (size < 2 * x.definitions.size()) size *= 2;
-  reserve_table(x.names, size);
-  std::uninitialized_fill_n(x.names.items, size, NameSlot{});
-  x.names.count = size;
-  x.name_mask = size - 1;
-  // The last definition of each slot's name so far, to chain the next on.
-  Table<int32_t> last_of_name;
-  reserve_table(last_of_name, size);
-  std::fill_n(last_of_name.items, size, NO_DEFINITION);
-  const char* names[AT_ONCE];
-  size_t lengths[AT_ONCE];
-  uint64_t hashes[AT_ONCE];
-  for (size_t start = 1; start < x.definitions.size(); start += AT_ONCE) {
-    size_t stop = std::min(x.definitions.size(), start + AT_ONCE);
-    for (size_t id = start; id < stop; ++id) {
-      const char* name =
-          x.sources[static_cast<size_t>(x.definitions[id].body_first - 1)].entry->name;
-      names[id - start] = name;
-      lengths[id - start] = std::strlen(name);
-      hashes[id - start] = name_hash(name, lengths[id - start]);
-      __builtin_prefetch(&x.names[hashes[id - start] & x.name_mask]);
-    }
-    for (size_t id = start; id < stop; ++id) {
-      size_t k = id - start;
-      size_t at = name_slot(x, names[k], lengths[k], hashes[k]);
-      NameSlot& slot = x.names[at];
-      // A definition goes to the first one of its name in its own file:
-      // itself, unless an earlier one of the file has the name too.
-      int32_t own = static_cast<int32_t>(id);
-      if (slot.name == nullptr) {
-        slot = NameSlot{names[k], name_check(hashes[k], lengths[k]), own};
-      } else {
-        x.definitions[static_cast<size_t>(last_of_name[at])].next_same = own;
-        own = definition_in_file(x, slot, x.definitions[id].file_index);
-      }
-      last_of_name[at] = static_cast<int32_t>(id);
-      x.sources[static_cast<size_t>(x.definitions[id].body_first - 1)].definition = own;
-    }
-  }
-}
-
-// Gives the entries from `from` up to `end` but the definitions (they
-// have theirs) their definitions. The names' slots lie anywhere in
-// memory, so a few entries' slots are asked for at once, then the name
-// texts they hold, so that those reads overlap.
-void resolve_range(Expansion& x, int32_t from, int32_t end) {
-  uint64_t hashes[AT_ONCE];
-  size_t lengths[AT_ONCE];
-  Source* sources = x.sources.data();
-  for (int32_t start = from; start < end; start += AT_ONCE) {
-    int32_t stop = std::min(end, start + AT_ONCE);
-    for (int32_t i = start; i < stop; ++i) {
-      const TreeEntry* e = sources[i].entry;
-      if (e->kind == DEFN) continue;
-      lengths[i - start] = std::strlen(e->name);
-      uint64_t h = name_hash(e->name, lengths[i - start]);
-      hashes[i - start] = h;
-      __builtin_prefetch(&x.names[h & x.name_mask]);
-    }
-    for (int32_t i = start; i < stop; ++i) {
-      if (sources[i].entry->kind == DEFN) continue;
-      const NameSlot& slot = x.names[hashes[i - start] & x.name_mask];
-      if (slot.name != nullptr) __builtin_prefetch(slot.name);
-    }
-    for (int32_t i = start; i < stop; ++i) {
-      const TreeEntry* e = sources[i].entry;
-      if (e->kind == DEFN) continue;
-      const NameSlot& slot = x.names[name_slot(x, e->name, lengths[i - start], hashes[i - start])];
-      // A call through a member, or of a macro that hides the function,
-      // calls no function of its name.
-      sources[i].definition = slot.name == nullptr || e->target != CALLS_NAMED
-                                  ? NO_DEFINITION
-                                  : definition_in_file(x, slot, e->file_index);
-    }
-  }
-}
-
-// Every entry's definition, the entries split into pieces resolved side
-// by side: each piece writes only its own entries' definitions and reads
-// the tables, which no piece changes.
-void resolve_all(Expansion& x) {
-  int32_t count = static_cast<int32_t>(x.sources.size());
-  int pieces = piece_count(x.sources.size(), RESOLVED_PER_PIECE);
-  auto work = [&x, count, pieces](int piece, int) {
-    resolve_range(x, static_cast<int32_t>(int64_t{count} * piece / pieces),
-                  static_cast<int32_t>(int64_t{count} * (piece + 1) / pieces));
-  };
-  run_pieces(pieces, work);
-}
-
-int32_t definition_of(const Expansion& x, int32_t source) {
-  return x.sources[static_cast<size_t>(source)].definition;
 }
 
 // While the expansion runs a node's line holds the index of its entry.
@@ -308,9 +97,10 @@ std::string expand_main(Expansion& x, const SourceSet& set) {
   TreeEntry* root = nullptr;
   for (size_t i = static_cast<size_t>(first); i < stop; ++i) {
     const TreeEntry* e = x.sources[i].entry;
+    int16_t level = x.root_levels[i - static_cast<size_t>(first)];
     TreeEntry* node = new_node(x, counted_entry_bytes(std::strlen(e->name)),
-                               static_cast<int32_t>(i), e->level, e->kind,
-                               e->level == 1 ? root : nullptr);
+                               static_cast<int32_t>(i), level, e->kind,
+                               level == 1 ? root : nullptr);
     ++x.calls;
     total_core();
     append_node(lists, node);
@@ -379,7 +169,10 @@ void insert_children(Expansion& x, TreeEntry* node, int16_t level, int32_t id) {
     // later, and a RECUR node is never expanded.
     bool recursive = e->kind == RECUR ||
                      (x.recursion_check && definitions[sources[i].definition].open > 0);
-    if (recursive) e->kind = RECUR;
+    if (recursive) {
+      e->kind = RECUR;
+      e->level = physical_level(RECUR);
+    }
     TreeEntry* child = new_node(x, ENTRY_RECORD_BYTES, i,
                                 recursive ? static_cast<int16_t>(-child_level) : child_level,
                                 e->kind, node, allowed);
@@ -428,15 +221,16 @@ bool expand_level(Expansion& x, int16_t level, size_t from_run, TreeEntry* from,
   return expanded;
 }
 
-// Gives every node its line back, makes its level positive and empties
-// prev.
+// Gives every node its line back, makes its level positive and links it
+// back to the node before it, in one walk of the tree.
 void finish_nodes(Expansion& x) {
-  for (const Run& run : x.runs)
-    for (TreeEntry* node = run.first; node != run.end; ++node) {
-      node->line = x.sources[static_cast<size_t>(node->line)].line;
-      if (node->level < 0) node->level = static_cast<int16_t>(-node->level);
-      node->prev = nullptr;
-    }
+  TreeEntry* before = nullptr;
+  for (TreeEntry* node = x.lists.logical_head; node != nullptr; node = node->next) {
+    node->line = x.sources[static_cast<size_t>(node->line)].line;
+    if (node->level < 0) node->level = static_cast<int16_t>(-node->level);
+    node->prev = before;
+    before = node;
+  }
 }
 
 }  // namespace
@@ -446,7 +240,7 @@ std::string build_logical_tree(TreeLists& lists, const SourceSet& set, bool recu
   if (lists.physical_head == nullptr) report_and_exit("\n  Not a valid C file\n");
   const TreeEntry* root = find_root(lists.physical_head, set);
   if (root == nullptr) report_root_not_found(set);
-  Expansion x{lists, recursion_check, set.brief, 0, {}, {}, {}, 0, -1, &core(), {}, {}, {}};
+  Expansion x{lists, recursion_check, set.brief, 0, {}, {}, {}, 0, -1, &core(), {}, {}, {}, {}};
   x.runs.push_back(Run{nullptr, nullptr});
   index_physical_tree(x, root);
   // A brief tree has at most about as many nodes as the Physical Tree has

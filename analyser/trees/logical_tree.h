@@ -36,8 +36,8 @@ inline constexpr const char* NO_RECURSION_CHECK_HINT =
 // that holds main(), or the definition of set.root when it names one (the
 // first in Physical Tree order). Every node's level comes out positive,
 // RECUR nodes' as well. A Physical Tree entry that closes a recursion
-// becomes RECUR for good; the entries' levels are left as they were
-// (the caller sets them afterwards, reset_physical_levels). Adds every
+// becomes RECUR for good; every entry's level becomes its physical_level
+// and every node is linked back to the one before it. Adds every
 // node to the CoreTally. With set.brief a function's body is copied only under
 // its first expanded node (the shallowest, leftmost at that level); its
 // later nodes stay leaves marked body_elsewhere. Stops the program when
