@@ -2,8 +2,8 @@
 // renamed into place, so a reader never meets a half-written file and a
 // failure leaves none: a compact file is laid out whole in memory
 // (compact_writer.cc), hashed and written with one call; a file of the
-// record-per-name layout streams through a buffer of a megabyte
-// (parts_writer.cc). Temporaries that killed runs left behind are removed
+// record-per-name layout is encoded in chunks by the workers while the
+// chunks before are written (parts_writer.cc). Temporaries that killed runs left behind are removed
 // first.
 #include <dirent.h>
 #include <fcntl.h>
