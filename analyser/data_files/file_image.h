@@ -52,6 +52,13 @@ struct FileFlags {
 [[nodiscard]] Status compact_image(const TreeLists& lists, const SourceSet& set,
                                    const FileFlags& file, FileImage& image, bool& fits);
 
+// Reserves the file's blocks for the `size` bytes from `at` before they
+// are written, which costs the file system less than finding them page by
+// page as they are; the size the file shows is left as it is. Where the
+// file system cannot, nothing is done: the write finds its own room (or
+// reports that there is none).
+void reserve_room(int fd, int64_t at, size_t size);
+
 // Writes the file of the tree from `head` to `fd` in the record-per-name
 // layout, checksum and all; `error` is the errno of a failed write (0
 // when all went). A stop for memory comes back as the status.

@@ -1,7 +1,7 @@
 // Writing a data file in the record-per-name layout. The list is taken in
 // rounds of ROUND_CHUNKS chunks of CHUNK_ENTRIES entries; in each round the
 // workers encode the chunks into buffers of their own while one of them
-// hashes and writes the round before (one writev, the chunks in order) and
+// hashes and writes the round before (the chunks in order) and
 // another walks the list to find where the next round's chunks start. Two
 // sets of buffers take turns and are used again from round to round, so
 // the file takes no fresh memory of its size (on a machine where each
@@ -9,7 +9,6 @@
 // still in cache when it is hashed. The chunks are cut by entry count
 // alone, so the bytes never depend on the number of workers. The checksum
 // goes into the first record at the end.
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,27 +38,6 @@ int write_bytes(int fd, const unsigned char* p, size_t size) {
     if (n <= 0) return n < 0 ? errno : ENOSPC;
     p += n;
     size -= static_cast<size_t>(n);
-  }
-  return 0;
-}
-
-// Writes the pieces whole, more calls only where the system takes less at
-// a time; 0, or the errno of the failure.
-int write_all(int fd, struct iovec* next, int count) {
-  while (count > 0) {
-    ssize_t n = ::writev(fd, next, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? errno : ENOSPC;
-    size_t done = static_cast<size_t>(n);
-    while (count > 0 && done >= next->iov_len) {
-      done -= next->iov_len;
-      ++next;
-      --count;
-    }
-    if (count > 0) {
-      next->iov_base = static_cast<unsigned char*>(next->iov_base) + done;
-      next->iov_len -= done;
-    }
   }
   return 0;
 }
@@ -98,6 +76,7 @@ struct Writer {
   const TreeEntry* next_round = nullptr;
   Chunk chunks[2][ROUND_CHUNKS];
   int encoded[2] = {0, 0};  // the chunks of each set still to be written
+  int64_t written = 0;
 
   // Finds where the chunks of the round starting at next_round start.
   void walk(int set) {
@@ -126,16 +105,17 @@ struct Writer {
     }
   }
 
-  // Hashes the chunks of a round in order and writes them with one call.
+  // Hashes and writes the chunks of a round in order, each while it is in
+  // cache; the file's blocks are reserved first, which costs the file
+  // system less than reserving them as the pages are written.
   void write(int set) {
-    struct iovec pieces[ROUND_CHUNKS];
-    int count = 0;
-    for (int k = 0; k < encoded[set]; ++k) {
+    for (int k = 0; k < encoded[set] && error == 0; ++k) {
       Chunk& c = chunks[set][k];
       hash_feed(hash, c.bytes.get(), c.size);
-      pieces[count++] = {c.bytes.get(), c.size};
+      reserve_room(fd, written, c.size);
+      error = write_bytes(fd, c.bytes.get(), c.size);
+      written += c.size;
     }
-    if (error == 0) error = write_all(fd, pieces, count);
   }
 };
 

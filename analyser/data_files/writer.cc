@@ -89,6 +89,7 @@ int write_pieces(int fd, struct iovec* next, int count) {
 int write_whole(int fd, const FileImage& image) {
   constexpr size_t IOV_PIECES = 512;
   std::vector<struct iovec> pieces;
+  size_t total = 0;
   try {
     for (int k = 0; k < IMAGE_PARTS; ++k)
       if (image.size[k] > 0) pieces.push_back({image.part[k].get(), image.size[k]});
@@ -97,6 +98,8 @@ int write_whole(int fd, const FileImage& image) {
   } catch (const std::bad_alloc&) {
     return ENOMEM;
   }
+  for (const struct iovec& piece : pieces) total += piece.iov_len;
+  reserve_room(fd, 0, total);
   for (size_t at = 0; at < pieces.size(); at += IOV_PIECES) {
     int error = write_pieces(fd, pieces.data() + at,
                              static_cast<int>(std::min(IOV_PIECES, pieces.size() - at)));
@@ -206,6 +209,10 @@ Status write_data_file(const char* file_name, WhichTree tree, const TreeLists& l
 }
 
 namespace data_files {
+
+void reserve_room(int fd, int64_t at, size_t size) {
+  if (size > 0) (void)::fallocate(fd, FALLOC_FL_KEEP_SIZE, at, static_cast<off_t>(size));
+}
 
 size_t put_name_slots(unsigned char* p, const SourceSet& set, size_t width) {
   put_le16(p, static_cast<uint16_t>(set.count));
