@@ -157,7 +157,7 @@ if [ -n "$sqlite" ] && [ -f "$sqlite/sqlite3.c" ]; then
   sq_files=sqlite3.c
   [ -f "$sqlite/shell.c" ] && sq_files="shell.c sqlite3.c"
   # shellcheck disable=SC2086
-  scan=$(scanner_row sqlite "$sqlite" $sq_files)
+  scan=$(scanner_row sqlite "$sqlite" /BRIEF $sq_files)
   row "scanner, one processor, sqlite amalgamation" "$scan MB/s" "–" "at least 1000 MB/s" "$(verdict "$scan" 1000 ge MB/s)"
   v=() p=()
   for ((r = 0; r < rounds; r++)); do
