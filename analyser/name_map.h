@@ -88,6 +88,22 @@ bool name_map_add(NameMap<Value>& map, std::string_view name, Value value) {
   return true;
 }
 
+// The value of `name`, which is added with `value` when it is not there
+// (`added` says so): one probe, where an add and then a find take two.
+// Throws std::bad_alloc when it must grow and cannot.
+template <class Value>
+Value& name_map_find_or_add(NameMap<Value>& map, std::string_view name, Value value, bool& added) {
+  if (2 * (map.count + 1) > map.slots.size()) name_map_reserve(map, 2 * (map.count + 1));
+  uint64_t h = name_map_hash(name);
+  auto& s = name_map_slot(map, name, h);
+  added = s.name == nullptr;
+  if (added) {
+    s = {h, name.data(), static_cast<uint32_t>(name.size()), value};
+    ++map.count;
+  }
+  return s.value;
+}
+
 // The value of `name`, or null when it is not there.
 template <class Value>
 const Value* name_map_find(const NameMap<Value>& map, std::string_view name) {

@@ -112,9 +112,11 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
   NameMap<uint32_t> tables;
   name_map_reserve(tables, store.tables.size());
   for (size_t t = 0; t < store.tables.size(); ++t) {
-    if (name_map_add(tables, store.tables[t].name, static_cast<uint32_t>(table_groups.size())))
-      table_groups.emplace_back();
-    table_groups[*name_map_find(tables, store.tables[t].name)].push_back(static_cast<int32_t>(t));
+    bool added = false;
+    uint32_t group = name_map_find_or_add(tables, store.tables[t].name,
+                                          static_cast<uint32_t>(table_groups.size()), added);
+    if (added) table_groups.emplace_back();
+    table_groups[group].push_back(static_cast<int32_t>(t));
   }
   // A name met in `file`: a table of that file first, then a function,
   // then another file's table. -1 and a null name: nothing known.
@@ -233,12 +235,15 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
   std::vector<std::vector<int32_t>> macro_groups;
   NameMap<uint32_t> macros;
   if (!store.macros.empty()) macro_of_body.assign(static_cast<size_t>(store.bodies) + 1, -1);
+  name_map_reserve(macros, store.macros.size());
   for (size_t m = 0; m < store.macros.size(); ++m) {
     int32_t& of_body = macro_of_body[store.macros[m].body];
     if (of_body < 0) of_body = static_cast<int32_t>(m);
-    if (name_map_add(macros, store.macros[m].name, static_cast<uint32_t>(macro_groups.size())))
-      macro_groups.emplace_back();
-    macro_groups[*name_map_find(macros, store.macros[m].name)].push_back(static_cast<int32_t>(m));
+    bool added = false;
+    uint32_t group = name_map_find_or_add(macros, store.macros[m].name,
+                                          static_cast<uint32_t>(macro_groups.size()), added);
+    if (added) macro_groups.emplace_back();
+    macro_groups[group].push_back(static_cast<int32_t>(m));
   }
   auto body_macro = [&](uint32_t body) {
     return body < macro_of_body.size() ? macro_of_body[body] : -1;
