@@ -25,12 +25,15 @@ void add_candidate(ReferenceStore& store, std::string_view name, int32_t line, T
   store.candidates.push_back(c);
 }
 
-void add_table_name(State& st, std::string_view name) {
+void add_table_name(ReferenceStore& store, std::string_view name) {
+  make_room(store.text, name.size(), 1);
   try {
-    st.table.names.emplace_back(name);
+    store.line_state.table.names.push_back(
+        {static_cast<uint32_t>(store.text.size()), static_cast<uint32_t>(name.size())});
   } catch (const std::bad_alloc&) {
     out_of_memory();
   }
+  store.text.append(name);
 }
 
 // The end of a statement at file scope: an initializer that named
@@ -162,7 +165,10 @@ void append_reference_store(ReferenceStore& into, ReferenceStore& from, TreeEntr
       if (c.after == nullptr) c.after = tail;
       into.candidates.push_back(c);
     }
-    for (ReferenceTable& t : from.tables) into.tables.push_back(std::move(t));
+    for (ReferenceTable& t : from.tables) {
+      for (TableName& n : t.names) n.offset += text_base;
+      into.tables.push_back(std::move(t));
+    }
     for (ReferenceMacro& m : from.macros) {
       m.body += body_base;
       into.macros.push_back(std::move(m));

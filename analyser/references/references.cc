@@ -150,7 +150,8 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
     for (size_t t = from; t < to; ++t) {
       const ReferenceTable& table = store.tables[t];
       TableLook* look = table_looks.data() + table_first[t];
-      for (const std::string& name : table.names) {
+      for (TableName n : table.names) {
+        std::string_view name(store.text.data() + n.offset, n.length);
         int32_t slot = static_cast<int32_t>(name_map_index(defined, name));
         *look++ = {slot, table_for(name, table.file_index, slot >= 0)};
       }

@@ -35,12 +35,19 @@ struct ReferenceCandidate {
   TreeEntry* after = nullptr;
 };
 
+// A name an initializer holds: where its text lies in ReferenceStore.text
+// (no string of its own: the kernel's tables hold over a million names).
+struct TableName {
+  uint32_t offset = 0;
+  uint32_t length = 0;
+};
+
 // A file-scope variable with an initializer: its name, its file and the
 // names its initializer holds, in order.
 struct ReferenceTable {
   std::string name;
   int16_t file_index = 0;
-  std::vector<std::string> names;
+  std::vector<TableName> names;
 };
 
 // A function-like macro: its name, file and body serial; the names its

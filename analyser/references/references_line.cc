@@ -179,7 +179,7 @@ void note_references(ReferenceStore& store, const char* line, ReferenceComment c
             add_candidate(store, name, line_number, place);
         } else if (depth == 0 || st.region == State::TABLE) {
           if (st.in_initializer) {
-            if (!member && !declarator) add_table_name(st, name);
+            if (!member && !declarator) add_table_name(store, name);
           } else if (declarator && depth == 0) {
             if (st.parameter_parens == 0) st.declared.assign(name);
             add_local(st, name);  // a parameter, for the body that may follow

@@ -97,8 +97,8 @@ void expand_macro_uses(ReferenceStore& store, TreeLists& lists,
                        const NameMap<const TreeEntry*>& defined,
                        std::vector<const TreeEntry*>& generated);
 
-// Adds a name to the initializer being read.
-void add_table_name(State& st, std::string_view name);
+// Adds a name to the initializer being read (its text to the store's).
+void add_table_name(ReferenceStore& store, std::string_view name);
 
 // The end of a statement at file scope: an initializer that named
 // something becomes a table.
