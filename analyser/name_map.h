@@ -74,20 +74,6 @@ typename NameMap<Value>::Slot& name_map_slot(NameMap<Value>& map, std::string_vi
   }
 }
 
-// Adds `name` (its text must outlive the map) with `value` unless it is
-// there already; true when added. Throws std::bad_alloc when it must grow
-// and cannot.
-template <class Value>
-bool name_map_add(NameMap<Value>& map, std::string_view name, Value value) {
-  if (2 * (map.count + 1) > map.slots.size()) name_map_reserve(map, 2 * (map.count + 1));
-  uint64_t h = name_map_hash(name);
-  auto& s = name_map_slot(map, name, h);
-  if (s.name != nullptr) return false;
-  s = {h, name.data(), static_cast<uint32_t>(name.size()), value};
-  ++map.count;
-  return true;
-}
-
 // The value of `name`, which is added with `value` when it is not there
 // (`added` says so): one probe, where an add and then a find take two.
 // Throws std::bad_alloc when it must grow and cannot.
@@ -102,6 +88,16 @@ Value& name_map_find_or_add(NameMap<Value>& map, std::string_view name, Value va
     ++map.count;
   }
   return s.value;
+}
+
+// Adds `name` (its text must outlive the map) with `value` unless it is
+// there already; true when added. Throws std::bad_alloc when it must grow
+// and cannot.
+template <class Value>
+bool name_map_add(NameMap<Value>& map, std::string_view name, Value value) {
+  bool added = false;
+  name_map_find_or_add(map, name, value, added);
+  return added;
 }
 
 // The value of `name`, or null when it is not there.
