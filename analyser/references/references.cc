@@ -32,6 +32,32 @@ constexpr int32_t NAMES_FUNCTION = -2;
 constexpr int32_t macro_code(int32_t macro) { return -3 - macro; }
 constexpr int32_t macro_of_code(int32_t code) { return -3 - code; }
 
+// Items by their names: `by_name` gives a name's group, each group the
+// items' indexes of that name in their order.
+template <class Items>
+void group_by_name(const Items& items, NameMap<uint32_t>& by_name,
+                   std::vector<std::vector<int32_t>>& groups) {
+  name_map_reserve(by_name, items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    bool added = false;
+    uint32_t group =
+        name_map_find_or_add(by_name, items[i].name, static_cast<uint32_t>(groups.size()), added);
+    if (added) groups.emplace_back();
+    groups[group].push_back(static_cast<int32_t>(i));
+  }
+}
+
+// Where each item's names begin in one list of every item's names in
+// order; last, the list's length.
+template <class Items>
+std::vector<size_t> names_starts(const Items& items) {
+  std::vector<size_t> first;
+  make_room(first, items.size() + 1, sizeof(size_t));
+  first.push_back(0);
+  for (const auto& item : items) first.push_back(first.back() + item.names.size());
+  return first;
+}
+
 }  // namespace
 
 void set_reference_piece_items(size_t items) { referencing::piece_items = items > 0 ? items : 1; }
@@ -110,14 +136,7 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
   // The tables by name, each name's tables in file order.
   std::vector<std::vector<int32_t>> table_groups;
   NameMap<uint32_t> tables;
-  name_map_reserve(tables, store.tables.size());
-  for (size_t t = 0; t < store.tables.size(); ++t) {
-    bool added = false;
-    uint32_t group = name_map_find_or_add(tables, store.tables[t].name,
-                                          static_cast<uint32_t>(table_groups.size()), added);
-    if (added) table_groups.emplace_back();
-    table_groups[group].push_back(static_cast<int32_t>(t));
-  }
+  group_by_name(store.tables, tables, table_groups);
   // A name met in `file`: a table of that file first, then a function,
   // then another file's table. -1 and a null name: nothing known.
   auto table_for = [&](std::string_view name, int16_t file, bool function_known) {
@@ -138,11 +157,7 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
     int32_t slot;
     int32_t inner;
   };
-  std::vector<size_t> table_first;
-  make_room(table_first, store.tables.size() + 1, sizeof(size_t));
-  table_first.push_back(0);
-  for (const ReferenceTable& table : store.tables)
-    table_first.push_back(table_first.back() + table.names.size());
+  const std::vector<size_t> table_first = names_starts(store.tables);
   std::vector<TableLook> table_looks;
   make_room(table_looks, table_first.back(), sizeof(TableLook));
   table_looks.resize(table_first.back());
@@ -236,16 +251,11 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
   std::vector<std::vector<int32_t>> macro_groups;
   NameMap<uint32_t> macros;
   if (!store.macros.empty()) macro_of_body.assign(static_cast<size_t>(store.bodies) + 1, -1);
-  name_map_reserve(macros, store.macros.size());
   for (size_t m = 0; m < store.macros.size(); ++m) {
     int32_t& of_body = macro_of_body[store.macros[m].body];
     if (of_body < 0) of_body = static_cast<int32_t>(m);
-    bool added = false;
-    uint32_t group = name_map_find_or_add(macros, store.macros[m].name,
-                                          static_cast<uint32_t>(macro_groups.size()), added);
-    if (added) macro_groups.emplace_back();
-    macro_groups[group].push_back(static_cast<int32_t>(m));
   }
+  group_by_name(store.macros, macros, macro_groups);
   auto body_macro = [&](uint32_t body) {
     return body < macro_of_body.size() ? macro_of_body[body] : -1;
   };
@@ -289,11 +299,7 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
     int32_t table;
     int32_t inner;
   };
-  std::vector<size_t> macro_first;
-  make_room(macro_first, store.macros.size() + 1, sizeof(size_t));
-  macro_first.push_back(0);
-  for (const ReferenceMacro& macro : store.macros)
-    macro_first.push_back(macro_first.back() + macro.names.size());
+  const std::vector<size_t> macro_first = names_starts(store.macros);
   std::vector<MacroLook> macro_looks;
   make_room(macro_looks, macro_first.back(), sizeof(MacroLook));
   macro_looks.resize(macro_first.back());
