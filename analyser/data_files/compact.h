@@ -81,8 +81,7 @@ inline CompactBlock compact_block(const unsigned char* bytes, const CompactBody&
   CompactBlock block;
   block.names = static_cast<uint32_t>(get32(entry));
   block.text_bytes = static_cast<uint32_t>(get32(entry + 4));
-  block.starts_at = static_cast<size_t>(static_cast<uint32_t>(get32(entry + 8)) |
-                                        (uint64_t{static_cast<uint32_t>(get32(entry + 12))} << 32));
+  block.starts_at = static_cast<size_t>(load64(entry + 8));
   block.text_at = block.starts_at + 4 * (size_t{block.names} + 1);
   block.end = block.text_at + block.text_bytes;
   return block;

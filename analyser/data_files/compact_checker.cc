@@ -57,13 +57,9 @@ bool runs_sound(const unsigned char* bytes, const CompactBody& body, int16_t fil
 bool blocks_in_place(const unsigned char* bytes, size_t size, const CompactBody& body) {
   size_t at = body.names_at;
   for (uint32_t b = 0; b < body.blocks; ++b) {
-    const unsigned char* entry = bytes + body.blocks_at + COMPACT_BLOCK_ENTRY * b;
-    uint64_t starts = static_cast<uint32_t>(get32(entry + 8)) |
-                      (uint64_t{static_cast<uint32_t>(get32(entry + 12))} << 32);
-    uint64_t end = starts + 4 * (uint64_t{static_cast<uint32_t>(get32(entry))} + 1) +
-                   static_cast<uint32_t>(get32(entry + 4));
-    if (starts != at || end > size) return false;
-    at = static_cast<size_t>(end);
+    CompactBlock block = compact_block(bytes, body, b);
+    if (block.starts_at != at || block.end > size) return false;
+    at = block.end;
   }
   return at == size;
 }
@@ -117,8 +113,7 @@ bool lay_out_compact(const unsigned char* bytes, size_t size, size_t header, Com
   body.file_runs = static_cast<uint32_t>(get32(h + 8));
   body.source_facts = static_cast<uint32_t>(get32(h + 12));
   body.definitions = static_cast<uint32_t>(get32(h + 16));
-  body.record_name_bytes = static_cast<uint32_t>(get32(h + 24)) |
-                           (uint64_t{static_cast<uint32_t>(get32(h + 28))} << 32);
+  body.record_name_bytes = load64(h + 24);
   if (body.records == 0 || body.records > INT32_MAX || body.file_runs == 0 || get32(h + 20) != 0 ||
       body.blocks != (uint64_t{body.records} + COMPACT_BLOCK - 1) / COMPACT_BLOCK)
     return false;
@@ -132,12 +127,9 @@ bool lay_out_compact(const unsigned char* bytes, size_t size, size_t header, Com
   body.records_at = static_cast<size_t>(records_at);
   body.names_at = static_cast<size_t>(names_at);
   // The last block's names end the file, so a file cut short shows here.
-  const unsigned char* last = bytes + body.blocks_at + COMPACT_BLOCK_ENTRY * (body.blocks - 1);
-  uint64_t starts = static_cast<uint32_t>(get32(last + 8)) |
-                    (uint64_t{static_cast<uint32_t>(get32(last + 12))} << 32);
-  uint64_t names = static_cast<uint32_t>(get32(last));
-  uint64_t text = static_cast<uint32_t>(get32(last + 4));
-  return starts >= names_at && starts <= size && size - starts == 4 * (names + 1) + text;
+  CompactBlock last = compact_block(bytes, body, body.blocks - 1);
+  return last.starts_at >= names_at && last.starts_at <= size &&
+         size - last.starts_at == last.end - last.starts_at;
 }
 
 bool check_compact(const MappedFile& m, WhichTree tree, const Record& first, size_t first_end,
