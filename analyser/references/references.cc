@@ -232,14 +232,19 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
   TreeEntry* last_place = nullptr;  // the place of the candidate before
   TreeEntry* last_made = nullptr;   // the last entry made there
   bool any_made = false;
-  auto make_ref = [&](const ReferenceCandidate& c, const char* name) {
+  // A REF entry to `function` at a line of a file, not yet in the tree.
+  auto new_ref = [&](const char* function, int32_t line, int16_t file) {
     TreeEntry* e =
-        counted_entry(lists.physical_pool, counter, counted_entry_bytes(std::strlen(name)));
-    e->name = name;
+        counted_entry(lists.physical_pool, counter, counted_entry_bytes(std::strlen(function)));
+    e->name = function;
     e->kind = REF;
     e->level = 1;
-    e->line = c.line;
-    e->file_index = c.file_index;
+    e->line = line;
+    e->file_index = file;
+    return e;
+  };
+  auto make_ref = [&](const ReferenceCandidate& c, const char* name) {
+    TreeEntry* e = new_ref(name, c.line, c.file_index);
     insert_entry_after(lists, (any_made && c.after == last_place) ? last_made : c.after, e);
     last_place = c.after;
     last_made = e;
@@ -425,13 +430,7 @@ void resolve_references(ReferenceStore& store, TreeLists& lists) {
   std::vector<ReferenceCandidate>().swap(store.candidates);
   // A REF entry to `function` made after `after`, at its line.
   auto ref_after = [&](TreeEntry* after, const char* function) {
-    TreeEntry* r =
-        counted_entry(lists.physical_pool, counter, counted_entry_bytes(std::strlen(function)));
-    r->name = function;
-    r->kind = REF;
-    r->level = 1;
-    r->line = after->line;
-    r->file_index = after->file_index;
+    TreeEntry* r = new_ref(function, after->line, after->file_index);
     insert_entry_after(lists, after, r);
     return r;
   };
