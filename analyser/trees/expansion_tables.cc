@@ -153,10 +153,6 @@ void index_physical_tree(Expansion& x, const TreeEntry* root) {
   }
 }
 
-// Gives the entries from `from` up to `end` but the definitions (they
-// have theirs) their definitions. The names' slots lie anywhere in
-// memory, so a few entries' slots are asked for at once, then the name
-// texts they hold, so that those reads overlap.
 void resolve_range(Expansion& x, int32_t from, int32_t end) {
   uint64_t hashes[AT_ONCE];
   size_t lengths[AT_ONCE];
@@ -189,9 +185,6 @@ void resolve_range(Expansion& x, int32_t from, int32_t end) {
   }
 }
 
-// Every entry's definition, the entries split into pieces resolved side
-// by side: each piece writes only its own entries' definitions and reads
-// the tables, which no piece changes.
 void resolve_all(Expansion& x) {
   int32_t count = static_cast<int32_t>(x.sources.size());
   int pieces = piece_count(x.sources.size(), RESOLVED_PER_PIECE);

@@ -19,17 +19,12 @@
 // path that differs.
 #include "trees/logical_tree.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <new>
-#include <utility>
 #include <vector>
 
 #include "core_tally.h"
 #include "fatal.h"
-#include "threads/worker_threads.h"
 #include "trees/expansion_tables.h"
 
 namespace analyser {
