@@ -198,8 +198,7 @@ Status compact_image(const TreeLists& lists, const SourceSet& set, const FileFla
   put_le32(h + 12, file.source_facts);
   put_le32(h + 16, definitions);
   put_le32(h + 20, 0);
-  put_le32(h + 24, static_cast<uint32_t>(record_name_bytes));
-  put_le32(h + 28, static_cast<uint32_t>(record_name_bytes >> 32));
+  put_le64(h + 24, record_name_bytes);
   for (size_t k = 0; k < runs.size(); ++k) {
     unsigned char* run = out + runs_at + COMPACT_FILE_RUN * k;
     put_le32(run, runs[k].first);
@@ -212,8 +211,7 @@ Status compact_image(const TreeLists& lists, const SourceSet& set, const FileFla
     const Block& block = blocks[b];
     put_le32(entry, block.name_count);
     put_le32(entry + 4, static_cast<uint32_t>(block.names.size() - 4 * (block.name_count + 1)));
-    put_le32(entry + 8, static_cast<uint32_t>(names_at));
-    put_le32(entry + 12, static_cast<uint32_t>(names_at >> 32));
+    put_le64(entry + 8, names_at);
     names_at += block.names.size();
   }
   // The blocks' names follow, one after the other, each from its own

@@ -127,6 +127,11 @@ inline void put_le32(unsigned char* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>((v >> (8 * i)) & 0xff);
 }
 
+inline void put_le64(unsigned char* p, uint64_t v) {
+  put_le32(p, static_cast<uint32_t>(v));
+  put_le32(p + 4, static_cast<uint32_t>(v >> 32));
+}
+
 inline int16_t get16(const unsigned char* p) {
   return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
 }
