@@ -226,7 +226,7 @@ void scan_file_once(const char* file_name, ScanState& state, TreeLists& lists, i
   // The group stack goes before any stop: exit() runs no destructors.
   std::vector<ConditionalGroup>().swap(state.conditionals);
   std::vector<TreeEntry*>().swap(state.sharers);
-  clear_names(state.defined_here);
+  state.defined_here = NameMap<bool>();
   std::unordered_set<std::string>().swap(state.hidden_by_macro);
 }
 

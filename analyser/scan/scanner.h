@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "fatal.h"
+#include "name_map.h"
 #include "references/references.h"
 #include "scan/byte_runs.h"
-#include "scan/name_set.h"
 #include "source/source_reader.h"
 #include "trees.h"
 
@@ -172,7 +172,7 @@ struct ScanState {
   // Names this file defined as functions, and those of them a later
   // function-like macro hides (#undef lifts it): a call of one of those is
   // a use of the macro.
-  NameSet defined_here;
+  NameMap<bool> defined_here;
   std::unordered_set<std::string> hidden_by_macro;
   // A bit for the length of each name ever hidden (its length % 64): most
   // calls are passed over without a look-up.

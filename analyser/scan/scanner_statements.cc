@@ -175,7 +175,7 @@ uint8_t start_directive(ScanState& s, const char* hash, TreeLists& lists, int16_
       record_entry(copy, s.line_number, MACRO, lists, file_index);
       // A macro defined after a function of its name: its uses from here
       // on are the macro's.
-      if (has_name(s.defined_here, word)) {
+      if (name_map_find(s.defined_here, word) != nullptr) {
         s.hidden_by_macro.emplace(word);
         s.hidden_lengths |= uint64_t{1} << (length % 64);
       }
@@ -207,7 +207,11 @@ void record_definition(ScanState& s, const char* name, size_t length, int32_t li
   s.body_next = true;
   s.owner = s.last_definition = e;
   s.sharers.clear();  // a new head: the shared body, if any, is behind
-  add_name(s.defined_here, std::string_view(e->name, length));
+  try {
+    name_map_add(s.defined_here, std::string_view(e->name, length), true);
+  } catch (const std::bad_alloc&) {
+    out_of_memory();
+  }
 }
 
 }  // namespace scanning
