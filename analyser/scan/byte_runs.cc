@@ -28,14 +28,12 @@ std::atomic<ScanGear>& gear_setting() {
   return gear;
 }
 
-// What a byte is to the runs: a name's letter, and inside a literal a byte
-// no rule takes (blanked, or kept as it is).
+// What a byte is to a literal's run: one that stops it, or a plain byte,
+// blanked or kept as it is.
 enum RunClass : uint8_t {
-  RUN_STOP = 0,       // a byte with a rule of its own inside a literal, or NUL
-  RUN_BLANKED = 1,    // a plain byte inside a literal, blanked
-  RUN_KEPT = 2,       // "#" inside a literal: plain, kept
-  RUN_NAME = 4,       // a letter, digit or underscore (blanked inside a literal)
-  RUN_NAME_KEPT = 8,  // e E o O: a name's letter, kept inside a literal
+  RUN_STOP = 0,     // a byte with a rule of its own inside a literal, or NUL
+  RUN_BLANKED = 1,  // a plain byte, blanked
+  RUN_KEPT = 2,     // "#" and e E o O: plain, kept
 };
 
 constexpr std::array<uint8_t, 256> make_run_classes() {
@@ -44,12 +42,7 @@ constexpr std::array<uint8_t, 256> make_run_classes() {
   for (char c : {'!', '%',  '&', '+', ',', '-', '<', '=', '>', '^', '|', '~',
                  '?', '\'', '"', '/', '*', '{', '}', '(', ')', ';', ':', '\\'})
     t[static_cast<uint8_t>(c)] = RUN_STOP;
-  t['#'] = RUN_KEPT;
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = RUN_NAME | RUN_BLANKED;
-  for (int c = 'A'; c <= 'Z'; ++c) t[c] = RUN_NAME | RUN_BLANKED;
-  for (int c = '0'; c <= '9'; ++c) t[c] = RUN_NAME | RUN_BLANKED;
-  t['_'] = RUN_NAME | RUN_BLANKED;
-  for (char c : {'e', 'E', 'o', 'O'}) t[static_cast<uint8_t>(c)] = RUN_NAME | RUN_NAME_KEPT;
+  for (char c : {'#', 'e', 'E', 'o', 'O'}) t[static_cast<uint8_t>(c)] = RUN_KEPT;
   return t;
 }
 
