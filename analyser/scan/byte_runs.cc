@@ -14,6 +14,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "scan/char_classes.h"
+
 namespace analyser {
 
 namespace {
@@ -28,21 +30,21 @@ std::atomic<ScanGear>& gear_setting() {
   return gear;
 }
 
-// What a byte is to a literal's run: one that stops it, or a plain byte,
-// blanked or kept as it is.
+// What a byte is to a literal's run, from the character loop's classes:
+// one that stops it (a rule of its own, or the line's NUL), or a plain
+// byte, blanked or kept as it is.
 enum RunClass : uint8_t {
-  RUN_STOP = 0,     // a byte with a rule of its own inside a literal, or NUL
-  RUN_BLANKED = 1,  // a plain byte, blanked
-  RUN_KEPT = 2,     // "#" and e E o O: plain, kept
+  RUN_STOP = 0,
+  RUN_BLANKED = 1,
+  RUN_KEPT = 2,
 };
 
 constexpr std::array<uint8_t, 256> make_run_classes() {
   std::array<uint8_t, 256> t{};
-  for (int c = 1; c < 256; ++c) t[c] = RUN_BLANKED;
-  for (char c : {'!', '%',  '&', '+', ',', '-', '<', '=', '>', '^', '|', '~',
-                 '?', '\'', '"', '/', '*', '{', '}', '(', ')', ';', ':', '\\'})
-    t[static_cast<uint8_t>(c)] = RUN_STOP;
-  for (char c : {'#', 'e', 'E', 'o', 'O'}) t[static_cast<uint8_t>(c)] = RUN_KEPT;
+  for (int c = 1; c < 256; ++c) {
+    uint8_t k = scanning::CLASS[c];
+    if (scanning::plain_inside(k)) t[c] = scanning::kept_inside(k) ? RUN_KEPT : RUN_BLANKED;
+  }
   return t;
 }
 

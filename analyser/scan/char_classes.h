@@ -57,4 +57,11 @@ constexpr std::array<uint8_t, 256> CLASS = make_classes();
 
 inline uint8_t class_of(char c) { return CLASS[static_cast<uint8_t>(c)]; }
 
+// Characters that do nothing inside a comment or literal but be blanked
+// (letters, digits, blanks, characters of no rule) or stay (e E o O, #).
+constexpr bool plain_inside(uint8_t k) {
+  return k == C_IDENT || k == C_BLANK || k == C_OTHER || k == C_EO || k == C_HASH;
+}
+constexpr bool kept_inside(uint8_t k) { return k == C_EO || k == C_HASH; }
+
 }  // namespace analyser::scanning

@@ -144,12 +144,6 @@ void take_name_run(ScanState& s, const char* line, int32_t col, int32_t end) {
   }
 }
 
-// Characters that do nothing inside a comment or literal but be blanked
-// (letters, digits, blanks, characters of no rule) or stay (e E o O, #).
-inline bool plain_inside(uint8_t k) {
-  return k == C_IDENT || k == C_BLANK || k == C_OTHER || k == C_EO || k == C_HASH;
-}
-
 }  // namespace
 
 // A name ended by a blank or another character: type words (and the
@@ -216,7 +210,7 @@ void scan_line(ScanState& s, const SourceReader& reader, TreeLists& lists, int16
         if (c == '\0') break;
       } else if (plain_inside(k)) {
         do {
-          if (k != C_EO && k != C_HASH) blank(s, col);
+          if (!kept_inside(k)) blank(s, col);
           c = line[++col];
           k = class_of(c);
         } while (c != '\0' && plain_inside(k));
